@@ -1,0 +1,134 @@
+#pragma once
+// The formula compiler: turns a formula text in named variables and
+// parameters into the postfix text `actorList`, its numeric constants in
+// `data`, tabulated integrals, and the native value function `V`.
+//
+// Texts are byte strings. In the token text and in `actorList` the byte 0xFF
+// and the byte after it form one operand item; that second byte is an index,
+// never a character. Operand byte t in 1..argNum is the t-th variable (read
+// from the argument array); a larger t reads data[t - argNum], parameters
+// first, then constants.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "formula/IntegralData.h"
+#include "formula/RealFunction.h"
+
+class TFunctionParser_32 {
+public:
+    // Marker byte that opens an operand item.
+    static constexpr unsigned char operandMarker = 0xFF;
+
+    TFunctionParser_32();
+    ~TFunctionParser_32();
+    TFunctionParser_32(const TFunctionParser_32&) = delete;
+    TFunctionParser_32& operator=(const TFunctionParser_32&) = delete;
+
+    // ---- Compile entry point -------------------------------------------
+    // Compiles `text` in the variables `vars` and parameters `pars` (letters
+    // P..Z; empty `vars` means all of P..Z). With integrals, lowerCorner and
+    // upperCorner hold one bound per variable. Raises Exception on any error;
+    // a compile that raised leaves the object half-updated.
+    void ParseNewText(const std::string& text, const std::string& vars, const std::string& pars,
+                      bool withIntegrals, std::span<const double> lowerCorner = {},
+                      std::span<const double> upperCorner = {});
+
+    // ---- Lexer ---------------------------------------------------------
+    // Code letter of an upper-case function name, '?' when there is none.
+    static char FunctionCodeOfName(const std::string& name);
+    // Upper-cases `formula` and writes the normalised text into textReduced.
+    void NormaliseText();
+    // Replaces textReduced by the token text; stores constants in `data`.
+    void TokeniseText(bool withIntegrals);
+    // Tokens of one run of letters; followedByParen says on entry whether a
+    // '(' follows the run and on return whether the run ended in a call.
+    void SplitIdentifierRun(const std::string& run, bool withIntegrals, std::string& tokens,
+                            bool& followedByParen);
+    // Reads the number whose first digit is text[position] (also in c);
+    // leaves position and c on its last character. 0-based positions.
+    static double ReadNumber(const std::string& text, char& c, std::size_t& position);
+
+    // ---- Syntax check, integer powers, postfix (0-based positions) ------
+    void CheckSyntax() const;
+    // From `start`, the position of the last item before the first item of
+    // `set` at depth 0, or before the ')' closing a bracket opened before
+    // `start`; op is that item. Otherwise the last position and op '?'.
+    static std::size_t NextOperatorAtLevel(std::size_t start, const std::string& text,
+                                           const std::string& set, char& op);
+    // Backwards from `last` in textReduced, the position just after the first
+    // item of `set` at depth 0 or of an unclosed '('; 0 when none.
+    std::size_t StartOfBase(std::size_t last, const std::string& set) const;
+    // Whether textReduced[first..last] is an integer constant, and its value.
+    bool IsIntegerConstant(std::int32_t& n, std::size_t first, std::size_t last) const;
+    static std::string IntegerPowerText(const std::string& base, std::int32_t n);
+    static std::string ExpandIntegerPower(const std::string& base, std::int32_t n);
+    void ExpandIntegerPowers();
+    static std::string PostfixOfSums(const std::string& text);
+    static std::string PostfixOfProducts(const std::string& text);
+    static std::string PostfixOfPowers(const std::string& text);
+    static std::string PostfixOfAtom(const std::string& text);
+
+    // ---- Value code generator (defined with the code generator) ---------
+    void GenerateCode();
+    void EnsureFreeRegisters(int n, std::string& code);
+    void ReloadSpilledValue(std::string& code);
+    void InstallCode(const std::string& code, std::shared_ptr<void>& block);
+    void BuildGuardedSnippets();
+
+    // ---- Integral tabulation (defined with the integral reader) ---------
+    // With `position` on the '(' after INT or INTEGRAL in textReduced, reads
+    // the arguments up to the matching ')' (position ends on it), compiles and
+    // tabulates the integral and returns its code byte.
+    std::uint8_t ReadIntegralArguments(std::size_t& position);
+    std::uint8_t ParseIntegralArguments(const std::string& argumentText);
+    void TabulateIntegral(TFunctionParser_32& integrandParser, TFunctionParser_32& lowerParser,
+                          TFunctionParser_32& upperParser);
+    void PrefilterIntegralGrid(const std::vector<double>& samples1,
+                               const std::vector<double>& samples2, int dimension);
+    void BuildIntegralFirstDerivatives();
+    void BuildIntegralSecondDerivatives();
+
+    // ---- State (public: the evaluator copies it) ------------------------
+    std::string allowedVars;        // variable letters, upper case, in argument order
+    std::string allowedPars;        // parameter letters, upper case
+    std::string allVars;            // allowedVars + allowedPars; position+1 is the operand byte
+    std::string rawText;            // the text passed to the compile
+    std::string formula;            // working copy for the lexer; cleared after tokenising
+    std::string textReduced;        // normalised text, then token text; cleared after postfix
+    std::string fCode;              // machine code being generated; cleared after installing
+    std::uint8_t dataLast = 0;      // last used index of data
+    std::uint8_t emptyRegisters = 0;  // free x87 registers while code is generated
+    // The executable block holding V. Type-erased so that the code generator
+    // may keep whatever block object the platform layer gives; released with
+    // the parser.
+    std::shared_ptr<void> VBlock;
+    std::vector<double> data;       // [1..parNum] parameters, then the constants
+    std::vector<double> minCorner;  // lower bound per variable (index 0: first variable)
+    std::vector<double> maxCorner;  // upper bound per variable
+    std::vector<double> jump1;      // (max - min) / 512: step of one-variable integral tables
+    std::vector<double> jump2;      // (max - min) / 128: step of two-variable integral tables
+    std::vector<double> invJump1;   // 1 / jump1
+    std::vector<double> invJump2;   // 1 / jump2
+    IntegralDataList1 intList1;     // one-variable integral tables
+    IntegralDataList2 intList2;     // two-variable integral tables
+    int lastIntegral1 = 0;          // last one-variable integral of this compile, -1 for none
+    int lastIntegral2 = 0;          // the same for two-variable integrals
+    int maxJ = 0;                   // kept for the record layout; not used
+    int argNum = 0;                 // number of variables
+    int parNum = 0;                 // number of parameters
+    std::string actorList;          // the postfix text
+    int lengthActorList = 0;        // length of actorList
+    int waitingInApplStack = 0;     // set to 0 when code generation starts; not read
+    std::string usedVarsAndParams;  // letters the formula names, each once
+    RealFunction V = nullptr;       // the compiled value function, inside VBlock
+};
+
+// The one shared parser, alive for the whole run.
+extern TFunctionParser_32 globalParser;
+
+// Value of a formula that names no variable; raises Exception on any error.
+double EvaluateConstantFormula(const std::string& text);
