@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 template <int N>
 struct VectorN {
@@ -58,3 +59,55 @@ struct PtSegment {
 // Callbacks of the curve tracer and the domain panel.
 using R2ToR1Function = std::function<double(const Vector2&)>;
 using R2toR2Function = std::function<Vector2(const Vector2&)>;
+
+// Picture buffers indexed [column][row]: depth and shadow values, colour indices.
+using DataBuffer = std::vector<std::vector<float>>;
+using wordMap = std::vector<std::vector<uint16_t>>;
+
+// A stored curve point; key is 1 where a polyline starts and 0 where it continues.
+struct node {
+    int32_t key = 0;
+    Vector2 x;
+};
+
+// A growable list of curve points; last is the index of the last element in use.
+struct nodeArray {
+    int32_t last = 0;
+    std::vector<node> xx;
+};
+
+// The elementary vector algebra. Every routine copies its inputs before it
+// writes an output (an output may alias an input), accumulates in extended
+// precision and rounds each result to double.
+double Dot3(const Vector3& a, const Vector3& b);
+double Dot6(const Vector6& a, const Vector6& b);
+double SqrNorm3(const Vector3& a);
+double SqrNorm6(const Vector6& a);
+double Norm3(const Vector3& a);
+double Norm6(const Vector6& a);
+double Distance3(const Vector3& a, const Vector3& b);
+void CrossProduct(const Vector3& a, const Vector3& b, Vector3& c);
+
+// First component of a unit normal that does not exist. Readers test for a
+// first component of at least degenerateMarkerThreshold, which no unit vector reaches.
+inline constexpr double degenerateMarker = 3.0;
+inline constexpr double degenerateMarkerThreshold = 2.0;
+inline bool IsDegenerateNormal(const Vector3& n) { return n[1] >= degenerateMarkerThreshold; }
+
+// The unit vector along a x b; when |a x b| <= 1e-20 only the first component
+// is replaced by the degenerate marker and the others keep those of a x b.
+void NormalizedCrossProduct(const Vector3& a, const Vector3& b, Vector3& c);
+
+// Expansion along the first column.
+double Determinant33(const matrix33& M);
+
+// A matrix for MatrixRank: eight rows of four places, indices from 0; the
+// entry of row i and column j is place 4 * i + j. Row 0 and column 0 are unused.
+inline constexpr int rankMatrixRows = 8;
+inline constexpr int rankMatrixColumns = 4;
+using rankMatrix = std::array<double, rankMatrixRows * rankMatrixColumns>;
+
+// Numerical rank of rows 1..m, columns 1..n (n <= 3, m <= 7) by Gaussian
+// elimination with full pivoting on the smallest entry above tol; entries of
+// magnitude tol or less, and NaNs, count as zero. M is overwritten.
+int MatrixRank(rankMatrix& M, int m, int n, double tol);

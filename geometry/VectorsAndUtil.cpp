@@ -1,0 +1,141 @@
+#include "geometry/VectorsAndUtil.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "platform/Exception.h"
+
+namespace {
+
+template <int N>
+long double DotExtended(const VectorN<N>& a, const VectorN<N>& b)
+{
+    long double s = 0.0L;
+    for (int i = 1; i <= N; ++i) s += static_cast<long double>(a[i]) * b[i];
+    return s;
+}
+
+}  // namespace
+
+double Dot3(const Vector3& a, const Vector3& b) { return static_cast<double>(DotExtended(a, b)); }
+double Dot6(const Vector6& a, const Vector6& b) { return static_cast<double>(DotExtended(a, b)); }
+double SqrNorm3(const Vector3& a) { return static_cast<double>(DotExtended(a, a)); }
+double SqrNorm6(const Vector6& a) { return static_cast<double>(DotExtended(a, a)); }
+double Norm3(const Vector3& a) { return static_cast<double>(std::sqrt(DotExtended(a, a))); }
+double Norm6(const Vector6& a) { return static_cast<double>(std::sqrt(DotExtended(a, a))); }
+
+double Distance3(const Vector3& a, const Vector3& b)
+{
+    long double s = 0.0L;
+    for (int i = 1; i <= 3; ++i) {
+        const long double d = static_cast<long double>(a[i]) - b[i];
+        s += d * d;
+    }
+    return static_cast<double>(std::sqrt(s));
+}
+
+void CrossProduct(const Vector3& a, const Vector3& b, Vector3& c)
+{
+    const Vector3 x = a;
+    const Vector3 y = b;
+    using L = long double;
+    c[1] = static_cast<double>(L(x[2]) * y[3] - L(x[3]) * y[2]);
+    c[2] = static_cast<double>(L(x[3]) * y[1] - L(x[1]) * y[3]);
+    c[3] = static_cast<double>(L(x[1]) * y[2] - L(x[2]) * y[1]);
+}
+
+void NormalizedCrossProduct(const Vector3& a, const Vector3& b, Vector3& c)
+{
+    CrossProduct(a, b, c);
+    const double len = Norm3(c);
+    // A NaN length fails the comparison below as well and gives a NaN vector,
+    // never a marker: only a true zero cross product is degenerate.
+    if (len <= 1e-20) {
+        c[1] = degenerateMarker;
+        return;
+    }
+    const double inv = 1.0 / len;
+    for (int k = 1; k <= 3; ++k) c[k] = static_cast<double>(static_cast<long double>(inv) * c[k]);
+}
+
+double Determinant33(const matrix33& M)
+{
+    using L = long double;
+    const L d = (L(M(2, 2)) * M(3, 3) - L(M(2, 3)) * M(3, 2)) * M(1, 1) +
+                (L(M(3, 2)) * M(1, 3) - L(M(3, 3)) * M(1, 2)) * M(2, 1) +
+                (L(M(1, 2)) * M(2, 3) - L(M(1, 3)) * M(2, 2)) * M(3, 1);
+    return static_cast<double>(d);
+}
+
+namespace {
+
+// Rounding can leave a residue above the tolerance after each elimination of
+// a column; the residue is taken as the next pivot row. This bounds those rounds.
+constexpr int maxRowSteps = 64;
+
+// Magnitudes below this bar are the only pivot candidates.
+constexpr double pivotBar = 1e100;
+
+class RankMatrixView {
+public:
+    explicit RankMatrixView(rankMatrix& m) : M(m) {}
+    double& operator()(int i, int j) { return M[rankMatrixColumns * i + j]; }
+
+private:
+    rankMatrix& M;
+};
+
+bool IsCandidate(double x, double tol, double bar) { return std::fabs(x) > tol && std::fabs(x) < bar; }
+
+// Clears column k+1 below row k+1, starting with pivotRow as pivot; returns
+// when no row below keeps an entry above tol in that column.
+void EliminateColumn(RankMatrixView& A, int k, int m, int n, double tol, int pivotRow)
+{
+    const int p = k + 1;
+    for (int step = 0; step < maxRowSteps && pivotRow > 0; ++step) {
+        for (int j = 1; j <= n; ++j) std::swap(A(p, j), A(pivotRow, j));
+        pivotRow = 0;
+        double bar = pivotBar;
+        for (int i = p + 1; i <= m; ++i) {
+            if (std::fabs(A(i, p)) > tol) {
+                const double f = A(i, p) / A(p, p);
+                for (int j = p; j <= n; ++j)
+                    A(i, j) = static_cast<double>(A(i, j) - static_cast<long double>(f) * A(p, j));
+            }
+            if (IsCandidate(A(i, p), tol, bar)) {
+                bar = std::fabs(A(i, p));
+                pivotRow = i;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+int MatrixRank(rankMatrix& M, int m, int n, double tol)
+{
+    if (m < 0 || m >= rankMatrixRows || n < 0 || n >= rankMatrixColumns)
+        throw Exception("MatrixRank: the matrix does not fit its storage");
+    RankMatrixView A(M);
+    const int kmax = std::min(m, n);
+    int k = 0;
+    while (k < kmax) {
+        int pi = 0;
+        int pj = 0;
+        double bar = pivotBar;
+        for (int i = k + 1; i <= m; ++i)
+            for (int j = k + 1; j <= n; ++j)
+                if (IsCandidate(A(i, j), tol, bar)) {
+                    bar = std::fabs(A(i, j));
+                    pi = i;
+                    pj = j;
+                }
+        if (pi == 0) return k;
+        if (k + 1 == kmax) return kmax;
+        for (int i = k + 1; i <= m; ++i) std::swap(A(i, k + 1), A(i, pj));
+        EliminateColumn(A, k, m, n, tol, pi);
+        ++k;
+    }
+    return k;
+}

@@ -1,0 +1,202 @@
+#include "geometry/VectorsAndUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "platform/Exception.h"
+
+namespace {
+
+Vector3 V3(double a, double b, double c)
+{
+    Vector3 v;
+    v[1] = a;
+    v[2] = b;
+    v[3] = c;
+    return v;
+}
+
+TEST(VectorAlgebra, SumsAreAccumulatedInExtendedPrecision)
+{
+    // In plain double arithmetic 1e16 + 1 rounds back to 1e16 and these sums give 0.
+    const Vector3 a = V3(1e16, 1.0, -1e16);
+    const Vector3 ones = V3(1.0, 1.0, 1.0);
+    EXPECT_EQ(Dot3(a, ones), 1.0);
+    Vector6 b;
+    Vector6 c;
+    for (int i = 1; i <= 6; ++i) c[i] = 1.0;
+    b[1] = 1e16;
+    b[2] = 1.0;
+    b[3] = -1e16;
+    b[5] = 1.0;
+    EXPECT_EQ(Dot6(b, c), 2.0);
+
+    matrix33 M;  // rows (1, 1e16, 0), (1, 1e16, 1), (0, -1, 1): determinant 1
+    M(1, 1) = M(2, 1) = 1.0;
+    M(1, 2) = M(2, 2) = 1e16;
+    M(2, 3) = M(3, 3) = 1.0;
+    M(3, 2) = -1.0;
+    EXPECT_EQ(Determinant33(M), 1.0);
+}
+
+TEST(VectorAlgebra, NormsAndDistance)
+{
+    EXPECT_EQ(SqrNorm3(V3(1, 2, 2)), 9.0);
+    EXPECT_EQ(Norm3(V3(1, 2, 2)), 3.0);
+    EXPECT_EQ(Distance3(V3(1, 1, 1), V3(2, 3, 3)), 3.0);
+    Vector6 a;
+    for (int i = 1; i <= 6; ++i) a[i] = i;
+    EXPECT_EQ(SqrNorm6(a), 91.0);
+    EXPECT_EQ(Norm6(a), std::sqrt(91.0));
+    // Squares of 1e200 overflow double but not the extended accumulator.
+    const double big = std::ldexp(1.0, 600);
+    EXPECT_EQ(Norm3(V3(3 * big, 4 * big, 0)), 5 * big);
+}
+
+TEST(VectorAlgebra, CrossProductsMayWriteIntoAnInput)
+{
+    const Vector3 a = V3(1, 2, 3);
+    const Vector3 b = V3(-2, 0.5, 4);
+    Vector3 expected;
+    CrossProduct(a, b, expected);
+    EXPECT_EQ(expected, V3(6.5, -10, 4.5));
+
+    Vector3 x = a;
+    CrossProduct(x, b, x);
+    EXPECT_EQ(x, expected);
+    Vector3 y = b;
+    CrossProduct(a, y, y);
+    EXPECT_EQ(y, expected);
+
+    Vector3 n = a;
+    NormalizedCrossProduct(n, b, n);
+    const double len = Norm3(expected);
+    for (int k = 1; k <= 3; ++k) EXPECT_NEAR(n[k], expected[k] / len, 1e-16);
+}
+
+TEST(VectorAlgebra, NormalizedCrossProductOfPerpendicularUnitsIsThePlainCrossProduct)
+{
+    const double c = std::sqrt(0.5);
+    const std::vector<std::pair<Vector3, Vector3>> pairs = {
+        {V3(1, 0, 0), V3(0, 1, 0)}, {V3(0, 0, 1), V3(1, 0, 0)}, {V3(c, c, 0), V3(0, 0, -1)}};
+    for (const auto& [a, b] : pairs) {
+        Vector3 plain;
+        Vector3 unit;
+        CrossProduct(a, b, plain);
+        NormalizedCrossProduct(a, b, unit);
+        for (int k = 1; k <= 3; ++k) EXPECT_NEAR(unit[k], plain[k], 1e-16);
+        EXPECT_FALSE(IsDegenerateNormal(unit));
+    }
+}
+
+TEST(VectorAlgebra, NormalizedCrossProductMarksDegenerateResults)
+{
+    struct Case {
+        Vector3 a, b;
+    };
+    const std::vector<Case> cases = {
+        {V3(1, 2, 3), V3(2, 4, 6)},           // parallel: a x b = 0 exactly
+        {V3(0, 0, 0), V3(1, 2, 3)},           // zero vector
+        {V3(std::ldexp(1.0, -35), 0, 0), V3(0, 0, std::ldexp(1.0, -35))},  // |a x b| < 1e-21
+    };
+    for (const auto& c : cases) {
+        Vector3 plain;
+        Vector3 n;
+        CrossProduct(c.a, c.b, plain);
+        NormalizedCrossProduct(c.a, c.b, n);
+        EXPECT_EQ(n[1], 3.0);
+        EXPECT_TRUE(IsDegenerateNormal(n));
+        EXPECT_EQ(n[2], plain[2]);
+        EXPECT_EQ(n[3], plain[3]);
+    }
+    // Just above the threshold the result is a true unit vector.
+    Vector3 n;
+    NormalizedCrossProduct(V3(std::ldexp(1.0, -30), 0, 0), V3(0, std::ldexp(1.0, -30), 0), n);
+    EXPECT_EQ(n, V3(0, 0, 1));
+}
+
+TEST(VectorAlgebra, Determinant33)
+{
+    matrix33 I;
+    I(1, 1) = I(2, 2) = I(3, 3) = 1.0;
+    EXPECT_EQ(Determinant33(I), 1.0);
+
+    matrix33 M;
+    const double rows[3][3] = {{2, -1, 0.5}, {3, 4, -2}, {1, 0, 7}};
+    for (int i = 1; i <= 3; ++i)
+        for (int j = 1; j <= 3; ++j) M(i, j) = rows[i - 1][j - 1];
+    EXPECT_EQ(Determinant33(M), 2 * (28 - 0) + 1 * (21 + 2) + 0.5 * (0 - 4));
+
+    for (int j = 1; j <= 3; ++j) M(3, j) = M(1, j);  // two equal rows
+    EXPECT_NEAR(Determinant33(M), 0.0, 1e-15);
+}
+
+rankMatrix RankMatrixOf(const std::vector<std::vector<double>>& rows)
+{
+    rankMatrix M{};
+    for (size_t i = 0; i < rows.size(); ++i)
+        for (size_t j = 0; j < rows[i].size(); ++j) M[4 * (i + 1) + (j + 1)] = rows[i][j];
+    return M;
+}
+
+TEST(MatrixRankTest, KnownRanks)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        std::vector<std::vector<double>> rows;
+        int n;
+        double tol;
+        int rank;
+    };
+    const std::vector<Case> cases = {
+        {"all within tol", {{1e-15, -1e-15, 0}, {0, 5e-16, 1e-15}, {0, 0, 0}}, 3, 1e-15, 0},
+        {"5x3 rows in a plane",
+         {{1, 2, 3}, {2, 4, 6}, {0, 1, 1}, {1, 3, 4}, {-3, -5, -8}},
+         3,
+         1e-15,
+         2},
+        {"rows in a plane, inexact multiples", {{0.1, 0.2, 0.3}, {0.3, 0.6, 0.9}, {0.7, 0.1, 0.8}, {1.1, 0.5, 1.6}}, 3, 1e-15, 2},
+        {"one row", {{0, 4, 0}}, 3, 1e-15, 1},
+        {"one zero row", {{0, 1e-16, 0}}, 3, 1e-15, 0},
+        {"full rank 3x3", {{2, 1, 0}, {1, 3, 1}, {0, 1, 4}}, 3, 1e-15, 3},
+        {"full rank 6x3", {{0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {0, 1, 0}, {0, 0, 0}, {0, 0, 1}}, 3, 1e-15, 3},
+        {"two columns only", {{1, 2, 99}, {2, 4, 99}, {3, 7, 99}}, 2, 1e-15, 2},
+        {"entry equal to tol is zero", {{0, 0, 1e-15}, {0, 0, 0}}, 3, 1e-15, 0},
+        {"entry just above tol counts", {{0, 0, 1.0000000000000002e-15}, {0, 0, 0}}, 3, 1e-15, 1},
+        {"NaN counts as zero", {{nan, 0, 0}, {0, 1, 0}}, 3, 1e-15, 1},
+        {"third direction 1e-14 above tol", {{1, 0, 0}, {0, 1, 0}, {1, 1, 1e-14}}, 3, 1e-15, 3},
+        {"third direction 1e-14 below tol", {{1, 0, 0}, {0, 1, 0}, {1, 1, 1e-14}}, 3, 1e-13, 2},
+    };
+    for (const auto& c : cases) {
+        rankMatrix M = RankMatrixOf(c.rows);
+        EXPECT_EQ(MatrixRank(M, static_cast<int>(c.rows.size()), c.n, c.tol), c.rank) << c.name;
+    }
+}
+
+TEST(MatrixRankTest, PivotIsTheSmallestEntryAboveTolerance)
+{
+    // Pivot 0.5: columns 1 and 2 are swapped, row 1 becomes (0.5, 1, 0).
+    rankMatrix M = RankMatrixOf({{1, 0.5, 0}, {0, 0, 0}});
+    M[0] = M[4] = 77.0;  // row 0 and column 0 are never read or written
+    EXPECT_EQ(MatrixRank(M, 2, 3, 1e-15), 1);
+    EXPECT_EQ(M[5], 0.5);
+    EXPECT_EQ(M[6], 1.0);
+    EXPECT_EQ(M[7], 0.0);
+    EXPECT_EQ(M[0], 77.0);
+    EXPECT_EQ(M[4], 77.0);
+}
+
+TEST(MatrixRankTest, RejectsSizesBeyondItsStorage)
+{
+    rankMatrix M{};
+    EXPECT_THROW(MatrixRank(M, 8, 3, 1e-15), Exception);
+    EXPECT_THROW(MatrixRank(M, 3, 4, 1e-15), Exception);
+    EXPECT_THROW(MatrixRank(M, -1, 3, 1e-15), Exception);
+    EXPECT_EQ(MatrixRank(M, 7, 3, 1e-15), 0);
+}
+
+}  // namespace
