@@ -1,0 +1,8 @@
+#include "render/ColorModel.h"
+
+namespace palette {
+
+std::array<Gamut, 2> gamma{};
+Gamut domainPalette{};
+
+}  // namespace palette
