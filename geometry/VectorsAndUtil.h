@@ -60,10 +60,6 @@ struct PtSegment {
 using R2ToR1Function = std::function<double(const Vector2&)>;
 using R2toR2Function = std::function<Vector2(const Vector2&)>;
 
-// Picture buffers indexed [column][row]: depth and shadow values, colour indices.
-using DataBuffer = std::vector<std::vector<float>>;
-using wordMap = std::vector<std::vector<uint16_t>>;
-
 // A stored curve point; key is 1 where a polyline starts and 0 where it continues.
 struct node {
     int32_t key = 0;
