@@ -1,8 +1,71 @@
-// Reading of the arguments of an integral in a formula. Integrals are not
-// compiled yet: every integral is refused.
+// Reading of the integrals of a formula: 'INT(f;a;b)' or 'INTEGRAL(f;a;b)',
+// the integral of f from a to b in the integration variable R.
+#include <algorithm>
+
 #include "formula/FunctionParser_32.h"
 #include "platform/Exception.h"
 
-std::uint8_t TFunctionParser_32::ReadIntegralArguments(std::size_t& /*position*/) {
-    throw Exception("Sintaxis errónea de una integral");
+namespace {
+
+const char* const kIntegralSyntaxError = "Sintaxis errónea de una integral";
+
+// A part of the arguments as the user wrote it: the normalised text from
+// which the parts are cut has already turned a minus after '(' into '#', and
+// the part is normalised again by its own compile.
+std::string PartText(const std::string& text, std::size_t begin, std::size_t end)
+{
+    std::string part = text.substr(begin, end - begin);
+    std::replace(part.begin(), part.end(), '#', '-');
+    return part;
+}
+
+} // namespace
+
+std::uint8_t TFunctionParser_32::ReadIntegralArguments(std::size_t& position)
+{
+    std::string argumentText;
+    int depth = 1;
+    for (++position; position < textReduced.size(); ++position) {
+        const char c = textReduced[position];
+        if (c == '(') ++depth;
+        if (c == ')' && --depth == 0) break;
+        argumentText += c;
+    }
+    if (argumentText.empty()) throw Exception(kIntegralSyntaxError);
+    return ParseIntegralArguments(argumentText);
+}
+
+std::uint8_t TFunctionParser_32::ParseIntegralArguments(const std::string& argumentText)
+{
+    // R is appended to the formula's variables for the integrand: it cannot
+    // be one of them.
+    if (allowedVars.find('R') != std::string::npos)
+        throw Exception("La variable de integración R no puede ser una variable de la fórmula");
+    TFunctionParser_32 integrandParser;
+    TFunctionParser_32 lowerParser;
+    TFunctionParser_32 upperParser;
+    const std::size_t n = argumentText.size();
+
+    const std::size_t firstSemicolon = argumentText.find(';');
+    if (firstSemicolon != std::string::npos)
+        integrandParser.ParseNewText(PartText(argumentText, 0, firstSemicolon), allowedVars + "R", "",
+                                     false);
+    if (firstSemicolon == std::string::npos || n - firstSemicolon - 1 < 3)
+        throw Exception(kIntegralSyntaxError);
+
+    const std::size_t secondSemicolon = argumentText.find(';', firstSemicolon + 1);
+    if (secondSemicolon != std::string::npos)
+        lowerParser.ParseNewText(PartText(argumentText, firstSemicolon + 1, secondSemicolon),
+                                 allowedVars, "", false);
+    if (secondSemicolon == std::string::npos || secondSemicolon + 1 >= n)
+        throw Exception(kIntegralSyntaxError);
+
+    upperParser.ParseNewText(PartText(argumentText, secondSemicolon + 1, n), allowedVars, "", false);
+
+    const int linesBefore = lastIntegral1;
+    TabulateIntegral(integrandParser, lowerParser, upperParser);
+    // Code byte: a one-variable integral is its index + 1 (1..15), a
+    // two-variable one 16 times its index + 1 (16..240).
+    if (lastIntegral1 != linesBefore) return static_cast<std::uint8_t>(lastIntegral1 + 1);
+    return static_cast<std::uint8_t>(16 * (lastIntegral2 + 1));
 }
