@@ -1,8 +1,91 @@
 // The parser object and its compile entry point.
 #include "formula/FunctionParser_32.h"
 
+#include <stdexcept>
+
+#include "platform/Exception.h"
+
 TFunctionParser_32 globalParser;
+
+namespace {
+
+bool IsVariableLetter(char c) { return c >= 'P' && c <= 'Z'; }
+
+std::string UpperCase(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return text;
+}
+
+}  // namespace
 
 TFunctionParser_32::TFunctionParser_32() = default;
 
 TFunctionParser_32::~TFunctionParser_32() = default;
+
+void TFunctionParser_32::ParseNewText(const std::string& text, const std::string& vars,
+                                      const std::string& pars, bool withIntegrals,
+                                      std::span<const double> lowerCorner,
+                                      std::span<const double> upperCorner) {
+    rawText = text;
+    formula = text;
+    lastIntegral1 = -1;
+    lastIntegral2 = -1;
+
+    allowedVars = vars.empty() ? std::string("PQRSTUVWXYZ") : UpperCase(vars);
+    argNum = static_cast<int>(allowedVars.size());
+    for (std::size_t i = 0; i < allowedVars.size(); ++i) {
+        if (!IsVariableLetter(allowedVars[i])) {
+            throw Exception("Las variables permitidas han de estar entre 'p' y 'z'");
+        }
+        // A repeated letter would give one operand two argument slots.
+        if (allowedVars.find(allowedVars[i]) != i) {
+            throw Exception("Hay una variable o un parámetro repetido.");
+        }
+    }
+    allowedPars = UpperCase(pars);
+    parNum = static_cast<int>(allowedPars.size());
+    for (std::size_t i = 0; i < allowedPars.size(); ++i) {
+        const char letter = allowedPars[i];
+        if (!IsVariableLetter(letter) || allowedVars.find(letter) != std::string::npos) {
+            throw Exception("Un parámetro no puede ser también una variable");
+        }
+        if (allowedPars.find(letter) != i) throw Exception("Hay una variable o un parámetro repetido.");
+    }
+    allVars = allowedVars + allowedPars;
+    usedVarsAndParams.clear();
+
+    data.assign(static_cast<std::size_t>(parNum) + 8, 0.0);
+    dataLast = static_cast<std::uint8_t>(parNum);
+
+    if (withIntegrals) {
+        if (lowerCorner.size() != upperCorner.size()) {
+            throw std::invalid_argument("ParseNewText: corner arrays of different lengths");
+        }
+        const std::size_t n = lowerCorner.size();
+        minCorner.assign(lowerCorner.begin(), lowerCorner.end());
+        maxCorner.assign(upperCorner.begin(), upperCorner.end());
+        jump1.resize(n);
+        invJump1.resize(n);
+        jump2.resize(n);
+        invJump2.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            jump1[i] = (maxCorner[i] - minCorner[i]) / 512;
+            invJump1[i] = 1 / jump1[i];
+            jump2[i] = (maxCorner[i] - minCorner[i]) / 128;
+            invJump2[i] = 1 / jump2[i];
+        }
+    }
+
+    NormaliseText();
+    TokeniseText(withIntegrals);
+    formula.clear();
+
+    CheckSyntax();
+    ExpandIntegerPowers();
+    CheckTokenTextDepth();
+    actorList = PostfixOfSums(textReduced);
+    textReduced.clear();
+    lengthActorList = static_cast<int>(actorList.size());
+}

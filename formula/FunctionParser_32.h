@@ -22,6 +22,12 @@ class TFunctionParser_32 {
 public:
     // Marker byte that opens an operand item.
     static constexpr unsigned char operandMarker = 0xFF;
+    // Caps against hostile input, far beyond any real formula: the length of
+    // a formula text, the length of the token text once integer powers are
+    // expanded, and the bracket depth (which bounds the postfix recursion).
+    static constexpr std::size_t maxFormulaLength = 10000;
+    static constexpr std::size_t maxTokenTextLength = 65536;
+    static constexpr int maxBracketDepth = 256;
 
     TFunctionParser_32();
     ~TFunctionParser_32();
@@ -125,6 +131,13 @@ public:
     int waitingInApplStack = 0;     // set to 0 when code generation starts; not read
     std::string usedVarsAndParams;  // letters the formula names, each once
     RealFunction V = nullptr;       // the compiled value function, inside VBlock
+
+private:
+    // The token of a numeric constant: '1' for 1.0, else the operand of its
+    // slot in data (shared by equal constants, a new slot otherwise).
+    std::string ConstantOperand(double value);
+    // Raises when the token text nests brackets deeper than the cap.
+    void CheckTokenTextDepth() const;
 };
 
 // The one shared parser, alive for the whole run.

@@ -1,0 +1,247 @@
+// Syntax check of the token text, expansion of constant integer powers into
+// squarings and products, and the conversion to the postfix text actorList.
+// Every scan steps over an operand item (0xFF and its index byte) as a whole.
+#include <cmath>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "formula/FunctionParser_32.h"
+#include "formula/TokenText.h"
+#include "platform/Exception.h"
+
+using tokentext::IsMarker;
+using tokentext::ItemLength;
+using tokentext::ItemStartEndingAt;
+
+namespace {
+
+enum class SyntaxClass { open, close, binaryOperator, minus, operand, function, bad };
+
+SyntaxClass ClassOfItem(const std::string& text, std::size_t i) {
+    const char c = text[i];
+    if (IsMarker(c) || c == '1' || c == 'p') return SyntaxClass::operand;
+    switch (c) {
+    case '(': return SyntaxClass::open;
+    case ')': return SyntaxClass::close;
+    case '+': case '-': case '*': case '/': case '^': return SyntaxClass::binaryOperator;
+    case '#': return SyntaxClass::minus;
+    default: break;
+    }
+    // A ';' here stands outside any integral and has no meaning: bad.
+    return c >= 'A' && c <= 'Z' ? SyntaxClass::function : SyntaxClass::bad;
+}
+
+bool TransitionAllowed(SyntaxClass previous, SyntaxClass next) {
+    switch (previous) {
+    case SyntaxClass::open:
+        return next == SyntaxClass::open || next == SyntaxClass::minus ||
+               next == SyntaxClass::operand || next == SyntaxClass::function;
+    case SyntaxClass::close:
+    case SyntaxClass::operand:
+        return next == SyntaxClass::binaryOperator || next == SyntaxClass::close;
+    case SyntaxClass::binaryOperator:
+    case SyntaxClass::minus:
+        return next == SyntaxClass::open || next == SyntaxClass::operand ||
+               next == SyntaxClass::function;
+    case SyntaxClass::function:
+        return next == SyntaxClass::open;
+    case SyntaxClass::bad:
+        break;
+    }
+    return false;
+}
+
+std::size_t ItemCount(const std::string& text) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); i += ItemLength(text, i)) ++count;
+    return count;
+}
+
+// The parts of `text` between the items of `set` at depth 0; each part but the
+// first comes with the operator before it.
+std::vector<std::pair<char, std::string>> SplitAtDepthZero(const std::string& text,
+                                                           std::string_view set) {
+    std::vector<std::pair<char, std::string>> parts;
+    char op = 0;
+    std::size_t partStart = 0;
+    int depth = 0;
+    for (std::size_t i = 0; i < text.size(); i += ItemLength(text, i)) {
+        if (IsMarker(text[i])) continue;
+        if (text[i] == '(') {
+            ++depth;
+        } else if (text[i] == ')') {
+            --depth;
+        } else if (depth == 0 && set.find(text[i]) != std::string_view::npos) {
+            parts.emplace_back(op, text.substr(partStart, i - partStart));
+            op = text[i];
+            partStart = i + 1;
+        }
+    }
+    parts.emplace_back(op, text.substr(partStart));
+    return parts;
+}
+
+// Left-grouping chain of binary operators: the postfix of each part, each
+// followed by the operator that joins it to what came before.
+std::string PostfixOfChain(const std::string& text, std::string_view operators,
+                           std::string (*postfixOfPart)(const std::string&)) {
+    std::string postfix;
+    for (const auto& [op, part] : SplitAtDepthZero(text, operators)) {
+        postfix += postfixOfPart(part);
+        if (op != 0) postfix += op;
+    }
+    return postfix;
+}
+
+}  // namespace
+
+void TFunctionParser_32::CheckSyntax() const {
+    const Exception syntaxError("Hay un defecto de sintaxis en la fórmula.");
+    SyntaxClass previous = SyntaxClass::open;  // as if the formula stood in brackets
+    for (std::size_t i = 0; i < textReduced.size(); i += ItemLength(textReduced, i)) {
+        const SyntaxClass next = ClassOfItem(textReduced, i);
+        if (!TransitionAllowed(previous, next)) throw syntaxError;
+        previous = next;
+    }
+    if (!TransitionAllowed(previous, SyntaxClass::close)) throw syntaxError;
+}
+
+std::size_t TFunctionParser_32::NextOperatorAtLevel(std::size_t start, const std::string& text,
+                                                    const std::string& set, char& op) {
+    int depth = 0;
+    for (std::size_t i = start; i < text.size(); i += ItemLength(text, i)) {
+        if (IsMarker(text[i])) continue;
+        const bool closesOuter = text[i] == ')' && depth == 0;
+        if (closesOuter || (depth == 0 && set.find(text[i]) != std::string::npos)) {
+            op = text[i];
+            return i - 1;
+        }
+        if (text[i] == '(') ++depth;
+        if (text[i] == ')') --depth;
+    }
+    op = '?';
+    return text.size() - 1;
+}
+
+std::size_t TFunctionParser_32::StartOfBase(std::size_t last, const std::string& set) const {
+    int depth = 0;
+    for (std::size_t end = last + 1; end > 0;) {
+        const std::size_t i = ItemStartEndingAt(textReduced, end - 1);
+        end = i;
+        if (IsMarker(textReduced[i])) continue;
+        if (textReduced[i] == ')') {
+            ++depth;
+        } else if (textReduced[i] == '(') {
+            if (depth == 0) return i + 1;
+            --depth;
+        } else if (depth == 0 && set.find(textReduced[i]) != std::string::npos) {
+            return i + 1;
+        }
+    }
+    return 0;
+}
+
+bool TFunctionParser_32::IsIntegerConstant(std::int32_t& n, std::size_t first,
+                                           std::size_t last) const {
+    const std::string& text = textReduced;
+    if (text[first] == '(' && ItemStartEndingAt(text, last) == last && text[last] == ')') {
+        ++first;
+        --last;
+    }
+    const bool negative = first <= last && text[first] == '#';
+    if (negative) ++first;
+    if (first > last || first + ItemLength(text, first) != last + 1) return false;
+    if (text[first] == '1') {
+        n = 1;
+    } else if (IsMarker(text[first])) {
+        const int t = static_cast<unsigned char>(text[first + 1]);
+        if (t <= argNum + parNum) return false;  // a variable or a parameter
+        const double v = data[t - argNum];
+        const double rounded = std::nearbyint(v);  // halves to the even neighbour
+        // Only a value inside the 64-bit integer range can be rounded and
+        // truncated to its low 32 bits.
+        if (!(std::fabs(rounded) < 0x1p63)) throw Exception("Operación de coma flotante no válida.");
+        n = static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::int64_t>(rounded)));
+        if (n != v) return false;
+    } else {
+        return false;
+    }
+    if (negative) n = -n;
+    return true;
+}
+
+std::string TFunctionParser_32::IntegerPowerText(const std::string& base, std::int32_t n) {
+    const std::int64_t m = n < 0 ? -static_cast<std::int64_t>(n) : n;
+    if (m == 0) return "1";
+    if (m == 1) return base;
+    std::string text = "D(" + IntegerPowerText(base, static_cast<std::int32_t>(m / 2)) + ")";
+    if (m % 2 == 1) text += "*" + base;
+    return text;
+}
+
+std::string TFunctionParser_32::ExpandIntegerPower(const std::string& base, std::int32_t n) {
+    const std::string power = "(" + IntegerPowerText(base, n) + ")";
+    return n < 0 ? "(1/" + power + ")" : power;
+}
+
+void TFunctionParser_32::ExpandIntegerPowers() {
+    std::string& text = textReduced;
+    if (ItemCount(text) < 3) return;
+    for (std::size_t i = ItemLength(text, 0); i < text.size();) {
+        if (text[i] == '^') {
+            char op = 0;
+            const std::size_t e = NextOperatorAtLevel(i + 1, text, "+-*/^", op);
+            std::int32_t n = 0;
+            if (IsIntegerConstant(n, i + 1, e)) {
+                const std::size_t b = StartOfBase(i - 1, "+-*/^#");
+                const std::string expanded = ExpandIntegerPower(text.substr(b, i - b), n);
+                if (text.size() - (e + 1 - b) + expanded.size() > maxTokenTextLength) {
+                    throw Exception("La fórmula es demasiado larga.");
+                }
+                text.replace(b, e + 1 - b, expanded);
+                i = b + expanded.size();
+                continue;
+            }
+        }
+        i += ItemLength(text, i);
+    }
+}
+
+void TFunctionParser_32::CheckTokenTextDepth() const {
+    int depth = 0;
+    for (std::size_t i = 0; i < textReduced.size(); i += ItemLength(textReduced, i)) {
+        if (textReduced[i] == '(') tokentext::CheckBracketDepth(++depth);
+        if (textReduced[i] == ')') --depth;
+    }
+}
+
+std::string TFunctionParser_32::PostfixOfSums(const std::string& text) {
+    return PostfixOfChain(text, "+-", &PostfixOfProducts);
+}
+
+std::string TFunctionParser_32::PostfixOfProducts(const std::string& text) {
+    return PostfixOfChain(text, "*/", &PostfixOfPowers);
+}
+
+std::string TFunctionParser_32::PostfixOfPowers(const std::string& text) {
+    const bool negated = !text.empty() && text[0] == '#';
+    const auto atoms = SplitAtDepthZero(negated ? text.substr(1) : text, "^");
+    std::string postfix = PostfixOfAtom(atoms.front().second);
+    for (std::size_t j = 1; j < atoms.size(); ++j) {
+        // a^b is exp(b * ln a): b, a, ln, '*', exp.
+        postfix = PostfixOfAtom(atoms[j].second) + postfix + "F*C";
+    }
+    if (negated) postfix += '#';
+    return postfix;
+}
+
+std::string TFunctionParser_32::PostfixOfAtom(const std::string& text) {
+    if (text.empty()) return {};
+    const char first = text[0];
+    if (IsMarker(first)) return text.substr(0, 2);
+    if (first == '(') return PostfixOfSums(text.substr(1, text.size() - 2));
+    if (first == '1' || first == 'p') return {first};
+    if (first == 'S') return "S" + text.substr(2, 2);  // S ( 0xFF c )
+    return PostfixOfSums(text.substr(2, text.size() - 3)) + first;  // L ( ... )
+}
