@@ -1,0 +1,575 @@
+#include "render/FDrawParamSurf.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "platform/Exception.h"
+#include "render/ColorModel.h"
+#include "render/RenderBuffers.h"
+#include "render/SegmentOverlay.h"
+
+TDrawParamSurf paramSurfDrawer;
+
+namespace {
+
+// ---- small vector arithmetic, formed in extended precision and rounded to double ----
+
+Vector3 Make(long double a, long double b, long double c) {
+    Vector3 r;
+    r[1] = static_cast<double>(a);
+    r[2] = static_cast<double>(b);
+    r[3] = static_cast<double>(c);
+    return r;
+}
+
+// a + s * b
+Vector3 AddScaled(const Vector3& a, long double s, const Vector3& b) {
+    return Make(a[1] + s * b[1], a[2] + s * b[2], a[3] + s * b[3]);
+}
+
+Vector3 Difference(const Vector3& a, const Vector3& b) { return Make(a[1] - static_cast<long double>(b[1]), a[2] - static_cast<long double>(b[2]), a[3] - static_cast<long double>(b[3])); }
+
+Vector3 Scaled(long double s, const Vector3& a) { return Make(s * a[1], s * a[2], s * a[3]); }
+
+// ---- rounding guarded against values that are not finite or out of range ----
+
+// Round (halves to the even neighbour) into 0..top; values that are not
+// numbers give 0.
+int32_t RoundInto(long double v, int32_t top) {
+    const long double r = std::nearbyint(v);
+    if (!(r > 0)) return 0;
+    return r < top ? static_cast<int32_t>(r) : top;
+}
+
+// The same for the rasteriser's 32-bit values, without a library call per
+// pixel: below 2^23, adding and removing 2^23 rounds a float to an integer
+// in the default rounding mode, halves to the even neighbour.
+int32_t RoundInto(float v, int32_t top) {
+    if (!(v > 0)) return 0;
+    if (v >= static_cast<float>(top)) return top;
+    constexpr float shift = 8388608.0f;
+    return static_cast<int32_t>((v + shift) - shift);
+}
+
+// The integers of [lo, hi] that lie in 0..last, or false when there are none
+// (or a bound is not a number).
+bool IntegerRange(double lo, double hi, int32_t last, int32_t& first, int32_t& final) {
+    const double a = std::ceil(lo);
+    const double b = std::floor(hi);
+    if (!(a <= b && b >= 0 && a <= last)) return false;
+    first = a > 0 ? static_cast<int32_t>(a) : 0;
+    final = b < last ? static_cast<int32_t>(b) : last;
+    return true;
+}
+
+// ---- the scan conversion shared by the shadow pass and the rasteriser ----
+
+// A triangle corner in the plane of the scan: (u, v) with v growing downward.
+struct ScanCorner {
+    double u;
+    double v;
+};
+
+// Sorts three corners by v: T2 goes first when its v is smaller than T1's;
+// then T3 goes first when smaller than the first, else second when smaller
+// than the second. Equal v keeps the incoming order. Returns the indices.
+std::array<int, 3> SortByV(double v1, double v2, double v3) {
+    std::array<int, 3> o{0, 1, 2};
+    const std::array<double, 3> v{v1, v2, v3};
+    if (v2 < v1) std::swap(o[0], o[1]);
+    if (v3 < v[o[0]]) o = {2, o[0], o[1]};
+    else if (v3 < v[o[1]]) o = {o[0], 2, o[1]};
+    return o;
+}
+
+// Calls span(y, dy, first, last) for every row y of the sorted triangle
+// A, B, C (A.v <= B.v <= C.v, A.v < C.v) in 0..last, with dy = y - A.v and
+// the covered integer columns first..last of that row. The upper part runs
+// from A to B with the edges chosen once, the lower part from B to C with
+// the edges chosen per row; a row at B.v may be visited by both.
+template <typename SpanFn>
+void ScanTriangle(const ScanCorner& A, const ScanCorner& B, const ScanCorner& C, float e1u, float e1v, float e2u,
+                  float e2v, int32_t last, SpanFn&& span) {
+    const float s2 = e2u / e2v;
+    int32_t y0 = 0, y1 = 0, x0 = 0, x1 = 0;
+    if (B.v > A.v) {
+        const float s1 = e1u / e1v;
+        const bool longOnLeft = s2 < s1;
+        if (IntegerRange(A.v, B.v, last, y0, y1)) {
+            for (int32_t y = y0; y <= y1; ++y) {
+                const float dy = static_cast<float>(y - A.v);
+                const float uLong = static_cast<float>(static_cast<double>(dy) * s2 + A.u);
+                const float uShort = static_cast<float>(static_cast<double>(dy) * s1 + A.u);
+                const float left = longOnLeft ? uLong : uShort;
+                const float right = longOnLeft ? uShort : uLong;
+                if (IntegerRange(left, right, last, x0, x1)) span(y, dy, x0, x1);
+            }
+        }
+    }
+    if (B.v < C.v) {
+        const float s3 = static_cast<float>((static_cast<long double>(B.u) - C.u) / (static_cast<long double>(B.v) - C.v));
+        if (IntegerRange(B.v, C.v, last, y0, y1)) {
+            for (int32_t y = y0; y <= y1; ++y) {
+                const float dy = static_cast<float>(y - A.v);
+                const float uLong = static_cast<float>(static_cast<double>(dy) * s2 + A.u);
+                const float uOther = static_cast<float>((y - B.v) * s3 + B.u);
+                const float left = uLong < uOther ? uLong : uOther;
+                const float right = uLong < uOther ? uOther : uLong;
+                if (IntegerRange(left, right, last, x0, x1)) span(y, dy, x0, x1);
+            }
+        }
+    }
+}
+
+// The empty shadow-map cell: 2147483647.0 stored as a 32-bit float.
+constexpr float emptyShadowCell = 2147483647.0f;
+constexpr double lightTolerance = 1.001;
+constexpr uint32_t segmentColour = 0x00FF00;
+constexpr int32_t segmentPiece = 5;
+constexpr int32_t startSide = panelSide;
+
+}  // namespace
+
+TDrawParamSurf::TDrawParamSurf() {
+    min3DRed = Make(-1, -1, -1);
+    max3DRed = Make(1, 1, 1);
+    ctr3DRed = Make(0, 0, 0);
+    InitializeCameras(startSide);
+}
+
+// ---------------------------------------------------------------- cameras
+
+Vector3 TDrawParamSurf::ProjectToPaneRealAndInv(const Vector3& x) const {
+    Vector3 r;
+    r[3] = static_cast<double>(1.0L / (static_cast<long double>(Dot3(vN, x)) - c3));
+    const long double v = r[3];
+    r[1] = static_cast<double>((static_cast<long double>(Dot3(vH, x)) - c1) * c0 * v + cx);
+    r[2] = static_cast<double>((static_cast<long double>(Dot3(vV, x)) - c2) * c0 * v + cy);
+    return r;
+}
+
+Vector3 TDrawParamSurf::ProjectToFocusPlaneRealAndDist(const Vector3& x) const {
+    return Make((static_cast<long double>(Dot3(fH, x)) - cf1) * cf0 + cfx,
+                (static_cast<long double>(Dot3(fV, x)) - cf2) * cf0 + cfy,
+                static_cast<long double>(Dot3(fN, x)) - cf3);
+}
+
+Vector3 TDrawParamSurf::FindRay(Vector2Int pix) const {
+    const long double h = pix.x - static_cast<long double>(cx);
+    const long double v = pix.y - static_cast<long double>(cy);
+    return Make(h * vH[1] + v * vV[1] + c0 * static_cast<long double>(vN[1]),
+                h * vH[2] + v * vV[2] + c0 * static_cast<long double>(vN[2]),
+                h * vH[3] + v * vV[3] + c0 * static_cast<long double>(vN[3]));
+}
+
+TDrawParamSurf::CornerExtent TDrawParamSurf::FitCorners(Vector3 (TDrawParamSurf::*project)(const Vector3&) const) const {
+    CornerExtent e{1e20, -1e20, 1e20, -1e20};
+    for (int i = 0; i <= 1; ++i) {
+        for (int j = 0; j <= 1; ++j) {
+            for (int k = 0; k <= 1; ++k) {
+                const Vector3 corner = Make(i * static_cast<long double>(min3DRed[1]) + (1 - i) * static_cast<long double>(max3DRed[1]),
+                                            j * static_cast<long double>(min3DRed[2]) + (1 - j) * static_cast<long double>(max3DRed[2]),
+                                            k * static_cast<long double>(min3DRed[3]) + (1 - k) * static_cast<long double>(max3DRed[3]));
+                const Vector3 p = (this->*project)(corner);
+                e.minX = std::min(e.minX, p[1]);
+                e.maxX = std::max(e.maxX, p[1]);
+                e.minY = std::min(e.minY, p[2]);
+                e.maxY = std::max(e.maxY, p[2]);
+            }
+        }
+    }
+    return e;
+}
+
+// The zoom that makes the box fill 95 % of the picture side in its larger
+// projected direction; the eye and frame must be in place and c0 = 1.
+void TDrawParamSurf::FitZoom(int32_t w) {
+    const CornerExtent e = FitCorners(&TDrawParamSurf::ProjectToPaneRealAndInv);
+    const double ext = std::max(e.maxX - e.minX, e.maxY - e.minY);
+    const double padded = ext + 1e-6;
+    if (static_cast<long double>(padded) > 1e-6L) c0 = static_cast<double>(w * 0.95L / padded);
+}
+
+void TDrawParamSurf::PlaceEyeFromFrame() {
+    span3D = Distance3(min3DRed, max3DRed);
+    dist = static_cast<double>(3.5L * span3D);
+}
+
+void TDrawParamSurf::FrameFromViewPoint(int32_t w) {
+    PlaceEyeFromFrame();
+    viewPoint = Make(static_cast<long double>(ctr3DRed[1]) + dist, ctr3DRed[2], ctr3DRed[3]);
+    vN = Make(-1, 0, 0);
+    vH = Make(0, 1, 0);
+    vV = Make(0, 0, -1);
+    c0 = 1;
+    c1 = Dot3(viewPoint, vH);
+    c2 = Dot3(viewPoint, vV);
+    c3 = Dot3(viewPoint, vN);
+    cx = cy = w / 2;
+    FitZoom(w);
+}
+
+void TDrawParamSurf::GetCorrectViewPoint(int32_t w) {
+    PlaceEyeFromFrame();
+    viewPoint = AddScaled(ctr3DRed, -static_cast<long double>(dist), vN);
+    c1 = Dot3(viewPoint, vH);
+    c2 = Dot3(viewPoint, vV);
+    c3 = Dot3(viewPoint, vN);
+    c0 = 1;
+    FitZoom(w);
+}
+
+void TDrawParamSurf::FrameFromFocus(int32_t w) {
+    const long double eyeDistance = Distance3(ctr3DRed, viewPoint);
+    const Vector3 upLeft = Make(static_cast<long double>(vH[1]) + vV[1], static_cast<long double>(vH[2]) + vV[2],
+                                static_cast<long double>(vH[3]) + vV[3]);
+    focus = AddScaled(viewPoint, -0.3L * eyeDistance, upLeft);
+    fN = Scaled(1.0L / static_cast<long double>(Distance3(ctr3DRed, focus)), Difference(ctr3DRed, focus));
+    const long double h = std::hypot(static_cast<long double>(fN[1]), static_cast<long double>(fN[2]));
+    if (h <= 1e-6L) {
+        fH = Make(1, 0, 0);
+        fV = Make(0, 1, 0);
+    } else {
+        fH = Make(fN[2] / h, -fN[1] / h, 0);
+        fV = Make(-static_cast<long double>(fH[2]) * fN[3], static_cast<long double>(fH[1]) * fN[3], -h);
+    }
+    cf0 = 1;
+    cf1 = Dot3(focus, fH);
+    cf2 = Dot3(focus, fV);
+    cf3 = Dot3(focus, fN);
+    cfx = cfy = w / 2;
+    const CornerExtent e = FitCorners(&TDrawParamSurf::ProjectToFocusPlaneRealAndDist);
+    const long double a = w / ((static_cast<long double>(e.maxX) - e.minX) + 1.1e-6L);
+    const long double b = w / ((static_cast<long double>(e.maxY) - e.minY) + 1.1e-6L);
+    const double s = static_cast<double>(std::min(a, b));
+    // The box's maximum corner lands at about w on both axes.
+    cfx = static_cast<double>(std::nearbyint(w - (static_cast<long double>(e.maxX) - cfx) * s / cf0));
+    cfy = static_cast<double>(std::nearbyint(w - (static_cast<long double>(e.maxY) - cfy) * s / cf0));
+    cf0 = s;
+}
+
+void TDrawParamSurf::InitializeCameras(int32_t w) {
+    FrameFromViewPoint(w);
+    FrameFromFocus(w);
+}
+
+bool TDrawParamSurf::DefinedUnitVector(Vector2Int place, Vector3& theVector) const {
+    const long double r = 0.3L * span3D / 2;
+    const Vector3 d = FindRay(place);
+    // Where the ray meets the plane touching the sphere at its front pole.
+    const long double t = (dist - r) / Dot3(d, vN);
+    const Vector3 A = Scaled(t, d);
+    const Vector3 B = Scaled(dist + r, vN);  // the back pole
+    const Vector3 C = Difference(A, B);
+    // The second meeting of the line from the back pole through A with the sphere.
+    const long double s = (-2 * r * Dot3(vN, C)) / Dot3(C, C);
+    const Vector3 P = Make((1 - s) * B[1] + s * A[1], (1 - s) * B[2] + s * A[2], (1 - s) * B[3] + s * A[3]);
+    theVector = AddScaled(P, -static_cast<long double>(dist), vN);
+    const double n = Norm3(theVector);
+    if (!(n > 1e-12)) return false;
+    theVector = Scaled(1.0L / n, theVector);
+    return true;
+}
+
+void TDrawParamSurf::Zoom(Vector2Int prevPt, Vector2Int curPt) {
+    const double f = (prevPt.y - curPt.y) / 500.0 + 1;
+    if (std::fabs(c0) <= 1 && f <= 1) return;
+    if (std::fabs(c0) >= 10000 && f >= 1) return;
+    // A single step of 500 pixels or more downward would make the zoom zero
+    // or turn the picture over; it stops at the lower limit instead.
+    c0 = f > 0 ? c0 * f : 1;
+}
+
+void TDrawParamSurf::Rotate(Vector2Int prevPt, Vector2Int curPt) {
+    Vector3 p, q;
+    if (!DefinedUnitVector(prevPt, p) || !DefinedUnitVector(curPt, q)) return;
+    const Vector3 sum = AddScaled(p, 1, q);
+    const double sumNorm = Norm3(sum);
+    // Antipodal trackball points name no rotation plane: skip the step.
+    if (!(sumNorm > 1e-12)) return;
+    const Vector3 h = Scaled(1.0L / sumNorm, sum);
+    const long double c = Dot3(q, h);
+    // Reflection in the plane orthogonal to q, then in the plane orthogonal
+    // to h: the rotation that takes q to p.
+    for (Vector3* e : {&vH, &vV, &vN}) {
+        const long double a1 = 2.0L * Dot3(q, *e);
+        const long double b1 = 2.0L * (a1 * c - Dot3(h, *e));
+        *e = Make((*e)[1] + b1 * h[1] - a1 * q[1], (*e)[2] + b1 * h[2] - a1 * q[2], (*e)[3] + b1 * h[3] - a1 * q[3]);
+    }
+    c3 = static_cast<double>(static_cast<long double>(Dot3(ctr3DRed, vN)) - dist);
+    c1 = Dot3(ctr3DRed, vH);
+    c2 = Dot3(ctr3DRed, vV);
+    viewPoint = Make(static_cast<long double>(c1) * vH[1] + static_cast<long double>(c2) * vV[1] + static_cast<long double>(c3) * vN[1],
+                     static_cast<long double>(c1) * vH[2] + static_cast<long double>(c2) * vV[2] + static_cast<long double>(c3) * vN[2],
+                     static_cast<long double>(c1) * vH[3] + static_cast<long double>(c2) * vV[3] + static_cast<long double>(c3) * vN[3]);
+    FrameFromFocus(wdth);
+}
+
+void TDrawParamSurf::MoveViewPoint(Vector2Int prevPt, Vector2Int curPt, TShiftState shift) {
+    if (shift.ctrl) {
+        cx = static_cast<double>(static_cast<long double>(cx) - prevPt.x + curPt.x);
+        cy = static_cast<double>(static_cast<long double>(cy) - prevPt.y + curPt.y);
+    } else if (shift.shift) {
+        Zoom(prevPt, curPt);
+    } else {
+        Rotate(prevPt, curPt);
+    }
+}
+
+void TDrawParamSurf::MoveSurface(TShiftState shift, Vector2Int prevPt, Vector2Int curPt) {
+    MoveViewPoint(prevPt, curPt, shift);
+    DrawSurface();
+}
+
+void TDrawParamSurf::ScaleCoefficients(double sc) {
+    c0 *= sc;
+    cx *= sc;
+    cy *= sc;
+}
+
+// ---------------------------------------------------------------- data and drawing
+
+void TDrawParamSurf::ReceiveBasicData(const Vector3& min3D, const Vector3& max3D, const Vector3& meanCurvature,
+                                      int32_t grid, int32_t w) {
+    if (grid < 0 || w < 0) throw Exception("Invalid mesh or picture size");
+    min3DRed = min3D;
+    max3DRed = max3D;
+    ctr3DRed = Make((static_cast<long double>(min3D[1]) + max3D[1]) / 2, (static_cast<long double>(min3D[2]) + max3D[2]) / 2,
+                    (static_cast<long double>(min3D[3]) + max3D[3]) / 2);
+    meanCurv = meanCurvature;
+    // At an umbilic point the Veronese is one point and the eye would sit
+    // on it; the cameras are fitted to a cube around it instead, sized by
+    // the mean curvature segment that the picture still shows.
+    if (!(Distance3(min3DRed, max3DRed) > 0)) {
+        const double h = Norm3(meanCurv);
+        const long double pad = (h > 0 && std::isfinite(h)) ? h : 1.0;
+        min3DRed = Make(ctr3DRed[1] - pad, ctr3DRed[2] - pad, ctr3DRed[3] - pad);
+        max3DRed = Make(ctr3DRed[1] + pad, ctr3DRed[2] + pad, ctr3DRed[3] + pad);
+    }
+    gr = grid;
+    wdth = w;
+    wdthMinus1 = w - 1;
+    ResizeRenderBuffers(w);
+    const size_t side = static_cast<size_t>(gr) + 1;
+    if (vert.size() != side) {
+        vert.resize(side);
+        for (auto& row : vert) row.resize(side);
+    }
+    if (sceneBitmap.Width() != w) sceneBitmap.Resize(w, w);
+}
+
+bool TDrawParamSurf::ComputeSurface(const VertexWriter& writeVertexes) {
+    GetCorrectViewPoint(wdth);
+    FrameFromFocus(wdth);
+    writeVertexes(vert);
+    DrawSurface();
+    return true;
+}
+
+void TDrawParamSurf::DrawSurface() {
+    const uint32_t background = palette::gamma[0][0];
+    sceneBitmap.brushColor = SwapRedBlue(background);
+    FillBitmapSquare(sceneBitmap, sceneBitmap.Width(), background);
+    DrawSurfaceWithoutClips();
+}
+
+bool TDrawParamSurf::DrawSurfaceWithoutClips() {
+    InitializeBuffers();
+    ComputeGridData();
+    ComputeFBuffer();
+    // Both triangles of a cell keep the grid's orientation, which decides
+    // the side bit.
+    for (int32_t i = 1; i <= gr; ++i) {
+        for (int32_t j = 1; j <= gr; ++j) {
+            FillTriangle(vert[i][j - 1], vert[i][j], vert[i - 1][j - 1]);
+            FillTriangle(vert[i - 1][j], vert[i - 1][j - 1], vert[i][j]);
+        }
+    }
+    // From the tip of H (the mesh origin) to the foot of the normal space.
+    DrawSegment(Make(0, 0, 0), Scaled(-1, meanCurv), segmentPiece, segmentColour);
+    return true;
+}
+
+void TDrawParamSurf::InitializeBuffers() {
+    const TRect all{0, 0, wdth, wdth};
+    fBuffer.Fill(all, emptyShadowCell);
+    zBuffer.Fill(all, 0.0f);
+    colorIndexMap.Fill(all, 0);
+}
+
+void TDrawParamSurf::ComputeGridData() {
+    for (int32_t i = 0; i <= gr; ++i) {
+        for (int32_t j = 0; j <= gr; ++j) FillPointData(vert[i][j]);
+    }
+}
+
+void TDrawParamSurf::FillPointData(pointData& pd) const {
+    pd.proj = ProjectToPaneRealAndInv(pd.pos);
+    pd.projF = ProjectToFocusPlaneRealAndDist(pd.pos);
+    AssignCol(pd);
+}
+
+void TDrawParamSurf::AssignCol(pointData& pd) const {
+    pd.key = {0, 0};
+    if (IsDegenerateNormal(pd.nor)) return;
+    const Vector3 toEye = Difference(viewPoint, pd.pos);
+    const Vector3 toLamp = Difference(focus, pd.pos);
+    const Vector3 V = Scaled(1.0L / Norm3(toEye), toEye);
+    const Vector3 L = Scaled(1.0L / Norm3(toLamp), toLamp);
+    const double cv = Dot3(V, pd.nor);
+    const double cl = Dot3(L, pd.nor);
+    const double s = static_cast<double>(2.0L * cl * cv);
+    // Ambient and view term: largest where the surface faces the eye
+    // squarely, on either side (102..204).
+    const int32_t key0 = RoundInto((std::fabs(static_cast<long double>(cv)) + 1) * (511 * 0.4L) / 2, 511);
+    pd.key[0] = static_cast<uint16_t>(key0);
+    // Lamp and eye on opposite sides of the surface: no lit term.
+    if (!(s > 0)) return;
+    // (1 + <R, V>) / 2 for the mirror image R of the light direction.
+    const long double sp = ((1 + static_cast<long double>(s)) - Dot3(L, V)) / 2;
+    const double t = static_cast<double>(std::fabs(static_cast<long double>(cl)) *
+                                         (sp * sp * 0.7L + (std::fabs(static_cast<long double>(cv)) + 1) * 0.3L / 2));
+    const int32_t q = RoundInto(0.6L * 511 * t, 511);
+    pd.key[1] = static_cast<uint16_t>(std::min(511 - key0, q));
+}
+
+void TDrawParamSurf::ComputeFBuffer() {
+    for (int32_t i = 1; i <= gr; ++i) {
+        for (int32_t j = 1; j <= gr; ++j) {
+            FillFBufferTriangle(vert[i][j - 1], vert[i][j], vert[i - 1][j - 1]);
+            FillFBufferTriangle(vert[i - 1][j], vert[i - 1][j - 1], vert[i][j]);
+        }
+    }
+}
+
+void TDrawParamSurf::FillFBufferTriangle(const pointData& t1, const pointData& t2, const pointData& t3) {
+    const std::array<const pointData*, 3> in{&t1, &t2, &t3};
+    const std::array<int, 3> o = SortByV(t1.projF[2], t2.projF[2], t3.projF[2]);
+    const Vector3& a = in[o[0]]->projF;
+    const Vector3& b = in[o[1]]->projF;
+    const Vector3& c = in[o[2]]->projF;
+    const float e1u = static_cast<float>(b[1] - a[1]), e1v = static_cast<float>(b[2] - a[2]);
+    const float e2u = static_cast<float>(c[1] - a[1]), e2v = static_cast<float>(c[2] - a[2]);
+    const float det = e1u * e2v - e1v * e2u;
+    if (!(std::fabs(det) >= 1e-9f)) return;
+    const float k = 1.0f / det;
+    const float dd1 = static_cast<float>(b[3] - a[3]), dd2 = static_cast<float>(c[3] - a[3]);
+    const float d0 = static_cast<float>(a[3]);
+    const float gu = k * (e2v * dd1 - e1v * dd2);
+    const float gv = k * (e1u * dd2 - e2u * dd1);
+    const double au = a[1];
+    ScanTriangle({a[1], a[2]}, {b[1], b[2]}, {c[1], c[2]}, e1u, e1v, e2u, e2v, wdthMinus1,
+                 [&](int32_t y, float dy, int32_t x0, int32_t x1) {
+                     const float rowD = dy * gv + d0;
+                     float* cells = fBuffer.ScanLine(y);
+                     for (int32_t x = x0; x <= x1; ++x) {
+                         const float d = static_cast<float>(x - au) * gu + rowD;
+                         if (d < cells[x]) cells[x] = d;
+                     }
+                 });
+}
+
+uint8_t TDrawParamSurf::Face(const Vector3& a, const Vector3& b, const Vector3& c) const {
+    const long double p1 = static_cast<long double>(a[1]) - viewPoint[1], p2 = static_cast<long double>(a[2]) - viewPoint[2],
+                      p3 = static_cast<long double>(a[3]) - viewPoint[3];
+    const long double q1 = static_cast<long double>(b[1]) - a[1], q2 = static_cast<long double>(b[2]) - a[2],
+                      q3 = static_cast<long double>(b[3]) - a[3];
+    const long double r1 = static_cast<long double>(c[1]) - a[1], r2 = static_cast<long double>(c[2]) - a[2],
+                      r3 = static_cast<long double>(c[3]) - a[3];
+    const double det = static_cast<double>(p1 * (q2 * r3 - q3 * r2) + p2 * (q3 * r1 - q1 * r3) + p3 * (q1 * r2 - q2 * r1));
+    return det < 0 ? 1 : 0;
+}
+
+void TDrawParamSurf::FillTriangle(const pointData& t1, const pointData& t2, const pointData& t3) {
+    // Only two gamuts exist: any colour count other than 0 means two.
+    const uint8_t side = numberOfColors != 0 ? Face(t1.pos, t2.pos, t3.pos) : 0;
+    const std::array<const pointData*, 3> in{&t1, &t2, &t3};
+    const std::array<int, 3> o = SortByV(t1.proj[2], t2.proj[2], t3.proj[2]);
+    const pointData& A = *in[o[0]];
+    const pointData& B = *in[o[1]];
+    const pointData& C = *in[o[2]];
+    if (!(A.proj[2] < C.proj[2])) return;
+    const float e1x = static_cast<float>(B.proj[1] - A.proj[1]), e1y = static_cast<float>(B.proj[2] - A.proj[2]);
+    const float e2x = static_cast<float>(C.proj[1] - A.proj[1]), e2y = static_cast<float>(C.proj[2] - A.proj[2]);
+    const float det = e1x * e2y - e1y * e2x;
+    if (!(std::fabs(det) >= 1e-9f)) return;
+    const float k = 1.0f / det;
+
+    // Six attributes, linear over the picture: w and, multiplied by w, the
+    // two light indices and the three light-space coordinates; dividing by
+    // the interpolated w makes them perspective-correct.
+    constexpr int attributes = 6;
+    const float m11 = k * e2y, m12 = -k * e1y, m21 = -k * e2x, m22 = k * e1x;
+    const auto values = [](const pointData& P) {
+        const float w = static_cast<float>(P.proj[3]);
+        return std::array<float, attributes>{w,
+                                             P.key[0] * w,
+                                             P.key[1] * w,
+                                             static_cast<float>(P.projF[1]) * w,
+                                             static_cast<float>(P.projF[2]) * w,
+                                             static_cast<float>(P.projF[3]) * w};
+    };
+    const std::array<float, attributes> a = values(A), vb = values(B), vc = values(C);
+    std::array<float, attributes> gx{}, gy{};
+    for (int n = 0; n < attributes; ++n) {
+        const float d1 = vb[n] - a[n];
+        const float d2 = vc[n] - a[n];
+        gx[n] = d1 * m11 + d2 * m12;
+        gy[n] = d1 * m21 + d2 * m22;
+    }
+
+    // The triangle's plane in light space, so that a pixel's own distance
+    // can be taken at the shadow cell's integer corner, where the shadow
+    // pass measured the stored values.
+    const float ld1 = static_cast<float>(B.projF[3] - A.projF[3]), ld2 = static_cast<float>(C.projF[3] - A.projF[3]);
+    const float bfx = static_cast<float>(B.projF[1] - A.projF[1]), bfy = static_cast<float>(B.projF[2] - A.projF[2]);
+    const float cfxA = static_cast<float>(C.projF[1] - A.projF[1]), cfyA = static_cast<float>(C.projF[2] - A.projF[2]);
+    const float ldet = bfx * cfyA - bfy * cfxA;
+    const bool lightOK = std::fabs(ldet) > 1e-6f;
+    const float lgx = lightOK ? (cfyA * ld1 - bfy * ld2) / ldet : 0.0f;
+    const float lgy = lightOK ? (bfx * ld2 - cfxA * ld1) / ldet : 0.0f;
+
+    const float mapSide = static_cast<float>(wdth);
+    const uint16_t sideWord = side ? sideBit : 0;
+    const palette::Gamut& gamut = palette::gamma[side];
+    const double ax = A.proj[1];
+    ScanTriangle({A.proj[1], A.proj[2]}, {B.proj[1], B.proj[2]}, {C.proj[1], C.proj[2]}, e1x, e1y, e2x, e2y, wdthMinus1,
+                 [&](int32_t y, float dy, int32_t x0, int32_t x1) {
+                     std::array<float, attributes> r;
+                     for (int n = 0; n < attributes; ++n) r[n] = dy * gy[n] + a[n];
+                     float* depth = zBuffer.ScanLine(y);
+                     uint16_t* words = colorIndexMap.ScanLine(y);
+                     uint32_t* line = sceneBitmap.ScanLine(y);
+                     for (int32_t x = x0; x <= x1; ++x) {
+                         const float dx = static_cast<float>(x - ax);
+                         const float w = dx * gx[0] + r[0];
+                         if (!(w > depth[x])) continue;
+                         depth[x] = w;
+                         const float s = 1.0f / w;
+                         float v = (dx * gx[1] + r[1]) * s;
+                         const float key1 = (dx * gx[2] + r[2]) * s;
+                         const float fx = (dx * gx[3] + r[3]) * s;
+                         const float fy = (dx * gx[4] + r[4]) * s;
+                         const float fd = (dx * gx[5] + r[5]) * s;
+                         // The cell is tested before any conversion: a cell
+                         // outside the map (or not a number) leaves the point unlit.
+                         if (lightOK && fx >= 0 && fx < mapSide && fy >= 0 && fy < mapSide) {
+                             const float cu = std::floor(fx), cv = std::floor(fy);
+                             const float p = fd + (cu - fx) * lgx + (cv - fy) * lgy;
+                             if (lightTolerance * fBuffer(static_cast<int32_t>(cu), static_cast<int32_t>(cv)) > p) v += key1;
+                         }
+                         // Perspective weights are convex only in front of
+                         // the eye; the index is kept inside the gamut anyway.
+                         const int32_t idx = RoundInto(v, palette::gamutSize - 1);
+                         words[x] = static_cast<uint16_t>(sideWord + idx);
+                         line[x] = gamut[idx];
+                     }
+                 });
+}
+
+void TDrawParamSurf::DrawSegment(const Vector3& vec1, const Vector3& vec2, int32_t maxPart, uint32_t pixel) const {
+    const TRect rRed{0, 0, wdthMinus1, wdthMinus1};
+    ::DrawSegment([this](const Vector3& x) { return ProjectToPaneRealAndInv(x); }, rRed, vec1, vec2, maxPart, pixel,
+                  veroneseOverlayRules);
+}

@@ -1,0 +1,122 @@
+#pragma once
+// The Veronese drawer: the image of the unit tangent sphere under the second
+// fundamental form, a surface of the normal 3-space, drawn into sceneBitmap
+// as a lit, shadowed, optionally two-coloured triangle mesh, with the mean
+// curvature vector over it as a green segment.
+//
+// Two cameras look at the Veronese box: a perspective view camera at
+// viewPoint, mapping a point to (picture X, picture Y, inverse depth), and an
+// orthographic light camera along the direction from the lamp `focus` to the
+// box centre, mapping a point to (light-map X, light-map Y, distance from the
+// light plane) for the shadow map. Picture X grows to the right, Y downward.
+#include <cstdint>
+#include <functional>
+
+#include "geometry/PointData.h"
+#include "geometry/VectorsAndUtil.h"
+#include "platform/ShiftState.h"
+
+class TDrawParamSurf {
+public:
+    // Fills the positions and unit normals of every vertex of the grid; the
+    // application passes theMap's ComputeVeroneseVertexes here.
+    using VertexWriter = std::function<void(pointDataGrid&)>;
+
+    // Box (-1, -1, -1)..(1, 1, 1), one gamut, both cameras fitted to 496.
+    TDrawParamSurf();
+
+    // ---- data and drawing ----
+
+    // Takes a new Veronese box (relative to H), the mean curvature vector H,
+    // the mesh size and the picture side; resizes the buffers, the bitmap
+    // and the vertex grid. Nothing is drawn and no camera changes. A box
+    // reduced to one point (an umbilic point) is padded to a cube of half
+    // side |H| (1 when H = 0), so that the cameras can be fitted to it.
+    void ReceiveBasicData(const Vector3& min3D, const Vector3& max3D, const Vector3& meanCurvature,
+                          int32_t grid, int32_t w);
+    // Refits the view zoom and the lamp to the box, lets writeVertexes fill
+    // the grid and draws it. Always true.
+    bool ComputeSurface(const VertexWriter& writeVertexes);
+    // Draws the stored grid with the current cameras over a background fill.
+    void DrawSurface();
+    // The drawing proper, without the background fill. Always true.
+    bool DrawSurfaceWithoutClips();
+
+    // Steps of a drawing.
+    void InitializeBuffers();
+    void ComputeGridData();
+    void FillPointData(pointData& pd) const;
+    void AssignCol(pointData& pd) const;
+    void ComputeFBuffer();
+    void FillFBufferTriangle(const pointData& t1, const pointData& t2, const pointData& t3);
+    void FillTriangle(const pointData& t1, const pointData& t2, const pointData& t3);
+    // 1 when the triangle a, b, c, in this order, turns its positive side to the eye.
+    uint8_t Face(const Vector3& a, const Vector3& b, const Vector3& c) const;
+    // The visible parts of the segment vec1-vec2 in the colour `pixel`
+    // (0x00RRGGBB), in pieces of at most max(maxPart, 2) pixels.
+    void DrawSegment(const Vector3& vec1, const Vector3& vec2, int32_t maxPart, uint32_t pixel) const;
+
+    // ---- cameras ----
+
+    // (picture X, picture Y, inverse depth).
+    Vector3 ProjectToPaneRealAndInv(const Vector3& x) const;
+    // (light-map X, light-map Y, distance from the light plane).
+    Vector3 ProjectToFocusPlaneRealAndDist(const Vector3& x) const;
+    // Direction from the eye through a pixel, not normalised.
+    Vector3 FindRay(Vector2Int pix) const;
+    // Resets the view camera to its start position and fits it to w.
+    void FrameFromViewPoint(int32_t w);
+    // Keeps orientation and picture offset, re-places the eye for the
+    // current box and refits the zoom to w.
+    void GetCorrectViewPoint(int32_t w);
+    // Places the lamp relative to the eye and fits the light camera to a
+    // w x w light map.
+    void FrameFromFocus(int32_t w);
+    void InitializeCameras(int32_t w);
+    // Trackball: the unit vector of the sphere around the box centre that
+    // the pixel's ray points at, by stereographic projection from its back
+    // pole. False when no direction exists.
+    bool DefinedUnitVector(Vector2Int place, Vector3& theVector) const;
+    // One step of a right-drag: translate (Ctrl), zoom (Shift) or rotate.
+    void MoveViewPoint(Vector2Int prevPt, Vector2Int curPt, TShiftState shift);
+    void MoveSurface(TShiftState shift, Vector2Int prevPt, Vector2Int curPt);
+    // Print magnification of the view camera about the picture origin.
+    void ScaleCoefficients(double sc);
+
+    // Picture and mesh.
+    int32_t wdth = 0;
+    int32_t wdthMinus1 = 0;
+    int32_t gr = 0;
+    // 0: one gamut for the whole surface; 1: a gamut for each orientation.
+    uint8_t numberOfColors = 0;
+    pointDataGrid vert;
+    Vector3 meanCurv;
+
+    // View camera: c0 pixels per unit of lateral offset at unit depth, c1..c3
+    // the eye in the view frame, (cx, cy) the picture position of the axis.
+    double c0 = 0, c1 = 0, c2 = 0, c3 = 0, cx = 0, cy = 0;
+    Vector3 min3DRed, max3DRed, ctr3DRed;
+    // Light camera: cf0 cells per unit, cf1..cf3 the lamp in the light frame,
+    // (cfx, cfy) the light-map offset.
+    double cf0 = 0, cf1 = 0, cf2 = 0, cf3 = 0, cfx = 0, cfy = 0;
+    // Box diagonal; the eye stays at 3.5 times it from the box centre.
+    double span3D = 0, dist = 0;
+    Vector3 fN, fH, fV;
+    // vH to the right of the picture, vV downward, vN the viewing direction.
+    Vector3 vH, vV, vN;
+    Vector3 viewPoint, focus;
+
+private:
+    // Running extent of the eight box corners under a projection at scale 1.
+    struct CornerExtent {
+        double minX, maxX, minY, maxY;
+    };
+    CornerExtent FitCorners(Vector3 (TDrawParamSurf::*project)(const Vector3&) const) const;
+    void PlaceEyeFromFrame();
+    void FitZoom(int32_t w);
+    void Rotate(Vector2Int prevPt, Vector2Int curPt);
+    void Zoom(Vector2Int prevPt, Vector2Int curPt);
+};
+
+// The one drawer of the program.
+extern TDrawParamSurf paramSurfDrawer;
