@@ -1,0 +1,451 @@
+#include "geometry/FMapR3R6.h"
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <random>
+#include <type_traits>
+#include <utility>
+
+#include "formula/FEvaluator_32.h"
+#include "platform/Exception.h"
+
+namespace {
+
+using L = long double;
+
+// Lengths at or below this make the partial derivatives dependent.
+constexpr double frameTolerance = 1e-15;
+// Squared lengths at or below this leave no normal direction.
+constexpr double normalTolerance = 1e-20;
+// Tolerance of the numerical ranks of II.
+constexpr double rankTolerance = 1e-15;
+// Perturbed recomputations of a degenerate Veronese normal, and their size.
+constexpr int maxNormalRetries = 8;
+constexpr long double normalPerturbation = 0.001L;
+
+double R(L x) { return static_cast<double>(x); }
+
+template <class T>
+bool AllFinite(const T& x)
+{
+    if constexpr (std::is_floating_point_v<T>) {
+        return std::isfinite(x);
+    } else {
+        for (const auto& y : x.e)
+            if (!AllFinite(y)) return false;
+        return true;
+    }
+}
+
+bool AllFinite(const SecondFundamentalForm& ff)
+{
+    return AllFinite(ff.bb) && AllFinite(ff.bb1m2) && AllFinite(ff.bb12mTwo3) && AllFinite(ff.meanCurv);
+}
+
+// The vector B_ab = bb(a, b, .) of the normal space.
+Vector3 B(const SecondFundamentalForm& ff, int a, int b)
+{
+    Vector3 v;
+    for (int k = 1; k <= 3; ++k) v[k] = ff.bb(a, b, k);
+    return v;
+}
+
+void SetRankRow(rankMatrix& M, int row, const Vector3& v)
+{
+    for (int j = 1; j <= 3; ++j) M[rankMatrixColumns * row + j] = v[j];
+}
+
+int CheckedMeshSize(int grid)
+{
+    if (grid <= 0) throw Exception("The mesh size must be positive");
+    return grid;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Point pipeline.
+
+void ComputeCoeffsFFF(const Vector6x3& xp, matrix33& gg)
+{
+    for (int a = 1; a <= 3; ++a)
+        for (int b = a; b <= 3; ++b) gg(a, b) = gg(b, a) = Dot6(xp[a], xp[b]);
+}
+
+bool ComputeOrthonormalTangentBasis(const Vector6x3& xp, const matrix33& gg, Vector6x3& tt, matrix33& ttc)
+{
+    ttc = matrix33{};
+    const double len1 = Norm6(xp[1]);
+    if (len1 <= frameTolerance) return false;
+    const double inv1 = 1.0 / len1;
+    ttc(1, 1) = inv1;
+    for (int j = 1; j <= 6; ++j) tt[1][j] = R(L(inv1) * xp[1][j]);
+
+    // gg11 times the part of xp[2] orthogonal to xp[1]; the test is on this scaled vector.
+    for (int j = 1; j <= 6; ++j) tt[2][j] = R(L(gg(1, 1)) * xp[2][j] - L(gg(1, 2)) * xp[1][j]);
+    ttc(2, 1) = -gg(1, 2);
+    ttc(2, 2) = gg(1, 1);
+    const double len2 = Norm6(tt[2]);
+    if (len2 <= frameTolerance) return false;
+    const double inv2 = 1.0 / len2;
+    for (int j = 1; j <= 6; ++j) tt[2][j] = R(L(inv2) * tt[2][j]);
+    for (int b = 1; b <= 2; ++b) ttc(2, b) = R(L(inv2) * ttc(2, b));
+
+    const double c1 = -Dot6(tt[1], xp[3]);
+    const double c2 = -Dot6(tt[2], xp[3]);
+    for (int j = 1; j <= 6; ++j) tt[3][j] = R(L(c1) * tt[1][j] + xp[3][j] + L(c2) * tt[2][j]);
+    for (int b = 1; b <= 2; ++b) ttc(3, b) = R(L(c1) * ttc(1, b) + L(c2) * ttc(2, b));
+    ttc(3, 3) = 1.0;
+    const double len3 = Norm6(tt[3]);
+    if (len3 <= frameTolerance) return false;
+    const double inv3 = 1.0 / len3;
+    for (int j = 1; j <= 6; ++j) tt[3][j] = R(L(inv3) * tt[3][j]);
+    for (int b = 1; b <= 3; ++b) ttc(3, b) = R(L(inv3) * ttc(3, b));
+    return true;
+}
+
+void DefineOrthonormalNormalBasis(const Vector6x3& tt, Vector6x3& nn)
+{
+    // w[i] = e_i minus its tangent part.
+    std::array<Vector6, 7> w;
+    for (int i = 1; i <= 6; ++i)
+        for (int j = 1; j <= 6; ++j) {
+            L x = (i == j) ? 1.0L : 0.0L;
+            for (int a = 1; a <= 3; ++a) x -= L(tt[a][i]) * tt[a][j];
+            w[i][j] = R(x);
+        }
+    std::array<bool, 7> used{};
+    for (int n = 1; n <= 3; ++n) {
+        if (n > 1) {
+            // Remove the direction of the previous normal vector from every w[i].
+            for (int i = 1; i <= 6; ++i) {
+                const double d = Dot6(w[i], nn[n - 1]);
+                for (int j = 1; j <= 6; ++j) w[i][j] = R(w[i][j] - L(d) * nn[n - 1][j]);
+            }
+        }
+        double best = 0.0;
+        int chosen = 0;
+        for (int i = 1; i <= 6; ++i) {
+            if (used[i]) continue;
+            const double s = SqrNorm6(w[i]);
+            if (s > best) {
+                best = s;
+                chosen = i;
+            }
+        }
+        if (best <= normalTolerance) return;
+        used[chosen] = true;
+        const L inv = 1.0L / std::sqrt(L(best));
+        for (int j = 1; j <= 6; ++j) nn[n][j] = R(w[chosen][j] * inv);
+    }
+}
+
+void ComputeSecondFFGeneratingVectors(const Vector6x33& xs, const Vector6x3& nn, const matrix33& ttc,
+                                      SecondFundamentalForm& ff)
+{
+    matrix333 Lf;  // II(xp[c], xp[d]) in the normal frame
+    for (int c = 1; c <= 3; ++c)
+        for (int d = c; d <= 3; ++d)
+            for (int k = 1; k <= 3; ++k) Lf(c, d, k) = Lf(d, c, k) = Dot6(xs(c, d), nn[k]);
+    for (int a = 1; a <= 3; ++a)
+        for (int b = a; b <= 3; ++b)
+            for (int k = 1; k <= 3; ++k) {
+                double acc = 0.0;
+                for (int c = 1; c <= 3; ++c)
+                    for (int d = 1; d <= 3; ++d) acc = R(acc + L(ttc(a, c)) * ttc(b, d) * Lf(c, d, k));
+                ff.bb(a, b, k) = ff.bb(b, a, k) = acc;
+            }
+    for (int k = 1; k <= 3; ++k) {
+        const L b11 = ff.bb(1, 1, k);
+        const L b22 = ff.bb(2, 2, k);
+        const L b33 = ff.bb(3, 3, k);
+        ff.bb12mTwo3[k] = R((b11 + b22 - 2 * b33) / 4);
+        ff.bb1m2[k] = R((b11 - b22) / 2);
+        ff.meanCurv[k] = R((b11 + b22 + b33) / 3);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Veronese and invariants.
+
+SinCosTable::SinCosTable(int n) : step(R(std::numbers::pi_v<L> / CheckedMeshSize(n)))
+{
+    for (auto* t : {&si, &co, &si2, &co2}) t->resize(static_cast<size_t>(n) + 1);
+    for (int i = 0; i <= n; ++i) {
+        const L a = L(i) * step;
+        si[i] = R(std::sin(a));
+        co[i] = R(std::cos(a));
+        si2[i] = R(std::sin(2 * a));
+        co2[i] = R(std::cos(2 * a));
+    }
+}
+
+VeroneseAngles VeroneseAngles::FromTable(const SinCosTable& tab, int i, int j)
+{
+    return {tab.si[i], tab.co[i], tab.si2[i], tab.co2[i], tab.si[j], tab.co[j], tab.si2[j], tab.co2[j]};
+}
+
+VeroneseAngles VeroneseAngles::At(long double t, long double s)
+{
+    const L st = std::sin(t), ct = std::cos(t), ss = std::sin(s), cs = std::cos(s);
+    return {st, ct, 2 * st * ct, ct * ct - st * st, ss, cs, 2 * ss * cs, cs * cs - ss * ss};
+}
+
+Vector3 VeronesePoint(const SecondFundamentalForm& ff, const VeroneseAngles& a)
+{
+    Vector3 v;
+    for (int k = 1; k <= 3; ++k)
+        v[k] = R(a.sint * a.sint * (ff.bb1m2[k] * a.cos2s + ff.bb(1, 2, k) * a.sin2s) -
+                 (1.0L / 3 + a.cos2t) * ff.bb12mTwo3[k] +
+                 a.sin2t * (ff.bb(1, 3, k) * a.coss + ff.bb(2, 3, k) * a.sins));
+    return v;
+}
+
+Vector3 VeroneseNormal(const SecondFundamentalForm& ff, const VeroneseAngles& a)
+{
+    Vector3 A;
+    Vector3 Bv;
+    for (int k = 1; k <= 3; ++k) {
+        const L b12 = ff.bb(1, 2, k), b13 = ff.bb(1, 3, k), b23 = ff.bb(2, 3, k);
+        A[k] = R((b13 * a.coss + b23 * a.sins) * a.cos2t +
+                 0.5L * a.sin2t * (2 * L(ff.bb12mTwo3[k]) + ff.bb1m2[k] * a.cos2s + b12 * a.sin2s));
+        Bv[k] = R(a.sint * (b12 * a.cos2s - ff.bb1m2[k] * a.sin2s) + a.cost * (b23 * a.coss - b13 * a.sins));
+    }
+    Vector3 n;
+    NormalizedCrossProduct(A, Bv, n);
+    return n;
+}
+
+void ComputeCube(const SecondFundamentalForm& ff, const SinCosTable& samples, Vector3& min3D, Vector3& max3D)
+{
+    for (int k = 1; k <= 3; ++k) {
+        min3D[k] = 1e20;
+        max3D[k] = -1e20;
+    }
+    const int n = static_cast<int>(samples.si.size()) - 1;
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= n; ++j) {
+            const Vector3 v = VeronesePoint(ff, VeroneseAngles::FromTable(samples, i, j));
+            for (int k = 1; k <= 3; ++k) {
+                if (v[k] <= min3D[k]) min3D[k] = v[k];
+                if (v[k] > max3D[k]) max3D[k] = v[k];
+            }
+        }
+}
+
+double MeanCurvatureEnergyOf(const SecondFundamentalForm& ff)
+{
+    const L diagonal = L(Norm3(B(ff, 1, 1))) + Norm3(B(ff, 2, 2)) + Norm3(B(ff, 3, 3));
+    const L mixed = L(Norm3(B(ff, 1, 2))) + Norm3(B(ff, 1, 3)) + Norm3(B(ff, 2, 3));
+    return R((diagonal + 2 * mixed) / 3);
+}
+
+void SecondFFRanks(const SecondFundamentalForm& ff, int& SecFFRank, int& VeronRank)
+{
+    // These rows span the same space as all B_ab once B33 is added:
+    // B11 = bb1m2 + 2 bb12mTwo3 + B33 and B22 = -bb1m2 + 2 bb12mTwo3 + B33.
+    auto veroneseRows = [&ff] {
+        rankMatrix M{};
+        SetRankRow(M, 1, ff.bb12mTwo3);
+        SetRankRow(M, 2, ff.bb1m2);
+        SetRankRow(M, 3, B(ff, 1, 2));
+        SetRankRow(M, 4, B(ff, 1, 3));
+        SetRankRow(M, 5, B(ff, 2, 3));
+        return M;
+    };
+    rankMatrix M = veroneseRows();
+    VeronRank = MatrixRank(M, 5, 3, rankTolerance);
+    if (VeronRank < 3) {
+        M = veroneseRows();
+        SetRankRow(M, 6, B(ff, 3, 3));
+        SecFFRank = MatrixRank(M, 6, 3, rankTolerance);
+    } else {
+        SecFFRank = 3;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// TMapR3R6.
+
+TMapR3R6::UniformRandom TMapR3R6::ClockSeededUniform()
+{
+    auto engine = std::make_shared<std::mt19937_64>(
+        static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count()));
+    return [engine] { return std::uniform_real_distribution<double>(0.0, 1.0)(*engine); };
+}
+
+TMapR3R6::TMapR3R6(int grid, Callbacks cb, UniformRandom rnd)
+    : gr(grid), mesh(grid), callbacks(std::move(cb)), random(std::move(rnd))
+{
+    for (int k = 1; k <= 6; ++k)
+        if (coordEvaluators[k] != nullptr) throw Exception("The coordinate evaluators already have an owner");
+    std::array<std::unique_ptr<TEvaluator_32>, 7> made;
+    for (int k = 1; k <= 6; ++k) made[k] = std::make_unique<TEvaluator_32>();
+    for (int k = 1; k <= 6; ++k) coordEvaluators[k] = made[k].release();
+    backF = [this](const Vector3& xDom, double& value) { return NormOfH(xDom, value); };
+}
+
+TMapR3R6::~TMapR3R6()
+{
+    for (int k = 1; k <= 6; ++k) delete std::exchange(coordEvaluators[k], nullptr);
+}
+
+void TMapR3R6::UseDerivativeSource(SecondDerivativeSource source) { derivativeSource = std::move(source); }
+
+void TMapR3R6::InitializeSiCo() { mesh = SinCosTable(gr); }
+
+void TMapR3R6::PosFirstAndSecondDerivativesFR3R6(const Vector3& p)
+{
+    if (derivativeSource)
+        PointDerivativesFromSecondD(p, derivativeSource, xx, xp, xs);
+    else
+        PointDerivativesFromSecondD(
+            p, [](int k, const double* x, double r[3]) { coordEvaluators[k]->SecondD(x, r); }, xx, xp, xs);
+}
+
+void TMapR3R6::ComputeCoeffsFFF() { ::ComputeCoeffsFFF(xp, gg); }
+
+bool TMapR3R6::ComputeOrthonormalTangentBasis() { return ::ComputeOrthonormalTangentBasis(xp, gg, tt, ttc); }
+
+void TMapR3R6::DefineOrthonormalNormalBasis() { ::DefineOrthonormalNormalBasis(tt, nn); }
+
+void TMapR3R6::ComputeSecondFFGeneratingVectors(SecondFundamentalForm& ff) const
+{
+    ::ComputeSecondFFGeneratingVectors(xs, nn, ttc, ff);
+}
+
+bool TMapR3R6::TangentFrameAt(const Vector3& p)
+{
+    PosFirstAndSecondDerivativesFR3R6(p);
+    // With traps off a non-finite derivative would pass the length tests.
+    if (!AllFinite(xx) || !AllFinite(xp) || !AllFinite(xs)) return false;
+    ComputeCoeffsFFF();
+    return ComputeOrthonormalTangentBasis() && AllFinite(tt) && AllFinite(ttc);
+}
+
+bool TMapR3R6::FormAtCurrentPoint(SecondFundamentalForm& ff)
+{
+    DefineOrthonormalNormalBasis();
+    ComputeSecondFFGeneratingVectors(ff);
+    return AllFinite(ff);
+}
+
+bool TMapR3R6::FormAt(const Vector3& p, SecondFundamentalForm& ff)
+{
+    return TangentFrameAt(p) && FormAtCurrentPoint(ff);
+}
+
+bool TMapR3R6::ComputeVeroneseData(const Vector3& xDom, int grid)
+{
+    if (gr != CheckedMeshSize(grid)) {
+        gr = grid;
+        InitializeSiCo();
+    }
+    bool ok = TangentFrameAt(xDom);
+    if (callbacks.clearStatusText) callbacks.clearStatusText();
+    VeroneseDrawingData data;
+    if (ok) ok = FormAtCurrentPoint(data);
+    if (ok) {
+        ComputeCube(data, samples, data.min3DNorm, data.max3DNorm);
+        ok = AllFinite(data.min3DNorm) && AllFinite(data.max3DNorm);
+    }
+    if (!ok) {
+        if (callbacks.wash) callbacks.wash();
+        return false;
+    }
+    static_cast<VeroneseDrawingData&>(*this) = data;
+    return true;
+}
+
+void TMapR3R6::ComputeVeroneseVertexes(pointDataGrid& pd)
+{
+    const size_t side = static_cast<size_t>(gr) + 1;
+    bool fits = pd.size() >= side;
+    for (size_t i = 0; fits && i < side; ++i) fits = pd[i].size() >= side;
+    if (!fits) throw Exception("The Veronese mesh is smaller than the mesh size");
+
+    for (int i = 0; i <= gr; ++i)
+        for (int j = 0; j <= gr; ++j) {
+            const VeroneseAngles a = VeroneseAngles::FromTable(mesh, i, j);
+            pointData& v = pd[i][j];
+            v.pos = VeronesePoint(*this, a);
+            v.nor = VeroneseNormal(*this, a);
+            // Where the two tangents are dependent, nearby parameters usually give a normal.
+            for (int attempt = 0; attempt < maxNormalRetries && IsDegenerateNormal(v.nor); ++attempt) {
+                const L rt = random();
+                const L rs = random();
+                v.nor = VeroneseNormal(*this, VeroneseAngles::At(L(i) * mesh.step + normalPerturbation * rt,
+                                                                 L(j) * mesh.step + normalPerturbation * rs));
+            }
+        }
+}
+
+bool TMapR3R6::ComputeVeroneseInvariants(const Vector3& xDom, int& SecFFRank, int& VeronRank, double& Hnorm,
+                                         double& MeanCurvEnerg)
+{
+    SecondFundamentalForm ff;
+    if (!FormAt(xDom, ff)) return false;
+    const double h = Norm3(ff.meanCurv);
+    const double energy = MeanCurvatureEnergyOf(ff);
+    if (!std::isfinite(h) || !std::isfinite(energy)) return false;
+    SecondFFRanks(ff, SecFFRank, VeronRank);
+    Hnorm = h;
+    MeanCurvEnerg = energy;
+    return true;
+}
+
+bool TMapR3R6::NormOfH(const Vector3& xDom, double& value)
+{
+    SecondFundamentalForm ff;
+    if (!FormAt(xDom, ff)) return false;
+    const double h = Norm3(ff.meanCurv);
+    if (!std::isfinite(h)) return false;
+    value = h;
+    return true;
+}
+
+bool TMapR3R6::MeanCurvEnergy(const Vector3& xDom, double& value)
+{
+    SecondFundamentalForm ff;
+    if (!FormAt(xDom, ff)) return false;
+    const double energy = MeanCurvatureEnergyOf(ff);
+    if (!std::isfinite(energy)) return false;
+    value = energy;
+    return true;
+}
+
+Vector3 TMapR3R6::SecondFF(const Vector2& p) const
+{
+    const L t = p[1];
+    const L s = p[2];
+    const VeroneseAngles a{std::sin(t),     std::cos(t), std::sin(2 * t), std::cos(2 * t),
+                           std::sin(s),     std::cos(s), std::sin(2 * s), std::cos(2 * s)};
+    return VeronesePoint(*this, a);
+}
+
+double TMapR3R6::FocalLocusFunction(const Vector3& u)
+{
+    for (int a = 1; a <= 3; ++a)
+        for (int b = a; b <= 3; ++b)
+            fm(a, b) = fm(b, a) =
+                R(L(u[1]) * bb(a, b, 1) + L(u[2]) * bb(a, b, 2) + L(u[3]) * bb(a, b, 3) - (a == b ? 1 : 0));
+    return Determinant33(fm);
+}
+
+Vector3 TMapR3R6::FocalLocusFunctionGrad(const Vector3&) const
+{
+    // d det / du_k = sum over rows a of det(fm with row a replaced by row a of B^k).
+    Vector3 g;
+    for (int k = 1; k <= 3; ++k) {
+        L sum = 0;
+        for (int a = 1; a <= 3; ++a) {
+            matrix33 m = fm;
+            for (int b = 1; b <= 3; ++b) m(a, b) = bb(a, b, k);
+            sum += Determinant33(m);
+        }
+        g[k] = R(sum);
+    }
+    return g;
+}
