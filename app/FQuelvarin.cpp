@@ -1,0 +1,258 @@
+#include "app/FQuelvarin.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPen>
+#include <climits>
+#include <cmath>
+
+#include "app/ExceptionBox.h"
+#include "app/FYesNotCancel.h"
+#include "app/TextTable.h"
+#include "platform/Exception.h"
+#include "render/ColorModel.h"
+#include "render/RenderBuffers.h"
+#include "ui_FQuelvarin.h"
+
+namespace {
+
+// Colours of controls and pens are written 0x00BBGGRR, red in the low byte.
+QColor ControlColor(uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
+
+constexpr uint32_t windowColor = 0xB0E8FF;
+constexpr uint32_t backgroundPixel = 0xDDDDFF;  // pixel order 0x00RRGGBB
+constexpr int domainSide = 224;
+constexpr int meterWidth = 151;
+constexpr int meterRuleRow = 6;
+
+QLineEdit* FocusedField() { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); }
+
+}  // namespace
+
+TQuelvarin::TQuelvarin(QWidget* parent) : QMainWindow(parent), ui(new Ui::TQuelvarin) {
+    ui->setupUi(this);
+    try {
+        OnCreateForm();
+    } catch (...) {
+        OnDestroyForm();
+        throw;
+    }
+}
+
+TQuelvarin::~TQuelvarin() { OnDestroyForm(); }
+
+void TQuelvarin::OnCreateForm() {
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, ControlColor(windowColor));
+    setPalette(colours);
+    move(38, 73);
+
+    LoadMenuCaptions();
+    InitializeValueList();
+
+    rctMain = QRect(0, 0, panelSide, panelSide);
+    rctDomain = QRect(0, 0, domainSide, domainSide);
+    rctCursor = QRect(0, 0, ui->wMeter->width(), ui->wMeter->height());
+    wCrsPos = ui->wMeter->width() / 2;
+    thereIsSpot = alreadyParsed = false;
+    showVeronese = true;
+    grid = 50;
+    InputStrs = {"vqx", "Ostrelvane", "0", "19", " "};
+    compEdit = {nullptr, ui->uEdit, ui->vEdit, ui->wEdit};
+    boundsEdit[1] = {nullptr, ui->uMinEdit, ui->uMaxEdit};
+    boundsEdit[2] = {nullptr, ui->vMinEdit, ui->vMaxEdit};
+    boundsEdit[3] = {nullptr, ui->wMinEdit, ui->wMaxEdit};
+
+
+    domBmp = QImage(domainSide, domainSide, QImage::Format_RGB32);
+    domBmp.fill(Qt::white);
+
+    // Event bindings of the layout.
+    ui->MainBox->OnPaint = [this](QPainter& canvas) { OnPaint(canvas); };
+    ui->DomainBox->OnPaint = [this](QPainter& canvas) { OnPaintDomBox(canvas); };
+    ui->wMeter->OnPaint = [this](QPainter& canvas) { DrawCursor(canvas); };
+    connect(ui->Exit1, &QAction::triggered, this, [this] { OnExit(); });
+    connect(ui->Save1, &QAction::triggered, this, [this] { Guarded([this] { OnSave(); }); });
+    connect(ui->SaveAs1, &QAction::triggered, this, [this] { Guarded([this] { OnSaveAs(); }); });
+    connect(ui->Edit1, &QMenu::aboutToShow, this, [this] { UpdateEditActions(); });
+    connect(ui->Cut1, &QAction::triggered, this, [] { if (QLineEdit* field = FocusedField()) field->cut(); });
+    connect(ui->Copy1, &QAction::triggered, this, [] { if (QLineEdit* field = FocusedField()) field->copy(); });
+    connect(ui->Paste1, &QAction::triggered, this, [] { if (QLineEdit* field = FocusedField()) field->paste(); });
+}
+
+void TQuelvarin::OnDestroyForm() {
+    domBmp = QImage();
+}
+
+void TQuelvarin::LoadMenuCaptions() {
+    const std::pair<QAction*, int> captions[] = {
+        {ui->File1->menuAction(), txtFileMenu},
+        {ui->Manual1, txtManualItem},
+        {ui->Open1, txtOpen},
+        {ui->Save1, txtSave},
+        {ui->SaveAs1, txtSaveAs},
+        {ui->Print1, txtPrint},
+        {ui->Exit1, txtExit},
+        {ui->Edit1->menuAction(), txtEditMenu},
+        {ui->Cut1, txtCut},
+        {ui->Copy1, txtCopy},
+        {ui->Paste1, txtPaste},
+        {ui->View1->menuAction(), txtViewMenu},
+        {ui->ShowPalette1, txtShowPalette},
+        {ui->ShowTangentSpace1, txtShowTangentSpace},
+        {ui->Monocolor1, txtMonocolor},
+        {ui->Bicolor1, txtBicolor},
+        {ui->Veroneseofcurvature1, txtVeroneseOfCurvature},
+        {ui->FocalLocus1, txtFocalLocus},
+        {ui->ResetCameras1, txtResetCameras},
+        {ui->NormofH1, txtNormOfH},
+        {ui->MeanCurvatureEnergy1, txtMeanCurvatureEnergy},
+    };
+    for (const auto& [item, id] : captions) item->setText(LoadText(id));
+}
+
+// Column titles, and one row per coordinate and invariant; the name column
+// has the window's colour. The eighth row stays empty.
+void TQuelvarin::InitializeValueList() {
+    QTableWidget* list = ui->FunctionValues1;
+    list->setHorizontalHeaderLabels({LoadText(txtColumnFunction), LoadText(txtColumnValue)});
+    list->setColumnWidth(0, 111);
+    list->setColumnWidth(1, 112);
+    const QString rows[] = {"u=", "v=", "w=", LoadText(txtRowRankII), LoadText(txtRowVeroneseRank),
+                            LoadText(txtRowNormOfH), LoadText(txtRowMeanCurvatureEnergy)};
+    for (int row = 0; row < list->rowCount(); ++row) {
+        for (int column = 0; column < 2; ++column) list->setItem(row, column, new QTableWidgetItem);
+        list->item(row, 0)->setBackground(ControlColor(windowColor));
+    }
+    for (int row = 0; row < int(std::size(rows)); ++row) SetValueRow(row, rows[row]);
+}
+
+// A row's text is its name, "=" and its value, split at the first "=".
+void TQuelvarin::SetValueRow(int row, const QString& text) {
+    const qsizetype split = text.indexOf('=');
+    ui->FunctionValues1->item(row, 0)->setText(split < 0 ? text : text.left(split));
+    ui->FunctionValues1->item(row, 1)->setText(split < 0 ? QString() : text.mid(split + 1));
+}
+
+// The Edit menu works on the edit field that has the focus.
+void TQuelvarin::UpdateEditActions() {
+    const QLineEdit* field = FocusedField();
+    const bool selected = field && field->hasSelectedText();
+    ui->Cut1->setEnabled(selected && !field->isReadOnly());
+    ui->Copy1->setEnabled(selected);
+    ui->Paste1->setEnabled(field && !field->isReadOnly());
+}
+
+// ---------------------------------------------------------------------------
+// The Enter request
+
+// ---------------------------------------------------------------------------
+// Panels
+
+// The scene bitmap is shown in place: its rows are 32-bit 0x00RRGGBB words.
+void TQuelvarin::OnPaint(QPainter& canvas) {
+    if (sceneBitmap.Width() == 0) return;
+    const QImage scene(reinterpret_cast<const uchar*>(sceneBitmap.ScanLine(0)), sceneBitmap.Width(),
+                       sceneBitmap.Height(), sceneBitmap.Width() * 4, QImage::Format_RGB32);
+    canvas.drawImage(0, 0, scene);
+}
+
+void TQuelvarin::OnPaintDomBox(QPainter& canvas) {
+    if (alreadyParsed)
+        canvas.drawImage(0, 0, domBmp);
+    else
+        canvas.fillRect(rctDomain, Qt::white);
+}
+
+// The meter: a rule across it and the cursor at column wCrsPos.
+void TQuelvarin::DrawCursor(QPainter& canvas) {
+    canvas.fillRect(rctCursor, ControlColor(windowColor));
+    canvas.setPen(QPen(ControlColor(0xFFCCCC), 2));
+    canvas.drawLine(0, meterRuleRow, meterWidth, meterRuleRow);
+    canvas.setPen(QPen(ControlColor(0x808080), 2));
+    canvas.drawLine(wCrsPos, 1, wCrsPos, 12);
+}
+
+// ---------------------------------------------------------------------------
+// Closing and saving
+
+void TQuelvarin::closeEvent(QCloseEvent* event) {
+    bool canClose = false;
+    Guarded([&] { OnCloseQuery(canClose); });
+    canClose ? event->accept() : event->ignore();
+}
+
+void TQuelvarin::OnCloseQuery(bool& canClose) {
+    if (!dirty) {
+        canClose = true;
+        return;
+    }
+    TYesNotCancel prompt;
+    switch (prompt.exec()) {
+    case TYesNotCancel::mrNo:
+        canClose = true;
+        break;
+    case TYesNotCancel::mrYes:
+        OnSave();
+        canClose = !dirty;
+        break;
+    default:
+        canClose = false;
+    }
+}
+
+void TQuelvarin::OnExit() { close(); }
+
+void TQuelvarin::OnSave() {
+    if (!alreadyParsed || !dirty) return;
+    if (Filename.isEmpty()) {
+        OnSaveAs();
+        return;
+    }
+    ToDisk();
+    dirty = false;
+}
+
+void TQuelvarin::OnSaveAs() {
+    if (!alreadyParsed) return;
+    QFileDialog SaveDialog1(this, LoadText(txtSave), QString(), "Quelvarin (*.vqx)");
+    SaveDialog1.setObjectName("SaveDialog1");
+    SaveDialog1.setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog1.setDefaultSuffix("vqx");
+    SaveDialog1.setOptions(QFileDialog::DontConfirmOverwrite | QFileDialog::DontUseNativeDialog);
+    if (SaveDialog1.exec() != QDialog::Accepted || SaveDialog1.selectedFiles().isEmpty()) return;
+    Filename = SaveDialog1.selectedFiles().first();
+    SetCaptionFromFilename();
+    ToDisk();
+    dirty = false;
+}
+
+// The document: its 20 lines, each ended by CR LF.
+void TQuelvarin::ToDisk() {
+    QFile file(Filename);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw Exception(file.errorString().toStdString());
+    for (const std::string& line : InputStrs) {
+        file.write(line.data(), qint64(line.size()));
+        file.write("\r\n", 2);
+    }
+    if (!file.flush()) throw Exception(file.errorString().toStdString());
+}
+
+// The caption names the document: its file name less the extension's four
+// characters.
+void TQuelvarin::SetCaptionFromFilename() {
+    const QString name = QFileInfo(Filename).fileName();
+    setWindowTitle(name.left(std::max<qsizetype>(0, name.size() - 4)));
+}
+
+void TQuelvarin::ManageMenus() {
+    ui->Save1->setEnabled(alreadyParsed && dirty);
+    ui->SaveAs1->setEnabled(alreadyParsed);
+    ui->Print1->setEnabled(alreadyParsed);
+}

@@ -1,0 +1,73 @@
+#pragma once
+// The main window: the formula, bound and point fields, the curvature panel,
+// the domain panel, the w-meter, the value list, the status bar and the
+// menus. It reads the input, compiles the six coordinates and has the
+// Veronese of curvature drawn at the current point.
+#include <QMainWindow>
+#include <QImage>
+#include <QRect>
+#include <array>
+#include <memory>
+#include <string>
+
+#include "geometry/VectorsAndUtil.h"
+
+namespace Ui { class TQuelvarin; }
+class QLineEdit;
+class QPainter;
+
+class TQuelvarin : public QMainWindow {
+    Q_OBJECT
+public:
+    // Builds the window from its layout and runs OnCreateForm. When that
+    // fails, what was made is released and the Exception is passed on.
+    explicit TQuelvarin(QWidget* parent = nullptr);
+    ~TQuelvarin() override;
+
+    // File > Exit: closes the window through the same question as closing it.
+    void OnExit();
+    // File > Save and File > Save As.
+    void OnSave();
+    void OnSaveAs();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void OnCreateForm();
+    void OnDestroyForm();
+    void OnCloseQuery(bool& canClose);
+
+    void LoadMenuCaptions();
+    void InitializeValueList();
+    void SetValueRow(int row, const QString& text);
+    void UpdateEditActions();
+
+    void OnPaint(QPainter& canvas);
+    void OnPaintDomBox(QPainter& canvas);
+    void DrawCursor(QPainter& canvas);
+
+    void ToDisk();
+    void SetCaptionFromFilename();
+    void ManageMenus();
+
+    std::unique_ptr<Ui::TQuelvarin> ui;
+
+public:
+    // The state of the window, named as the program's other parts know it.
+    QImage domBmp;                       // the domain picture, 224 x 224
+    bool thereIsSpot = false;            // a spot stands on the domain panel
+    std::array<QLineEdit*, 4> compEdit{};                 // [1..3]: uEdit, vEdit, wEdit
+    std::array<std::array<QLineEdit*, 3>, 4> boundsEdit{}; // [i][1] minimum, [i][2] maximum
+    std::array<std::string, 20> InputStrs;                // the document's lines
+    QRect rctMain, rctDomain, rctCursor;
+    Vector3 min3D, max3D, edges3D;       // the domain box and its edges
+    Vector3 xDom;                        // the current point (u, v, w)
+    int grid = 50;                       // mesh size of the Veronese on screen
+    bool alreadyParsed = false;          // the fields were read successfully
+    bool alreadyDrawn = false;           // a picture of the current input exists
+    bool dirty = false;                  // the document has unsaved changes
+    int wCrsPos = 0;                     // pixel column of the meter's cursor
+    bool showVeronese = true;            // the Veronese (not the focal locus) is shown
+    QString Filename;                    // path of the current document
+};
