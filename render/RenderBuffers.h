@@ -28,6 +28,8 @@ public:
 
     // Gives the raster a new size; cells inside both the old and the new
     // extent keep their values, the others are zero. Throws on a negative size.
+    // A change of size moves the cells: row pointers taken before, and images
+    // wrapped around them, must be taken again.
     void Resize(int width, int height);
     // Writes value into every cell of r that lies inside the raster.
     void Fill(const TRect& r, T value);
