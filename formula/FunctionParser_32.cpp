@@ -20,7 +20,8 @@ std::string UpperCase(std::string text) {
 
 }  // namespace
 
-TFunctionParser_32::TFunctionParser_32() = default;
+// The constructor rebuilds the module's guarded sequences of the value code.
+TFunctionParser_32::TFunctionParser_32() { BuildGuardedSnippets(); }
 
 TFunctionParser_32::~TFunctionParser_32() = default;
 

@@ -1,0 +1,73 @@
+// The parser's value code generator: turns actorList into native x87 code,
+// installs it and points V at it; and the evaluation of constant formulas.
+#include <numbers>
+
+#include "formula/FunctionParser_32.h"
+#include "formula/ValueSequences.h"
+#include "formula/X87RegisterStack.h"
+#include "platform/Exception.h"
+#include "platform/ExecutableMemory.h"
+
+namespace {
+
+// The guards of the parser's code. Constant-initialised, so they are in
+// place before any parser, globalParser included, is constructed.
+constinit const GuardConstants parserGuards{
+    std::numbers::pi / 2,  // halfPi
+    1e24,                  // bigValue
+    -1e24,                 // minusBigValue
+    1e-24,                 // smallValue
+    75.0,                  // guardExponent
+};
+
+// The module's guarded sequences, rebuilt by every parser's constructor.
+GuardedSnippets& ParserSnippets() {
+    static GuardedSnippets snippets;
+    return snippets;
+}
+
+}  // namespace
+
+void TFunctionParser_32::BuildGuardedSnippets() { ParserSnippets() = ::BuildGuardedSnippets(parserGuards); }
+
+void TFunctionParser_32::EnsureFreeRegisters(int n, std::string& code) {
+    X87Emitter emitter(code);
+    EmitEnsureFreeRegisters(emitter, emptyRegisters, n);
+}
+
+void TFunctionParser_32::ReloadSpilledValue(std::string& code) {
+    X87Emitter emitter(code);
+    EmitReloadSpilledValue(emitter, emptyRegisters);
+}
+
+void TFunctionParser_32::InstallCode(const std::string& code, std::shared_ptr<void>& block) {
+    if (!block) block = std::make_shared<ExecutableMemory>();
+    static_cast<ExecutableMemory*>(block.get())->Install(code);
+}
+
+// A formula that holds an integral gets no V: it is evaluated only by the
+// evaluator's functions, which generate the integral calls.
+void TFunctionParser_32::GenerateCode() {
+    V = nullptr;
+    waitingInApplStack = 0;
+    fCode.clear();
+    emptyRegisters = 8;
+    X87Emitter code(fCode);
+    const ValueCodeSetting setting{argNum, data, &parserGuards, &ParserSnippets()};
+    for (std::size_t i = 0; i < actorList.size(); ++i) {
+        const auto item = static_cast<unsigned char>(actorList[i]);
+        if (item == 'S') {
+            fCode.clear();
+            return;
+        }
+        const auto operand = static_cast<unsigned char>(item == operandMarker ? actorList.at(++i) : 0);
+        EmitValueItem(code, emptyRegisters, setting, item, operand);
+    }
+    // Exactly the result is left on the x87 stack.
+    if (emptyRegisters != 7) throw Exception(codeGenerationFaultText);
+    code.EmitReturn();
+    InstallCode(fCode, VBlock);
+    V = reinterpret_cast<RealFunction>(
+        const_cast<void*>(static_cast<ExecutableMemory*>(VBlock.get())->Entry()));
+    fCode.clear();
+}

@@ -1,0 +1,386 @@
+#include "formula/ValueSequences.h"
+
+#include "formula/X87RegisterStack.h"
+#include "platform/Exception.h"
+
+namespace {
+
+using enum X87Op;
+using enum X87RegOp;
+using enum Jump;
+using Label = X87Emitter::Label;
+
+// The worst finite 80-bit argument needs a bit over 300 partial remainders
+// modulo pi; the bound only keeps a broken state from looping forever.
+constexpr std::uint32_t remainderBound = 1024;
+constexpr std::uint8_t conditionC2InAh = 0x04;
+
+std::string GuardedDivision(const GuardConstants& c) {
+    std::string bytes;
+    X87Emitter code(bytes);
+    Label divide, end;
+    code.Emit(FLDZ);
+    code.Emit(FCOMIP, 1);  // 0 against b; unordered counts as equal
+    code.JumpTo(JNE, divide);
+    code.Emit(FSTP, 0);
+    code.EmitLoadAbsolute(&c.bigValue);
+    code.Emit(FMULP, 1);
+    code.JumpTo(JMP, end);
+    code.Bind(divide);
+    code.Emit(FDIVP, 1);
+    code.Bind(end);
+    return bytes;
+}
+
+std::string GuardedLogarithm(const GuardConstants& c) {
+    std::string bytes;
+    X87Emitter code(bytes);
+    Label logarithm, end;
+    code.Emit(FLDZ);
+    code.Emit(FCOMIP, 1);
+    code.JumpTo(JB, logarithm);  // 0 < x
+    code.Emit(FSTP, 0);
+    code.EmitLoadAbsolute(&c.guardExponent);
+    code.Emit(FCHS);
+    code.JumpTo(JMP, end);
+    code.Bind(logarithm);
+    code.Emit(FLD1);
+    code.Emit(FXCH, 1);
+    code.Emit(FYL2X);  // log2 x
+    code.Emit(FLDLN2);
+    code.Emit(FMULP, 1);
+    code.Bind(end);
+    return bytes;
+}
+
+// 2^x as 2^f * 2^r with r = x rounded to an integer and |f| <= 1/2, the
+// range of F2XM1.
+std::string GuardedPowerOfTwo(const GuardConstants& c) {
+    std::string bytes;
+    X87Emitter code(bytes);
+    Label cut, big, end;
+    code.Emit(FLD, 0);
+    code.Emit(FABS);
+    code.EmitLoadAbsolute(&c.guardExponent);
+    code.Emit(FCOMIP, 1);
+    code.Emit(FSTP, 0);
+    code.JumpTo(JB, cut);  // guardExponent < |x|
+    code.Emit(FLD, 0);
+    code.Emit(FRNDINT);    // r
+    code.Emit(FXCH, 1);
+    code.Emit(FSUB, 1);    // f = x - r
+    code.Emit(F2XM1);
+    code.Emit(FLD1);
+    code.Emit(FADDP, 1);   // 2^f
+    code.Emit(FXCH, 1);
+    code.Emit(FLD1);
+    code.Emit(FSCALE);     // 2^r
+    code.Emit(FSTP, 1);
+    code.Emit(FMULP, 1);
+    code.JumpTo(JMP, end);
+    code.Bind(cut);
+    code.Emit(FLDZ);
+    code.Emit(FCOMIP, 1);
+    code.Emit(FSTP, 0);
+    code.JumpTo(JB, big);  // 0 < x
+    code.EmitLoadAbsolute(&c.smallValue);
+    code.JumpTo(JMP, end);
+    code.Bind(big);
+    code.EmitLoadAbsolute(&c.bigValue);
+    code.Bind(end);
+    return bytes;
+}
+
+// Replaces x by x * log2(e), so that 2^x becomes e^x.
+void EmitGuardedExp(X87Emitter& code, const GuardedSnippets& s) {
+    code.Emit(FLDL2E);
+    code.Emit(FMULP, 1);
+    code.EmitBytes(s.guardedExp2Code);
+}
+
+// Replaces ST(0) by its natural logarithm, ln 2 * log2 x.
+void EmitNaturalLog(X87Emitter& code) {
+    code.Emit(FLD1);
+    code.Emit(FXCH, 1);
+    code.Emit(FYL2X);
+    code.Emit(FLDLN2);
+    code.Emit(FMULP, 1);
+}
+
+// Halves ST(0): FSCALE by -1.
+void EmitHalve(X87Emitter& code) {
+    code.Emit(FLD1);
+    code.Emit(FCHS);
+    code.Emit(FXCH, 1);
+    code.Emit(FSCALE);
+    code.Emit(FSTP, 1);
+}
+
+// (e^x - e^-x) / 2 or (e^x + e^-x) / 2 on the guarded e^x.
+void EmitHyperbolic(X87Emitter& code, const GuardedSnippets& s, X87RegOp combine) {
+    EmitGuardedExp(code, s);
+    code.Emit(FLD, 0);
+    code.Emit(FLD1);
+    code.Emit(FDIVRP, 1);  // 1 / e^x
+    code.Emit(combine, 1);
+    EmitHalve(code);
+}
+
+// Leaves |x| <= 1 to the code that follows and jumps to outOfRange when
+// 1 < |x| (or 1 <= |x| with JBE).
+void EmitUnitRangeTest(X87Emitter& code, Jump outside, Label& outOfRange) {
+    code.Emit(FLD, 0);
+    code.Emit(FABS);
+    code.Emit(FLD1);
+    code.Emit(FCOMIP, 1);
+    code.Emit(FSTP, 0);
+    code.JumpTo(outside, outOfRange);
+}
+
+// sqrt(1 - x^2) pushed above x.
+void EmitCosineOfArcSine(X87Emitter& code) {
+    code.Emit(FLD, 0);
+    code.Emit(FMUL, 0);
+    code.Emit(FLD1);
+    code.Emit(FSUBRP, 1);
+    code.Emit(FSQRT);
+}
+
+// Sets the flags by comparing 0 with x (JB: 0 < x, JA: 0 > x) and drops x.
+void EmitDropComparedWithZero(X87Emitter& code) {
+    code.Emit(FLDZ);
+    code.Emit(FCOMIP, 1);
+    code.Emit(FSTP, 0);
+}
+
+void EmitArcSine(X87Emitter& code, const GuardConstants& c) {
+    Label outOfRange, end;
+    EmitUnitRangeTest(code, JB, outOfRange);
+    EmitCosineOfArcSine(code);
+    code.Emit(FPATAN);
+    code.JumpTo(JMP, end);
+    code.Bind(outOfRange);
+    EmitDropComparedWithZero(code);
+    code.EmitLoadAbsolute(&c.halfPi);
+    code.JumpTo(JB, end);  // 0 < x
+    code.Emit(FCHS);
+    code.Bind(end);
+}
+
+void EmitArcCosine(X87Emitter& code) {
+    Label outOfRange, zero, end;
+    EmitUnitRangeTest(code, JB, outOfRange);
+    EmitCosineOfArcSine(code);
+    code.Emit(FXCH, 1);
+    code.Emit(FPATAN);
+    code.JumpTo(JMP, end);
+    code.Bind(outOfRange);
+    EmitDropComparedWithZero(code);
+    code.JumpTo(JB, zero);  // 0 < x
+    code.Emit(FLDPI);
+    code.JumpTo(JMP, end);
+    code.Bind(zero);
+    code.Emit(FLDZ);
+    code.Bind(end);
+}
+
+void EmitSquareRoot(X87Emitter& code) {
+    Label root, end;
+    code.Emit(FLDZ);
+    code.Emit(FCOMIP, 1);
+    code.JumpTo(JB, root);  // 0 < x
+    code.Emit(FSTP, 0);
+    code.Emit(FLDZ);
+    code.JumpTo(JMP, end);
+    code.Bind(root);
+    code.Emit(FSQRT);
+    code.Bind(end);
+}
+
+void EmitInverseHyperbolicCosine(X87Emitter& code) {
+    Label zero, end;
+    code.Emit(FLD1);
+    code.Emit(FCOMIP, 1);
+    code.JumpTo(JA, zero);  // 1 > x
+    code.Emit(FLD, 0);
+    code.Emit(FMUL, 0);
+    code.Emit(FLD1);
+    code.Emit(FSUBP, 1);    // x^2 - 1
+    code.Emit(FSQRT);
+    code.Emit(FADDP, 1);
+    EmitNaturalLog(code);
+    code.JumpTo(JMP, end);
+    code.Bind(zero);
+    code.Emit(FSTP, 0);
+    code.Emit(FLDZ);
+    code.Bind(end);
+}
+
+void EmitInverseHyperbolicTangent(X87Emitter& code, const GuardConstants& c) {
+    Label outOfRange, negative, end;
+    EmitUnitRangeTest(code, JBE, outOfRange);
+    code.Emit(FLD, 0);
+    code.Emit(FLD1);
+    code.Emit(FADDP, 1);    // 1 + x
+    code.Emit(FXCH, 1);
+    code.Emit(FLD1);
+    code.Emit(FSUBRP, 1);   // 1 - x
+    code.Emit(FDIVP, 1);
+    EmitNaturalLog(code);
+    EmitHalve(code);
+    code.JumpTo(JMP, end);
+    code.Bind(outOfRange);
+    EmitDropComparedWithZero(code);
+    code.JumpTo(JA, negative);  // 0 > x
+    code.EmitLoadAbsolute(&c.bigValue);
+    code.JumpTo(JMP, end);
+    code.Bind(negative);
+    code.EmitLoadAbsolute(&c.minusBigValue);
+    code.Bind(end);
+}
+
+// sign(x) ln(|x| + sqrt(x^2 + 1)): the sign is taken apart so that the sum
+// never cancels. The flags of the first comparison survive the arithmetic.
+void EmitInverseHyperbolicSine(X87Emitter& code) {
+    Label end;
+    code.Emit(FLDZ);
+    code.Emit(FCOMIP, 1);
+    code.Emit(FABS);
+    code.Emit(FLD, 0);
+    code.Emit(FMUL, 0);
+    code.Emit(FLD1);
+    code.Emit(FADDP, 1);
+    code.Emit(FSQRT);
+    code.Emit(FADDP, 1);
+    EmitNaturalLog(code);
+    code.JumpTo(JBE, end);  // 0 <= x
+    code.Emit(FCHS);
+    code.Bind(end);
+}
+
+void EmitHyperbolicTangent(X87Emitter& code, const GuardedSnippets& s) {
+    EmitGuardedExp(code, s);
+    code.Emit(FMUL, 0);     // e^2x
+    code.Emit(FLD1);
+    code.Emit(FSUBR, 1);    // e^2x - 1
+    code.Emit(FXCH, 1);
+    code.Emit(FLD1);
+    code.Emit(FADDP, 1);    // e^2x + 1
+    code.Emit(FDIVP, 1);
+}
+
+// Free registers that the code of an item needs besides its operands.
+int ValueItemReserve(unsigned char item) {
+    switch (item) {
+        case '#': case 'D': case 'N':
+            return 0;
+        case 'A': case 'B': case 'E': case 'F': case 'G': case 'M':
+            return 1;
+        default:
+            return 2;
+    }
+}
+
+void EmitFunction(X87Emitter& code, const GuardConstants& c, const GuardedSnippets& s,
+                  unsigned char item) {
+    switch (item) {
+        case '#': code.Emit(FCHS); break;
+        case 'A': EmitReduceModuloPi(code, 2); code.Emit(FCOS); break;
+        case 'B': EmitReduceModuloPi(code, 2); code.Emit(FSIN); break;
+        case 'C': EmitGuardedExp(code, s); break;
+        case 'D': code.Emit(FMUL, 0); break;
+        case 'E': EmitSquareRoot(code); break;
+        case 'F': code.EmitBytes(s.guardedLnCode); break;
+        case 'G':
+            EmitReduceModuloPi(code, 1);
+            code.Emit(FPTAN);
+            code.Emit(FSTP, 0);
+            break;
+        case 'H': EmitHyperbolic(code, s, FSUBP); break;
+        case 'I': EmitHyperbolic(code, s, FADDP); break;
+        case 'J': EmitHyperbolicTangent(code, s); break;
+        case 'K': EmitArcSine(code, c); break;
+        case 'L': EmitArcCosine(code); break;
+        case 'M':
+            code.Emit(FLD1);
+            code.Emit(FPATAN);
+            break;
+        case 'N': code.Emit(FABS); break;
+        case 'O':
+            EmitReduceModuloPi(code, 1);
+            code.Emit(FSINCOS);
+            code.Emit(FXCH, 1);
+            code.EmitBytes(s.guardedDivCode);  // cos / sin
+            break;
+        case 'P': EmitInverseHyperbolicCosine(code); break;
+        case 'Q': EmitInverseHyperbolicTangent(code, c); break;
+        case 'R': EmitInverseHyperbolicSine(code); break;
+        default: throw Exception(codeGenerationFaultText);
+    }
+}
+
+void EmitOperand(X87Emitter& code, const ValueCodeSetting& setting, unsigned char t) {
+    if (t <= setting.argNum) {
+        code.EmitLoadArgument(t);
+        return;
+    }
+    const std::size_t slot = t - setting.argNum;
+    if (slot >= setting.data.size()) throw Exception(codeGenerationFaultText);
+    code.EmitLoadAbsolute(&setting.data[slot]);
+}
+
+void EmitBinaryOperator(X87Emitter& code, const GuardedSnippets& s, unsigned char item) {
+    switch (item) {
+        case '+': code.Emit(FADDP, 1); break;
+        case '-': code.Emit(FSUBP, 1); break;
+        case '*': code.Emit(FMULP, 1); break;
+        case '/': code.EmitBytes(s.guardedDivCode); break;
+    }
+}
+
+}  // namespace
+
+GuardedSnippets BuildGuardedSnippets(const GuardConstants& constants) {
+    return {GuardedDivision(constants), GuardedLogarithm(constants), GuardedPowerOfTwo(constants)};
+}
+
+void EmitReduceModuloPi(X87Emitter& code, int periodInPi) {
+    Label again, complete;
+    code.Emit(FLDPI);
+    if (periodInPi == 2) code.Emit(FADD, 0);
+    code.Emit(FXCH, 1);
+    code.EmitMoveEcx(remainderBound);
+    code.Bind(again);
+    code.Emit(FPREM);
+    code.Emit(FNSTSW_AX);
+    code.EmitTestAh(conditionC2InAh);  // C2 set: the remainder is partial
+    code.JumpTo(JE, complete);
+    code.EmitDecrementEcx();
+    code.JumpTo(JNE, again);
+    code.Bind(complete);
+    code.Emit(FSTP, 1);
+}
+
+void EmitValueItem(X87Emitter& code, std::uint8_t& emptyRegisters, const ValueCodeSetting& setting,
+                   unsigned char item, unsigned char operandByte) {
+    switch (item) {
+        case 0xFF: case '1': case 'p':
+            EmitEnsureFreeRegisters(code, emptyRegisters, 1);
+            if (item == 0xFF)
+                EmitOperand(code, setting, operandByte);
+            else
+                code.Emit(item == '1' ? FLD1 : FLDPI);
+            --emptyRegisters;
+            return;
+        case '+': case '-': case '*': case '/':
+            if (emptyRegisters == 7) EmitReloadSpilledValue(code, emptyRegisters);
+            if (item == '/') EmitEnsureFreeRegisters(code, emptyRegisters, 1);
+            EmitBinaryOperator(code, *setting.snippets, item);
+            ++emptyRegisters;
+            return;
+        default:
+            EmitEnsureFreeRegisters(code, emptyRegisters, ValueItemReserve(item));
+            EmitFunction(code, *setting.constants, *setting.snippets, item);
+            return;
+    }
+}

@@ -1,0 +1,98 @@
+#include "formula/X87Emitter.h"
+
+
+#include "platform/Exception.h"
+
+void X87Emitter::Emit(X87Op op) { Opcode(static_cast<std::uint16_t>(op)); }
+
+void X87Emitter::Emit(X87RegOp op, int i) {
+    if (i < 0 || i > 7) throw Exception(codeGenerationFaultText);
+    Opcode(static_cast<std::uint16_t>(op) + i);
+}
+
+// FLD qword [RDI + disp]: no displacement for the first argument, then an
+// 8-bit one while it fits, else a 32-bit one.
+void X87Emitter::EmitLoadArgument(int t) {
+    if (t < 1) throw Exception(codeGenerationFaultText);
+    const std::int64_t displacement = 8 * static_cast<std::int64_t>(t - 1);
+    Byte(0xDD);
+    if (displacement == 0) {
+        Byte(0x07);
+    } else if (displacement <= 127) {
+        Byte(0x47);
+        Byte(static_cast<std::uint8_t>(displacement));
+    } else {
+        Byte(0x87);
+        for (int k = 0; k < 4; ++k) Byte(static_cast<std::uint8_t>(displacement >> (8 * k)));
+    }
+}
+
+// MOV RAX, imm64 (the address, least significant byte first).
+void X87Emitter::LoadRaxWithAddress(const void* address) {
+    Byte(0x48);
+    Byte(0xB8);
+    const auto value = reinterpret_cast<std::uintptr_t>(address);
+    for (int k = 0; k < 8; ++k) Byte(static_cast<std::uint8_t>(value >> (8 * k)));
+}
+
+void X87Emitter::EmitLoadAbsolute(const double* address) {
+    LoadRaxWithAddress(address);
+    Opcode(0xDD00);  // FLD qword [RAX]
+}
+
+void X87Emitter::EmitStoreAbsolute(double* address) {
+    LoadRaxWithAddress(address);
+    Opcode(0xDD18);  // FSTP qword [RAX]
+}
+
+void X87Emitter::EmitSpillTop() {
+    code.append("\x48\x83\xEC\x08"   // SUB RSP, 8
+                "\xDD\x1C\x24",      // FSTP qword [RSP]
+                7);
+}
+
+void X87Emitter::EmitReloadTop() {
+    code.append("\xDD\x04\x24"       // FLD qword [RSP]
+                "\x48\x83\xC4\x08",  // ADD RSP, 8
+                7);
+}
+
+void X87Emitter::EmitTestAh(std::uint8_t mask) {
+    Byte(0xF6);
+    Byte(0xC4);
+    Byte(mask);
+}
+
+void X87Emitter::EmitMoveEcx(std::uint32_t value) {
+    Byte(0xB9);
+    for (int k = 0; k < 4; ++k) Byte(static_cast<std::uint8_t>(value >> (8 * k)));
+}
+
+void X87Emitter::EmitDecrementEcx() { Opcode(0xFFC9); }
+
+void X87Emitter::EmitReturn() { Byte(0xC3); }
+
+void X87Emitter::JumpTo(Jump kind, Label& target) {
+    Byte(static_cast<std::uint8_t>(kind));
+    Byte(0);
+    const std::size_t displacementAt = code.size() - 1;
+    if (target.position >= 0)
+        SetDisplacement(displacementAt, target.position);
+    else
+        target.pendingDisplacements.push_back(displacementAt);
+}
+
+void X87Emitter::Bind(Label& label) {
+    if (label.position >= 0) throw Exception(codeGenerationFaultText);
+    label.position = static_cast<std::ptrdiff_t>(code.size());
+    for (std::size_t at : label.pendingDisplacements) SetDisplacement(at, label.position);
+    label.pendingDisplacements.clear();
+}
+
+// A short jump counts from the end of its 2 bytes, that is from the byte
+// after its displacement, and must reach its target within -128..127.
+void X87Emitter::SetDisplacement(std::size_t at, std::ptrdiff_t target) {
+    const std::ptrdiff_t distance = target - static_cast<std::ptrdiff_t>(at + 1);
+    if (distance < -128 || distance > 127) throw Exception(codeGenerationFaultText);
+    code[at] = static_cast<char>(static_cast<std::int8_t>(distance));
+}

@@ -1,0 +1,53 @@
+#include "platform/ExecutableMemory.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "platform/Exception.h"
+
+namespace {
+
+const char* const noMemoryText = "No hay memoria para el código de la fórmula.";
+const char* const noProtectionText = "No se puede proteger el código de la fórmula.";
+
+std::size_t WholePages(std::size_t bytes) {
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t pages = bytes == 0 ? 1 : (bytes + page - 1) / page;
+    return pages * page;
+}
+
+}  // namespace
+
+ExecutableMemory::ExecutableMemory(std::size_t minimumCapacity) : minimumCapacity(minimumCapacity) {}
+
+ExecutableMemory::~ExecutableMemory() {
+    if (base != nullptr) munmap(base, capacity);
+}
+
+void ExecutableMemory::Install(std::string_view code) {
+    installed = false;
+    if (code.size() > capacity)
+        Reserve(code.size() > minimumCapacity ? code.size() : minimumCapacity);
+    else
+        Protect(PROT_READ | PROT_WRITE);
+    std::memcpy(base, code.data(), code.size());
+    Protect(PROT_READ | PROT_EXEC);
+    installed = true;
+}
+
+// Maps a fresh read-write block first and lets the old one go only then, so a
+// failure leaves the previous mapping to the destructor.
+void ExecutableMemory::Reserve(std::size_t bytes) {
+    const std::size_t size = WholePages(bytes);
+    void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED) throw Exception(noMemoryText);
+    if (base != nullptr) munmap(base, capacity);
+    base = block;
+    capacity = size;
+}
+
+void ExecutableMemory::Protect(int protection) {
+    if (mprotect(base, capacity, protection) != 0) throw Exception(noProtectionText);
+}

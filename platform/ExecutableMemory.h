@@ -1,0 +1,38 @@
+#pragma once
+// A block of memory holding generated machine code. The code is written while
+// the block is read-write and then switched to read-execute: the block is
+// never writable and executable at once. A later Install writes new code into
+// the same block (back to read-write, write, back to read-execute) as long as
+// it fits; longer code moves to a new block sized to it, so the entry point
+// stays put only while the code fits.
+#include <cstddef>
+#include <string_view>
+
+class ExecutableMemory {
+public:
+    // minimumCapacity: bytes that the first Install reserves at least, so that
+    // later code up to that length keeps the same entry point.
+    explicit ExecutableMemory(std::size_t minimumCapacity = 0);
+    ~ExecutableMemory();
+    ExecutableMemory(const ExecutableMemory&) = delete;
+    ExecutableMemory& operator=(const ExecutableMemory&) = delete;
+
+    // Copies `code` to the start of the block and makes it executable.
+    // Raises Exception when memory cannot be obtained or protected; the block
+    // then holds no runnable code (Entry() is null).
+    void Install(std::string_view code);
+
+    // Start of the installed code; null before the first Install succeeds.
+    const void* Entry() const { return installed ? base : nullptr; }
+    // Bytes reserved: a whole number of pages, at least the installed code.
+    std::size_t Capacity() const { return capacity; }
+
+private:
+    void Reserve(std::size_t bytes);
+    void Protect(int protection);
+
+    std::size_t minimumCapacity;
+    void* base = nullptr;
+    std::size_t capacity = 0;
+    bool installed = false;
+};

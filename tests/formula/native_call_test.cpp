@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+
+#include "formula/NativeCall.h"
+#include "formula/X87Emitter.h"
+#include "platform/Exception.h"
+#include "platform/ExecutableMemory.h"
+
+namespace {
+
+using enum X87Op;
+using enum X87RegOp;
+
+class NativeCall : public ::testing::Test {
+protected:
+    // Installs code that loads the first argument, applies `body` and returns.
+    RealFunction Build(void (*body)(X87Emitter&)) {
+        std::string code;
+        X87Emitter emitter(code);
+        emitter.EmitLoadArgument(1);
+        body(emitter);
+        emitter.EmitReturn();
+        block.Install(code);
+        return reinterpret_cast<RealFunction>(const_cast<void*>(block.Entry()));
+    }
+    static std::string MessageOf(RealFunction function, double argument) {
+        try {
+            CallRealFunction(function, &argument);
+        } catch (const Exception& e) {
+            return e.what();
+        }
+        return "no exception";
+    }
+    ExecutableMemory block;
+};
+
+void Nothing(X87Emitter&) {}
+void DivideByZero(X87Emitter& e) { e.Emit(FLDZ); e.Emit(FDIVP, 1); }
+void ZeroOverZero(X87Emitter& e) { e.Emit(FLDZ); e.Emit(FMULP, 1); e.Emit(FLDZ); e.Emit(FDIVP, 1); }
+void Square(X87Emitter& e) { e.Emit(FMUL, 0); }
+void LeaveTwo(X87Emitter& e) { e.Emit(FLD1); }
+
+TEST_F(NativeCall, ReturnsTheResultRoundedToDouble) {
+    const RealFunction square = Build(Square);
+    double x = 1.0 + 0x1p-40;
+    EXPECT_EQ(CallRealFunction(square, &x), 1.0 + 0x1p-39);  // 2^-80 rounded away
+}
+
+// Each failure has its fixed text; a value that fits in 80 bits but not in a
+// double overflows when it is stored.
+TEST_F(NativeCall, RaisesFloatingPointFailuresWithFixedTexts) {
+    const double infinity = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case { void (*body)(X87Emitter&); double argument; const char* text; };
+    const Case cases[] = {
+        {DivideByZero, 1.0, divisionByZeroText},
+        {ZeroOverZero, 1.0, invalidOperationText},
+        {Square, 1e300, overflowText},
+        {Nothing, infinity, overflowText},
+        {Nothing, nan, invalidOperationText},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MessageOf(Build(c.body), c.argument), c.text) << c.argument;
+}
+
+// Flags of an earlier failure do not leak into the next call.
+TEST_F(NativeCall, StartsEveryCallWithClearFlags) {
+    EXPECT_EQ(MessageOf(Build(DivideByZero), 1.0), divisionByZeroText);
+    const RealFunction identity = Build(Nothing);
+    double x = 3.5;
+    EXPECT_EQ(CallRealFunction(identity, &x), 3.5);
+}
+
+// Code that leaves more than its result is reported, and the x87 stack is
+// emptied so that later calls still work.
+TEST_F(NativeCall, ReportsAndRepairsAnUnbalancedStack) {
+    EXPECT_EQ(MessageOf(Build(LeaveTwo), 1.0), brokenCodeText);
+    const RealFunction identity = Build(Nothing);
+    for (int k = 0; k < 10; ++k) {
+        double x = k;
+        EXPECT_EQ(CallRealFunction(identity, &x), k);
+    }
+}
+
+TEST_F(NativeCall, RefusesAMissingFunction) {
+    EXPECT_EQ(MessageOf(nullptr, 1.0), noCodeText);
+}
+
+}  // namespace
