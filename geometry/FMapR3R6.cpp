@@ -108,19 +108,21 @@ bool ComputeOrthonormalTangentBasis(const Vector6x3& xp, const matrix33& gg, Vec
 
 void DefineOrthonormalNormalBasis(const Vector6x3& tt, Vector6x3& nn)
 {
-    // w[i] = e_i minus its tangent part.
+    // w[i] = e_i minus its tangent part; w[i][j] = w[j][i].
     std::array<Vector6, 7> w;
     for (int i = 1; i <= 6; ++i)
-        for (int j = 1; j <= 6; ++j) {
+        for (int j = i; j <= 6; ++j) {
             L x = (i == j) ? 1.0L : 0.0L;
             for (int a = 1; a <= 3; ++a) x -= L(tt[a][i]) * tt[a][j];
-            w[i][j] = R(x);
+            w[i][j] = w[j][i] = R(x);
         }
     std::array<bool, 7> used{};
     for (int n = 1; n <= 3; ++n) {
         if (n > 1) {
-            // Remove the direction of the previous normal vector from every w[i].
+            // Remove the direction of the previous normal vector from the
+            // w[i] still to choose from (the chosen ones are never read again).
             for (int i = 1; i <= 6; ++i) {
+                if (used[i]) continue;
                 const double d = Dot6(w[i], nn[n - 1]);
                 for (int j = 1; j <= 6; ++j) w[i][j] = R(w[i][j] - L(d) * nn[n - 1][j]);
             }
@@ -149,12 +151,14 @@ void ComputeSecondFFGeneratingVectors(const Vector6x33& xs, const Vector6x3& nn,
     for (int c = 1; c <= 3; ++c)
         for (int d = c; d <= 3; ++d)
             for (int k = 1; k <= 3; ++k) Lf(c, d, k) = Lf(d, c, k) = Dot6(xs(c, d), nn[k]);
+    // ttc is lower triangular: the terms with c > a or d > b are zeros and
+    // are left out of the sums.
     for (int a = 1; a <= 3; ++a)
         for (int b = a; b <= 3; ++b)
             for (int k = 1; k <= 3; ++k) {
                 double acc = 0.0;
-                for (int c = 1; c <= 3; ++c)
-                    for (int d = 1; d <= 3; ++d) acc = R(acc + L(ttc(a, c)) * ttc(b, d) * Lf(c, d, k));
+                for (int c = 1; c <= a; ++c)
+                    for (int d = 1; d <= b; ++d) acc = R(acc + L(ttc(a, c)) * ttc(b, d) * Lf(c, d, k));
                 ff.bb(a, b, k) = ff.bb(b, a, k) = acc;
             }
     for (int k = 1; k <= 3; ++k) {

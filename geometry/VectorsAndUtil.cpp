@@ -6,25 +6,6 @@
 
 #include "platform/Exception.h"
 
-namespace {
-
-template <int N>
-long double DotExtended(const VectorN<N>& a, const VectorN<N>& b)
-{
-    long double s = 0.0L;
-    for (int i = 1; i <= N; ++i) s += static_cast<long double>(a[i]) * b[i];
-    return s;
-}
-
-}  // namespace
-
-double Dot3(const Vector3& a, const Vector3& b) { return static_cast<double>(DotExtended(a, b)); }
-double Dot6(const Vector6& a, const Vector6& b) { return static_cast<double>(DotExtended(a, b)); }
-double SqrNorm3(const Vector3& a) { return static_cast<double>(DotExtended(a, a)); }
-double SqrNorm6(const Vector6& a) { return static_cast<double>(DotExtended(a, a)); }
-double Norm3(const Vector3& a) { return static_cast<double>(std::sqrt(DotExtended(a, a))); }
-double Norm6(const Vector6& a) { return static_cast<double>(std::sqrt(DotExtended(a, a))); }
-
 double Distance3(const Vector3& a, const Vector3& b)
 {
     long double s = 0.0L;

@@ -2,6 +2,7 @@
 // Small fixed-size vectors and matrices shared by every subsystem. Indices
 // start at 1, as in the formulas of differential geometry they transcribe.
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -75,12 +76,20 @@ struct nodeArray {
 // The elementary vector algebra. Every routine copies its inputs before it
 // writes an output (an output may alias an input), accumulates in extended
 // precision and rounds each result to double.
-double Dot3(const Vector3& a, const Vector3& b);
-double Dot6(const Vector6& a, const Vector6& b);
-double SqrNorm3(const Vector3& a);
-double SqrNorm6(const Vector6& a);
-double Norm3(const Vector3& a);
-double Norm6(const Vector6& a);
+// The products are inline: the point pipeline calls them hundreds of times per point.
+template <int N>
+inline long double DotExtended(const VectorN<N>& a, const VectorN<N>& b)
+{
+    long double s = 0.0L;
+    for (int i = 1; i <= N; ++i) s += static_cast<long double>(a[i]) * b[i];
+    return s;
+}
+inline double Dot3(const Vector3& a, const Vector3& b) { return static_cast<double>(DotExtended(a, b)); }
+inline double Dot6(const Vector6& a, const Vector6& b) { return static_cast<double>(DotExtended(a, b)); }
+inline double SqrNorm3(const Vector3& a) { return static_cast<double>(DotExtended(a, a)); }
+inline double SqrNorm6(const Vector6& a) { return static_cast<double>(DotExtended(a, a)); }
+inline double Norm3(const Vector3& a) { return static_cast<double>(std::sqrt(DotExtended(a, a))); }
+inline double Norm6(const Vector6& a) { return static_cast<double>(std::sqrt(DotExtended(a, a))); }
 double Distance3(const Vector3& a, const Vector3& b);
 void CrossProduct(const Vector3& a, const Vector3& b, Vector3& c);
 
