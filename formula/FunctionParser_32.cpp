@@ -89,4 +89,9 @@ void TFunctionParser_32::ParseNewText(const std::string& text, const std::string
     actorList = PostfixOfSums(textReduced);
     textReduced.clear();
     lengthActorList = static_cast<int>(actorList.size());
+
+    if (lastIntegral1 >= 0 || lastIntegral2 >= 0) {
+        BuildIntegralFirstDerivatives();
+        BuildIntegralSecondDerivatives();
+    }
 }

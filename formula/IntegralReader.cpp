@@ -19,6 +19,20 @@ std::string PartText(const std::string& text, std::size_t begin, std::size_t end
     return part;
 }
 
+// The next ';' from `from` outside brackets, so that the separators of an
+// integral wrongly written inside a part do not split the outer arguments
+// (that integral is then refused for what it is).
+std::size_t NextSeparator(const std::string& text, std::size_t from)
+{
+    int depth = 0;
+    for (std::size_t i = from; i < text.size(); ++i) {
+        if (text[i] == '(') ++depth;
+        if (text[i] == ')') --depth;
+        if (text[i] == ';' && depth == 0) return i;
+    }
+    return std::string::npos;
+}
+
 } // namespace
 
 std::uint8_t TFunctionParser_32::ReadIntegralArguments(std::size_t& position)
@@ -46,14 +60,14 @@ std::uint8_t TFunctionParser_32::ParseIntegralArguments(const std::string& argum
     TFunctionParser_32 upperParser;
     const std::size_t n = argumentText.size();
 
-    const std::size_t firstSemicolon = argumentText.find(';');
+    const std::size_t firstSemicolon = NextSeparator(argumentText, 0);
     if (firstSemicolon != std::string::npos)
         integrandParser.ParseNewText(PartText(argumentText, 0, firstSemicolon), allowedVars + "R", "",
                                      false);
     if (firstSemicolon == std::string::npos || n - firstSemicolon - 1 < 3)
         throw Exception(kIntegralSyntaxError);
 
-    const std::size_t secondSemicolon = argumentText.find(';', firstSemicolon + 1);
+    const std::size_t secondSemicolon = NextSeparator(argumentText, firstSemicolon + 1);
     if (secondSemicolon != std::string::npos)
         lowerParser.ParseNewText(PartText(argumentText, firstSemicolon + 1, secondSemicolon),
                                  allowedVars, "", false);
