@@ -65,6 +65,19 @@ bool IntegerRange(double lo, double hi, int32_t last, int32_t& first, int32_t& f
 
 // ---- the scan conversion shared by the shadow pass and the rasteriser ----
 
+// The determinant e1u e2v - e1v e2u of a triangle's edges, or 0 when it
+// names no triangle: below 1e-9, or within what rounding the edges to 32-bit
+// floats makes of parallel edges. Collinear corners (a Veronese that is a
+// segment, a flat one seen edge-on) would otherwise give slivers whose
+// gradients are rounding noise, writing wild depths into the buffers.
+float TriangleDeterminant(float e1u, float e1v, float e2u, float e2v) {
+    const float p = e1u * e2v, q = e1v * e2u;
+    const float det = p - q;
+    constexpr float noise = 1.0f / (1 << 20);
+    if (!(std::fabs(det) >= 1e-9f) || !(std::fabs(det) > noise * (std::fabs(p) + std::fabs(q)))) return 0;
+    return det;
+}
+
 // A triangle corner in the plane of the scan: (u, v) with v growing downward.
 struct ScanCorner {
     double u;
@@ -451,8 +464,8 @@ void TDrawParamSurf::FillFBufferTriangle(const pointData& t1, const pointData& t
     const Vector3& c = in[o[2]]->projF;
     const float e1u = static_cast<float>(b[1] - a[1]), e1v = static_cast<float>(b[2] - a[2]);
     const float e2u = static_cast<float>(c[1] - a[1]), e2v = static_cast<float>(c[2] - a[2]);
-    const float det = e1u * e2v - e1v * e2u;
-    if (!(std::fabs(det) >= 1e-9f)) return;
+    const float det = TriangleDeterminant(e1u, e1v, e2u, e2v);
+    if (det == 0) return;
     const float k = 1.0f / det;
     const float dd1 = static_cast<float>(b[3] - a[3]), dd2 = static_cast<float>(c[3] - a[3]);
     const float d0 = static_cast<float>(a[3]);
@@ -492,8 +505,8 @@ void TDrawParamSurf::FillTriangle(const pointData& t1, const pointData& t2, cons
     if (!(A.proj[2] < C.proj[2])) return;
     const float e1x = static_cast<float>(B.proj[1] - A.proj[1]), e1y = static_cast<float>(B.proj[2] - A.proj[2]);
     const float e2x = static_cast<float>(C.proj[1] - A.proj[1]), e2y = static_cast<float>(C.proj[2] - A.proj[2]);
-    const float det = e1x * e2y - e1y * e2x;
-    if (!(std::fabs(det) >= 1e-9f)) return;
+    const float det = TriangleDeterminant(e1x, e1y, e2x, e2y);
+    if (det == 0) return;
     const float k = 1.0f / det;
 
     // Six attributes, linear over the picture: w and, multiplied by w, the

@@ -1,0 +1,189 @@
+// Pictures of the Veronese of curvature whose answers can be derived by hand,
+// drawn through the geometry and the drawer as the Enter request does.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "drawer_scene.h"
+
+namespace {
+
+using namespace drawer_test;
+
+constexpr int side = 496;
+constexpr uint32_t green = 0x00FF00;
+
+Vector3 V3(double a, double b, double c) {
+    Vector3 v;
+    v[1] = a;
+    v[2] = b;
+    v[3] = c;
+    return v;
+}
+
+// Signed area test: where (x, y) lies against the edge a -> b, in pixels.
+double EdgeDistance(const Vector3& a, const Vector3& b, double x, double y) {
+    const double ex = b[1] - a[1], ey = b[2] - a[2];
+    return ((x - a[1]) * ey - (y - a[2]) * ex) / std::hypot(ex, ey);
+}
+
+TEST(DrawerPicture, ProductOfParabolasIsAFlatLitTriangleWithAffineInverseDepth) {
+    UseDefaultGamuts();
+    TDrawParamSurf drawer;
+    VeroneseScene scene(ProductOfParabolas(), 50);
+    ASSERT_TRUE(scene.Draw(drawer, 50, side));
+    WriteScenePng("drawer_parabolas.png");
+
+    // II(x, x) = 2 (x1^2, x2^2, x3^2), H = (2/3, 2/3, 2/3): the Veronese is
+    // the triangle with corners 2 e_k - H, in the plane x1 + x2 + x3 = 0.
+    const Vector3 H = scene.map.meanCurv;
+    const Vector3 corners[3] = {V3(2 - H[1], -H[2], -H[3]), V3(-H[1], 2 - H[2], -H[3]), V3(-H[1], -H[2], 2 - H[3])};
+    Vector3 pc[3];
+    for (int k = 0; k < 3; ++k) pc[k] = drawer.ProjectToPaneRealAndInv(corners[k]);
+    const double orientation = EdgeDistance(pc[0], pc[1], pc[2][1], pc[2][2]) > 0 ? 1 : -1;
+
+    const Vector3 normal = V3(1, 1, 1);
+    const double eyeSide = Dot3(normal, drawer.viewPoint);
+    int inside = 0;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            double margin = 1e9;
+            for (int k = 0; k < 3; ++k) margin = std::min(margin, orientation * EdgeDistance(pc[k], pc[(k + 1) % 3], x, y));
+            const float w = zBuffer(x, y);
+            if (margin < -1) {
+                EXPECT_EQ(w, 0) << x << "," << y << " lies outside the triangle";
+                continue;
+            }
+            if (margin < 1.5) continue;  // the jagged rim
+            ++inside;
+            ASSERT_GT(w, 0) << x << "," << y << " lies inside the triangle";
+            // The plane's inverse depth under the pixel, from the pixel's ray.
+            const Vector3 ray = drawer.FindRay({x, y});
+            const double t = -eyeSide / Dot3(normal, ray);
+            EXPECT_NEAR(w, 1 / (t * drawer.c0), 2e-4 / (t * drawer.c0)) << x << "," << y;
+            EXPECT_LT(colorIndexMap(x, y), sideBit);
+        }
+    }
+    EXPECT_GT(inside, 20000);
+
+    // Lit everywhere: each pixel's index is at least the smallest lit value
+    // of the vertices, which lies above every unlit value.
+    int minLit = 1 << 20, maxUnlit = 0;
+    for (const auto& row : drawer.vert) {
+        for (const pointData& p : row) {
+            minLit = std::min(minLit, p.key[0] + p.key[1]);
+            maxUnlit = std::max(maxUnlit, static_cast<int>(p.key[0]));
+        }
+    }
+    ASSERT_GT(minLit, maxUnlit + 2);
+    int darkPixels = 0;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            if (zBuffer(x, y) > 0 && colorIndexMap(x, y) < minLit - 1) ++darkPixels;
+        }
+    }
+    EXPECT_EQ(darkPixels, 0);
+}
+
+// (X, Y) and its image under the half turn about the view axis.
+struct MirrorPairs {
+    int coverageMismatch = 0;
+    int bothCovered = 0;
+    int depthMismatch = 0;
+    int sameSide = 0;
+};
+
+MirrorPairs CompareHalfTurn() {
+    MirrorPairs m;
+    for (int y = 1; y < side; ++y) {
+        for (int x = 1; x < side; ++x) {
+            const float a = zBuffer(x, y), b = zBuffer(side - x, side - y);
+            if ((a > 0) != (b > 0)) {
+                ++m.coverageMismatch;
+                continue;
+            }
+            if (a <= 0) continue;
+            ++m.bothCovered;
+            if (std::fabs(a - b) > 0.01 * a) ++m.depthMismatch;
+            m.sameSide += (colorIndexMap(x, y) & sideBit) == (colorIndexMap(side - x, side - y) & sideBit);
+        }
+    }
+    return m;
+}
+
+TEST(DrawerPicture, RomanSurfaceShowsItsHalfTurnSymmetryAndTwoSides) {
+    UseDefaultGamuts();
+    TDrawParamSurf drawer;
+    VeroneseScene scene(RomanMap(), 50);
+
+    // II(x, x) = 2 (x2 x3, x1 x3, x1 x2) is unchanged by (x2, x3) -> (-x2, -x3)
+    // and maps x1 -> -x1 to the half turn about the first normal axis, the
+    // start camera's view axis, while reversing the orientation. So the
+    // picture is symmetric under the half turn about the picture centre,
+    // and in two colours the sides are exchanged by it.
+    ASSERT_TRUE(scene.Draw(drawer, 50, side));
+    WriteScenePng("drawer_roman_monocolor.png");
+    EXPECT_EQ(drawer.cx, side / 2);
+    const std::vector<uint16_t> mono(&colorIndexMap(0, 0), &colorIndexMap(0, 0) + side * side);
+    const MirrorPairs m1 = CompareHalfTurn();
+    EXPECT_GT(m1.bothCovered, 50000);
+    EXPECT_LT(m1.coverageMismatch, 0.01 * m1.bothCovered);
+    EXPECT_LT(m1.depthMismatch, 0.01 * m1.bothCovered);
+    for (uint16_t w : mono) ASSERT_LT(w, sideBit);
+
+    drawer.numberOfColors = 1;
+    drawer.DrawSurface();
+    WriteScenePng("drawer_roman_bicolor.png");
+    const MirrorPairs m2 = CompareHalfTurn();
+    EXPECT_LT(m2.sameSide, 0.03 * m2.bothCovered);
+    int back = 0;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const uint16_t w = colorIndexMap(x, y);
+            back += (w & sideBit) != 0;
+            // The same shading, only the gamut chosen by the side bit differs.
+            ASSERT_EQ(w & 0x7FFF, mono[y * side + x]);
+            ASSERT_EQ(sceneBitmap(x, y), palette::gamma[(w & sideBit) ? 1 : 0][w & 0x7FFF]);
+        }
+    }
+    EXPECT_GT(back, 0.3 * m2.bothCovered);
+    EXPECT_LT(back, 0.7 * m2.bothCovered);
+}
+
+TEST(DrawerPicture, RankOneFormDrawsOnlyTheMeanCurvatureSegment) {
+    UseDefaultGamuts();
+    TDrawParamSurf drawer;
+    VeroneseScene scene(SegmentMap(), 50);
+    ASSERT_TRUE(scene.Draw(drawer, 50, side));
+    // V - H = (2 x1^2 - 2/3, 0, 0) and H = (2/3, 0, 0) both lie on the view
+    // axis: nothing but background.
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) ASSERT_EQ(sceneBitmap(x, y), 0xDDDDFFu);
+    }
+    // The box projects to one point, so the fit left the zoom at 1; zoomed
+    // in and turned sideways, the segment from the origin to -H appears, and
+    // the Veronese, a segment too, still covers no pixel.
+    EXPECT_EQ(drawer.c0, 1);
+    drawer.c0 = 800;
+    drawer.MoveSurface(TShiftState{}, {248, 248}, {300, 230});
+    WriteScenePng("drawer_segment.png");
+    const Vector3 from = drawer.ProjectToPaneRealAndInv(V3(0, 0, 0));
+    const Vector3 to = drawer.ProjectToPaneRealAndInv(V3(-scene.map.meanCurv[1], 0, 0));
+    ASSERT_GT(std::hypot(to[1] - from[1], to[2] - from[2]), 50);
+    int greenPixels = 0;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            EXPECT_EQ(colorIndexMap(x, y), 0);
+            EXPECT_EQ(zBuffer(x, y), 0);
+            const uint32_t p = sceneBitmap(x, y);
+            if (p == 0xDDDDFFu) continue;
+            ASSERT_EQ(p, green);
+            ++greenPixels;
+            EXPECT_LT(std::fabs(EdgeDistance(from, to, x, y)), 1.0) << x << "," << y;
+        }
+    }
+    // One pixel per step along the longer axis, the end pixel excluded.
+    EXPECT_GE(greenPixels, std::max(std::fabs(to[1] - from[1]), std::fabs(to[2] - from[2])) - 2);
+}
+
+}  // namespace
