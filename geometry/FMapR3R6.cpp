@@ -273,6 +273,8 @@ void SecondFFRanks(const SecondFundamentalForm& ff, int& SecFFRank, int& VeronRa
 // ---------------------------------------------------------------------------
 // TMapR3R6.
 
+TMapR3R6* theMap = nullptr;
+
 TMapR3R6::UniformRandom TMapR3R6::ClockSeededUniform()
 {
     auto engine = std::make_shared<std::mt19937_64>(

@@ -190,6 +190,9 @@ private:
     SecondDerivativeSource derivativeSource;
 };
 
+// The one geometry object of the program, created and freed by the main window.
+extern TMapR3R6* theMap;
+
 template <class SecondD>
 void PointDerivativesFromSecondD(const Vector3& p, SecondD&& secondD, Vector6& xx, Vector6x3& xp, Vector6x33& xs)
 {
