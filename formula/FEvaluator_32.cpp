@@ -1,21 +1,152 @@
+// The evaluator object: copying the compiled state of a parser, the runs of
+// the generated functions, and the gradient and Hessian built on them.
 #include "formula/FEvaluator_32.h"
 
+#include <cmath>
+
+#include "formula/FunctionParser_32.h"
+#include "formula/NativeCall.h"
+#include "formula/PostfixItems.h"
 #include "platform/Exception.h"
 
 TEvaluator_32* coordEvaluators[7] = {};
 
 namespace {
-[[noreturn]] void NotBuiltYet() { throw Exception("The evaluator is not built yet"); }
+
+constexpr const char* wrongVariableCountText = "El evaluador no tiene el número de variables pedido.";
+
+// A derivative that the generated code stored: the code's flags cover the
+// operations that made it, but a non-finite input passes them silently.
+void CheckDerivative(double value) {
+    if (std::isnan(value)) throw Exception(invalidOperationText);
+    if (std::isinf(value)) throw Exception(overflowText);
+}
+
 }  // namespace
 
 TEvaluator_32::TEvaluator_32() = default;
 TEvaluator_32::~TEvaluator_32() = default;
 
-void TEvaluator_32::Build(TFunctionParser_32&) { NotBuiltYet(); }
-void TEvaluator_32::FirstD(const double*, double*) { NotBuiltYet(); }
-void TEvaluator_32::SecondD(const double*, double*) { NotBuiltYet(); }
-void TEvaluator_32::DiffAndHessian(const Vector3&, Vector3&, matrix33&) { NotBuiltYet(); }
-void TEvaluator_32::DiffAndHessian(const Vector2&, double&, Vector2&, matrix22&) { NotBuiltYet(); }
-Vector3 TEvaluator_32::gradF(const Vector3&) { NotBuiltYet(); }
-Vector2 TEvaluator_32::gradF(const Vector2&) { NotBuiltYet(); }
-void TEvaluator_32::UpdateParameters(const std::vector<double>&) { NotBuiltYet(); }
+void TEvaluator_32::Build(TFunctionParser_32& theF) {
+    // The old code addresses the arrays that are about to be replaced.
+    ff = vv = aa = nullptr;
+    argNum = theF.argNum;
+    parNum = theF.parNum;
+    lastIntegral1 = theF.lastIntegral1;
+    lastIntegral2 = theF.lastIntegral2;
+    theArg.assign(3 * static_cast<std::size_t>(argNum), 0.0);
+    data = theF.data;
+    lengthActorList = static_cast<int>(theF.actorList.size());
+    actorList = theF.actorList;
+    minCorner = theF.minCorner;
+    jump1 = theF.jump1;
+    jump2 = theF.jump2;
+    invJump1 = theF.invJump1;
+    invJump2 = theF.invJump2;
+    if (lastIntegral1 >= 0) {
+        if (intList1.size() < static_cast<std::size_t>(lastIntegral1) + 1) intList1.resize(lastIntegral1 + 1);
+        std::copy_n(theF.intList1.begin(), lastIntegral1 + 1, intList1.begin());
+    }
+    if (lastIntegral2 >= 0) {
+        if (intList2.size() < static_cast<std::size_t>(lastIntegral2) + 1) intList2.resize(lastIntegral2 + 1);
+        std::copy_n(theF.intList2.begin(), lastIntegral2 + 1, intList2.begin());
+    }
+    ComputeStackDepth();
+    for (int order = 1; order <= 3; ++order) GenerateFunction(order);
+}
+
+void TEvaluator_32::ComputeStackDepth() {
+    const int depth = MaximalStackDepth(actorList, argNum, data.size());
+    u.assign(depth + 1, 0.0);
+    w.assign(depth + 1, 0.0);
+}
+
+double TEvaluator_32::Run(RealFunction function, const double* x, bool withSecond) {
+    const double value = CallRealFunction(function, x);
+    CheckDerivative(u[1]);
+    if (withSecond) CheckDerivative(w[1]);
+    return value;
+}
+
+void TEvaluator_32::FirstD(const double* x, double r[2]) {
+    const double value = Run(vv, x, false);
+    r[0] = value;
+    r[1] = u[1];
+}
+
+void TEvaluator_32::SecondD(const double* x, double r[3]) {
+    const double value = Run(aa, x, true);
+    r[0] = value;
+    r[1] = u[1];
+    r[2] = w[1];
+}
+
+namespace {
+
+// Runs SecondD with w = 0 along the unit vectors ei and along the sums
+// ei + ej and assembles the value, the gradient and the Hessian of an
+// evaluator of N variables; the outputs are written only when all runs
+// succeeded.
+template <int N>
+void HessianByPolarisation(TEvaluator_32& evaluator, const VectorN<N>& x, double& f, VectorN<N>& df,
+                           MatrixN<N>& hess) {
+    if (evaluator.argNum != N) throw Exception(wrongVariableCountText);
+    double args[3 * N] = {};
+    for (int i = 1; i <= N; ++i) args[i - 1] = x[i];
+    auto secondAlong = [&](int i, int j, double r[3]) {
+        for (int k = 1; k <= N; ++k) args[N + k - 1] = (k == i || k == j) ? 1.0 : 0.0;
+        evaluator.SecondD(args, r);
+    };
+    double value = 0, r[3];
+    VectorN<N> gradient;
+    MatrixN<N> hessian;
+    for (int i = 1; i <= N; ++i) {
+        secondAlong(i, i, r);
+        value = r[0];
+        gradient[i] = r[1];
+        hessian(i, i) = r[2];
+    }
+    for (int i = 1; i <= N; ++i) {
+        for (int j = i + 1; j <= N; ++j) {
+            secondAlong(i, j, r);
+            hessian(i, j) = hessian(j, i) = (r[2] - hessian(i, i) - hessian(j, j)) / 2;
+        }
+    }
+    f = value;
+    df = gradient;
+    hess = hessian;
+}
+
+template <int N>
+VectorN<N> GradientAlongUnitVectors(TEvaluator_32& evaluator, const VectorN<N>& x) {
+    if (evaluator.argNum != N) throw Exception(wrongVariableCountText);
+    double args[2 * N] = {};
+    for (int i = 1; i <= N; ++i) args[i - 1] = x[i];
+    VectorN<N> gradient;
+    for (int i = 1; i <= N; ++i) {
+        for (int k = 1; k <= N; ++k) args[N + k - 1] = k == i ? 1.0 : 0.0;
+        double r[2];
+        evaluator.FirstD(args, r);
+        gradient[i] = r[1];
+    }
+    return gradient;
+}
+
+}  // namespace
+
+void TEvaluator_32::DiffAndHessian(const Vector3& x, Vector3& df, matrix33& hess) {
+    double f;
+    HessianByPolarisation(*this, x, f, df, hess);
+}
+
+void TEvaluator_32::DiffAndHessian(const Vector2& x, double& f, Vector2& df, matrix22& hess) {
+    HessianByPolarisation(*this, x, f, df, hess);
+}
+
+Vector3 TEvaluator_32::gradF(const Vector3& x) { return GradientAlongUnitVectors(*this, x); }
+Vector2 TEvaluator_32::gradF(const Vector2& x) { return GradientAlongUnitVectors(*this, x); }
+
+void TEvaluator_32::UpdateParameters(const std::vector<double>& pars) {
+    if (pars.empty() || pars.size() > static_cast<std::size_t>(parNum)) return;
+    std::copy(pars.begin(), pars.end(), data.begin() + 1);
+}

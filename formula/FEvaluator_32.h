@@ -5,10 +5,24 @@
 //   vv: the value and the first directional derivative Df(x)v;
 //   aa: the value, Df(x)v and d^2/dt^2 f(x + t v + t^2/2 w) at t = 0,
 //       which is D^2f(x)(v, v) + Df(x)w.
-// The derivatives are computed in forward mode by the generated code itself.
+// The derivatives are computed in forward mode by the generated code itself:
+// the value of every entry of the operand stack lives on the x87 register
+// stack, its first and second derivatives in u[d] and w[d], d being the
+// entry's depth on the operand stack (from 1). The whole formula ends at
+// depth 1, so its derivatives are u[1] and w[1].
+//
+// The generated code holds the absolute addresses of data, u, w, theArg and
+// currentJ and of the evaluator's guard constants; Build sizes the arrays
+// before it generates the code, and nothing moves them until the next Build.
+// One evaluator must never run on two threads at once: its code writes u, w.
+#include <cstdint>
+#include <string>
 #include <vector>
 
+#include "formula/IntegralData.h"
+#include "formula/RealFunction.h"
 #include "geometry/VectorsAndUtil.h"
+#include "platform/ExecutableMemory.h"
 
 class TFunctionParser_32;
 
@@ -20,26 +34,65 @@ public:
     TEvaluator_32& operator=(const TEvaluator_32&) = delete;
 
     // Copies the compiled state of theF (after a successful ParseNewText)
-    // and generates the three functions. Refuses a formula it cannot compile.
+    // and generates ff, vv and aa. The entry points stay the same from one
+    // Build to the next as long as the code fits the blocks of the first.
+    // When Build raises, the evaluator has no code until the next Build.
     void Build(TFunctionParser_32& theF);
+    // Sizes u and w to the deepest operand stack of actorList (plus the
+    // unused index 0); refuses a postfix text that is not well formed.
+    void ComputeStackDepth();
 
     // x holds the point and the first direction (2 * argNum doubles);
-    // r[0] := f(x), r[1] := Df(x)v. Raises on a floating-point fault, and
-    // before the first Build; r is then left untouched.
+    // r[0] := f(x), r[1] := Df(x)v. Raises on an invalid operation, a
+    // division by zero, an overflow or a non-finite result, and before the
+    // first Build; r is then left untouched.
     void FirstD(const double* x, double r[2]);
     // x holds the point, the first and the second direction (3 * argNum
     // doubles); r[0] := f(x), r[1] := Df(x)v, r[2] := D^2f(x)(v,v) + Df(x)w.
+    // Raises as FirstD does.
     void SecondD(const double* x, double r[3]);
 
-    // Gradient and Hessian at x, the mixed entries by polarisation.
+    // Gradient and Hessian at x (an evaluator of 3, resp. 2, variables), the
+    // mixed entries by polarisation of second derivatives along ei + ej.
     void DiffAndHessian(const Vector3& x, Vector3& df, matrix33& hess);
     void DiffAndHessian(const Vector2& x, double& f, Vector2& df, matrix22& hess);
     Vector3 gradF(const Vector3& x);
     Vector2 gradF(const Vector2& x);
 
-    // Copies pars[i] into the i+1-th parameter when 0 < pars.size() <= parNum;
-    // otherwise does nothing. The compiled code then reads the new values.
+    // Copies pars[i] into the (i+1)-th parameter when 0 < pars.size() <=
+    // parNum; otherwise does nothing. The compiled code reads the new values.
     void UpdateParameters(const std::vector<double>& pars);
+
+    // ---- State, named as the compiled formula's ------------------------
+    std::vector<double> data;      // [1..parNum] parameters, then the constants
+    std::vector<double> u;         // u[d]: first derivative of the entry at depth d
+    std::vector<double> w;         // w[d]: second derivative of the entry at depth d
+    std::uint8_t emptyRegisters = 8;  // free x87 registers while code is generated
+    std::vector<double> minCorner;    // integral tables: origin per variable
+    std::vector<double> jump1, jump2, invJump1, invJump2;  // and their steps
+    IntegralDataList1 intList1;    // copies of the parser's integral tables,
+    IntegralDataList2 intList2;    // lengthened as needed, never shortened
+    int lastIntegral1 = -1;        // last table in use, -1 when none
+    int lastIntegral2 = -1;
+    std::string fC, dC, ddC;       // the generated code of ff, vv and aa
+    std::vector<double> theArg;    // 3 * argNum: the arguments of the running call
+    std::int32_t currentJ = 0;     // depth at which an integral stores its derivatives
+    int argNum = 0;                // number of variables
+    int parNum = 0;                // number of parameters
+    int lengthActorList = 0;
+    std::string actorList;         // copy of the parser's postfix text
+    ExecutableMemory ffBlock{8192}, vvBlock{16384}, aaBlock{32768};
+    RealFunction ff = nullptr;     // entry points, null until a Build succeeds
+    RealFunction vv = nullptr;
+    RealFunction aa = nullptr;
+
+private:
+    // Generates and installs ff (order 1), vv (order 2) or aa (order 3), the
+    // order being that of the highest derivative the function delivers, plus 1.
+    void GenerateFunction(int order);
+    // Runs vv or aa on x; returns the value, having checked the derivatives
+    // that the code left in u[1] and, with withSecond, in w[1].
+    double Run(RealFunction function, const double* x, bool withSecond);
 };
 
 // The six evaluators of the coordinate formulas x1..x6, index 1..6 (0 unused).

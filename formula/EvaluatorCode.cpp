@@ -1,0 +1,672 @@
+// The three code generators of the evaluator: ff (the value code of the
+// parser, with the evaluator's own guard constants and data), vv (value and
+// first directional derivative) and aa (value, first and second directional
+// derivative).
+//
+// In vv and aa every entry of the operand stack keeps its value on the x87
+// stack, spilled and reloaded exactly as in the value code, and its
+// derivatives in u[d] and w[d] at its depth d, which never move. An operand
+// pushes depth j + 1, a binary operator combines a (depth j - 1) and b
+// (depth j) into depth j - 1, '#' and the functions replace the argument x at
+// depth j. For a function g: u[j] := g'(x) x', w[j] := g''(x) x'^2 + g'(x) x''.
+// In the guard branches aa stores 0 into u[j] and w[j]; vv multiplies x' by
+// the factor 0, or stores 0 where no factor is formed.
+//
+// Stack pictures in the comments list the x87 stack from ST0 down.
+#include <numbers>
+
+#include "formula/FEvaluator_32.h"
+#include "formula/PostfixItems.h"
+#include "formula/ValueSequences.h"
+#include "formula/X87RegisterStack.h"
+#include "platform/Exception.h"
+
+namespace {
+
+using enum X87Op;
+using enum X87RegOp;
+
+// The evaluator's guard constants, wider than the parser's: a/0 = a 1e30,
+// ln x = -100 for x <= 0, 2^y cut beyond |y| > 100 to 1e30 or 1e-30.
+const GuardConstants evaluatorConstants{std::numbers::pi / 2, 1e30, -1e30, 1e-30, 100};
+
+const GuardedSnippets& EvaluatorSnippets() {
+    static const GuardedSnippets snippets = BuildGuardedSnippets(evaluatorConstants);
+    return snippets;
+}
+
+constexpr const char* integralsNotYetText = "Las integrales no se pueden evaluar todavía.";
+
+// Where a generator meets an integral item 'S' 0xFF c: the call out of
+// generated code to the integral routine of the function's order, leaving the
+// integral's value on the x87 stack (all eight registers spilled before) and,
+// for orders 2 and 3, its derivatives in u[depth] and w[depth].
+void EmitIntegralCall(X87Emitter& /*code*/, TEvaluator_32& /*evaluator*/, int /*order*/, int /*depth*/,
+                      unsigned char /*codeByte*/) {
+    throw Exception(integralsNotYetText);
+}
+
+// Registers reserved before an item of vv (order 2) or aa (order 3), beyond
+// those its operands hold.
+int RegistersFor(unsigned char item, int order) {
+    switch (item) {
+        case 0xFF: case '1': case 'p': case '+': case '-': case '#':
+            return 1;
+        case 'N':
+            return order == 2 ? 2 : 1;
+        case 'C':
+            return 2;
+        default:  // '*', '/' and the other functions
+            return order == 2 ? 2 : 3;
+    }
+}
+
+bool IsBinaryOperator(unsigned char item) { return item == '+' || item == '-' || item == '*' || item == '/'; }
+
+// Writes one generated function of an evaluator, item by item.
+class EvaluatorCodeWriter {
+public:
+    EvaluatorCodeWriter(TEvaluator_32& evaluator, std::string& code, int order)
+        : x(code), ev(evaluator), order(order) {
+        ev.emptyRegisters = 8;
+    }
+
+    // The code of one item with the spills and the reload it needs.
+    void Item(unsigned char item, unsigned char operandByte);
+    void Return() { x.EmitReturn(); }
+
+private:
+    bool Second() const { return order == 3; }
+    void Op(X87Op op) { x.Emit(op); }
+    void Op(X87RegOp op, int i) { x.Emit(op, i); }
+    void LoadU(int d) { x.EmitLoadAbsolute(&ev.u[d]); }
+    void StoreU(int d) { x.EmitStoreAbsolute(&ev.u[d]); }
+    void LoadW(int d) { x.EmitLoadAbsolute(&ev.w[d]); }
+    void StoreW(int d) { x.EmitStoreAbsolute(&ev.w[d]); }
+    void LoadConstant(const double& c) { x.EmitLoadAbsolute(&c); }
+
+    void Integral(unsigned char codeByte);
+    void Operand(unsigned char item, unsigned char t);
+    void Binary(unsigned char item);
+    void Product();
+    void Quotient();
+    void Unary(unsigned char item);
+
+    // Shared pieces of the item sequences.
+    void ZeroDerivatives(int d);                 // u[d] := 0 (aa: w[d] := 0 too)
+    void GuardDerivatives();                     // aa: u[j] = w[j] := 0; vv: u[j] := 0 x'
+    void ScaleFirst();                           // [g', ...]: u[j] := g' u[j], pops g'
+    void CombineDerivatives(X87RegOp op);        // u[j-1] := u[j-1] op u[j] (aa: w too)
+    void NegateDerivatives();                    // u[j] := -u[j] (aa: w too)
+    void GuardedExp();                           // [x] -> [e^x], guarded
+    void HyperbolicPair();                       // [e] -> [C, S], cosh and sinh
+    void NaturalLog();                           // [x] -> [ln x], x > 0
+    void Halve();                                // [y] -> [y/2]
+    void SecondWithValueAsCurvature(X87RegOp addOrSubtract);
+    void SecondOfTangentKind(bool negateFirst, X87RegOp combine);
+    void SecondOfInverseRoot(X87RegOp combine, bool negate);
+
+    // The function letters.
+    void SineOrCosine(bool cosine);
+    void Exponential();
+    void Square();
+    void SquareRoot();
+    void Logarithm();
+    void TangentOrCotangent(bool cotangent);
+    void HyperbolicSineOrCosine(bool cosine);
+    void HyperbolicTangent();
+    void ArcSine();
+    void ArcCosine();
+    void ArcTangent();
+    void Absolute();
+    void InverseHyperbolicCosine();
+    void InverseHyperbolicTangent();
+    void InverseHyperbolicSine();
+
+    X87Emitter x;
+    TEvaluator_32& ev;
+    int order;  // 1: ff, 2: vv, 3: aa
+    int j = 0;  // operand-stack depth before the item
+};
+
+void EvaluatorCodeWriter::Item(unsigned char item, unsigned char operandByte) {
+    if (item == 'S') {
+        Integral(operandByte);
+        return;
+    }
+    if (order == 1) {
+        const ValueCodeSetting setting{ev.argNum, ev.data, &evaluatorConstants, &EvaluatorSnippets()};
+        EmitValueItem(x, ev.emptyRegisters, setting, item, operandByte);
+        return;
+    }
+    const bool binary = IsBinaryOperator(item);
+    if (binary && ev.emptyRegisters == 7) EmitReloadSpilledValue(x, ev.emptyRegisters);
+    EmitEnsureFreeRegisters(x, ev.emptyRegisters, RegistersFor(item, order));
+    if (item == 0xFF || item == '1' || item == 'p') {
+        Operand(item, operandByte);
+        --ev.emptyRegisters;
+        ++j;
+    } else if (binary) {
+        Binary(item);
+        ++ev.emptyRegisters;
+        --j;
+    } else {
+        Unary(item);
+    }
+}
+
+void EvaluatorCodeWriter::Integral(unsigned char codeByte) {
+    EmitEnsureFreeRegisters(x, ev.emptyRegisters, 8);
+    EmitIntegralCall(x, ev, order, j + 1, codeByte);
+    ev.emptyRegisters = 7;
+    ++j;
+}
+
+// Operands store their derivatives first and load the value last, so that
+// each needs one register.
+void EvaluatorCodeWriter::Operand(unsigned char item, unsigned char t) {
+    const int d = j + 1;
+    if (item == 0xFF && t <= ev.argNum) {  // variable t: x_t, v_t, w_t
+        x.EmitLoadArgument(ev.argNum + t);
+        StoreU(d);
+        if (Second()) {
+            x.EmitLoadArgument(2 * ev.argNum + t);
+            StoreW(d);
+        }
+        x.EmitLoadArgument(t);
+        return;
+    }
+    ZeroDerivatives(d);
+    if (item == 0xFF)
+        x.EmitLoadAbsolute(&ev.data[t - ev.argNum]);
+    else
+        Op(item == 'p' ? FLDPI : FLD1);
+}
+
+void EvaluatorCodeWriter::ZeroDerivatives(int d) {
+    Op(FLDZ);
+    StoreU(d);
+    if (!Second()) return;
+    Op(FLDZ);
+    StoreW(d);
+}
+
+void EvaluatorCodeWriter::GuardDerivatives() {
+    if (Second()) {
+        ZeroDerivatives(j);
+        return;
+    }
+    Op(FLDZ);
+    ScaleFirst();
+}
+
+void EvaluatorCodeWriter::ScaleFirst() {
+    LoadU(j);
+    Op(FMULP, 1);
+    StoreU(j);
+}
+
+void EvaluatorCodeWriter::CombineDerivatives(X87RegOp op) {
+    LoadU(j - 1), LoadU(j), Op(op, 1);
+    StoreU(j - 1);
+    if (!Second()) return;
+    LoadW(j - 1), LoadW(j), Op(op, 1);
+    StoreW(j - 1);
+}
+
+void EvaluatorCodeWriter::NegateDerivatives() {
+    LoadU(j), Op(FCHS);
+    StoreU(j);
+    if (!Second()) return;
+    LoadW(j), Op(FCHS);
+    StoreW(j);
+}
+
+// [b, a]; a' = u[j-1], b' = u[j], a'' = w[j-1], b'' = w[j].
+void EvaluatorCodeWriter::Binary(unsigned char item) {
+    switch (item) {
+        case '+':
+            Op(FADDP, 1);
+            CombineDerivatives(FADDP);
+            return;
+        case '-':
+            Op(FSUBP, 1);
+            CombineDerivatives(FSUBP);
+            return;
+        case '*':
+            Product();
+            return;
+        default:
+            Quotient();
+            return;
+    }
+}
+
+void EvaluatorCodeWriter::Product() {
+    if (!Second()) {  // u := a b' + a' b
+        Op(FLD, 0), Op(FMUL, 2), Op(FXCH, 2);       // [a, b, ab]
+        LoadU(j), Op(FMULP, 1);                      // [a b', b, ab]
+        LoadU(j - 1), Op(FMULP, 2), Op(FADDP, 1);    // [a b' + a' b, ab]
+        StoreU(j - 1);
+        return;
+    }
+    // u := a' b + a b', w := a'' b + 2 a' b' + a b''
+    LoadU(j), LoadU(j - 1), Op(FLD, 0), Op(FMUL, 2), Op(FADD, 0);  // [2a'b', a', b', b, a]
+    Op(FXCH, 2), Op(FMUL, 4), Op(FXCH, 1), Op(FMUL, 3), Op(FADDP, 1);  // [a'b + ab', 2a'b', b, a]
+    StoreU(j - 1);
+    LoadW(j), Op(FMUL, 3), Op(FADDP, 1);
+    LoadW(j - 1), Op(FMUL, 2), Op(FADDP, 1);
+    StoreW(j - 1);
+    Op(FMULP, 1);
+}
+
+// b = 0 (or unordered) gives a 1e30 with derivatives 0.
+void EvaluatorCodeWriter::Quotient() {
+    X87Emitter::Label nonZero, end;
+    Op(FLDZ), Op(FCOMIP, 1);
+    x.JumpTo(Jump::JNE, nonZero);
+    Op(FSTP, 0);
+    LoadConstant(evaluatorConstants.bigValue);
+    Op(FMULP, 1);
+    ZeroDerivatives(j - 1);
+    x.JumpTo(Jump::JMP, end);
+    x.Bind(nonZero);
+    Op(FLD1), Op(FDIVRP, 1);  // [r, a], r = 1/b
+    if (!Second()) {          // u := a' r - a r^2 b'
+        Op(FLD, 0), Op(FMUL, 2), Op(FXCH, 2);                       // [a, r, ar]
+        LoadU(j - 1), Op(FMUL, 2), Op(FXCH, 2), Op(FMUL, 0), Op(FMULP, 1);  // [a r^2, a'r, ar]
+        LoadU(j), Op(FMULP, 1), Op(FSUBP, 1);
+        StoreU(j - 1);
+    } else {  // u := a'r - a b' r^2, w := a'' r - 2 a' b' r^2 + 2 a b'^2 r^3 - a b'' r^2
+        Op(FMUL_STi_ST0, 1);                                  // [r, ar]
+        LoadU(j - 1), Op(FMUL, 1), LoadU(j), Op(FMUL, 2);     // [b'r, a'r, r, ar]
+        Op(FLD, 0), Op(FMUL, 4), Op(FSUBR, 2);
+        StoreU(j - 1);
+        Op(FMUL_STi_ST0, 1), Op(FMUL, 0), Op(FMUL, 3), Op(FSUBRP, 1), Op(FADD, 0);  // [2ab'^2r^3 - 2a'b'r^2, r, ar]
+        LoadW(j - 1), Op(FMUL, 2), Op(FADDP, 1);
+        LoadW(j), Op(FMUL, 3), Op(FMULP, 2), Op(FSUBRP, 1);
+        StoreW(j - 1);
+    }
+    x.Bind(end);
+}
+
+void EvaluatorCodeWriter::GuardedExp() {
+    Op(FLDL2E), Op(FMULP, 1);
+    x.EmitBytes(EvaluatorSnippets().guardedExp2Code);
+}
+
+// [e] -> [-1/(2e), -1, e/2] -> [C, S]: S = e/2 - 1/(2e), C = e/2 + 1/(2e).
+void EvaluatorCodeWriter::HyperbolicPair() {
+    Op(FLD1), Op(FCHS), Op(FLD, 1), Op(FDIVR, 1), Op(FSCALE), Op(FXCH, 2), Op(FSCALE), Op(FSTP, 1);
+    Op(FLD, 0), Op(FADD, 2), Op(FXCH, 2), Op(FSUBP, 1);
+}
+
+void EvaluatorCodeWriter::NaturalLog() { Op(FLD1), Op(FXCH, 1), Op(FYL2X), Op(FLDLN2), Op(FMULP, 1); }
+
+void EvaluatorCodeWriter::Halve() { Op(FLD1), Op(FCHS), Op(FXCH, 1), Op(FSCALE), Op(FSTP, 1); }
+
+// aa with [g', g] where g'' = +g or -g: u := g' x', w := g' x'' +- g x'^2.
+void EvaluatorCodeWriter::SecondWithValueAsCurvature(X87RegOp addOrSubtract) {
+    LoadU(j), Op(FLD, 0), Op(FMUL, 0), Op(FMUL, 3), Op(FXCH, 1), Op(FMUL, 2);  // [g'x', g x'^2, g', g]
+    StoreU(j);
+    LoadW(j), Op(FMULP, 2), Op(addOrSubtract, 1);
+    StoreW(j);
+}
+
+// aa with [q, T] where g' = +-q and g'' = +-2Tq: u := +-q x',
+// w := combine(2T q x'^2, q x'').
+void EvaluatorCodeWriter::SecondOfTangentKind(bool negateFirst, X87RegOp combine) {
+    LoadU(j), Op(FLD, 0), Op(FMUL, 0), Op(FXCH, 1), Op(FMUL, 2);  // [q x', x'^2, q, T]
+    if (negateFirst) Op(FCHS);
+    StoreU(j);
+    Op(FADD, 0), Op(FMUL, 2), Op(FMUL, 1);  // [2T q x'^2, q, T]
+    LoadW(j), Op(FMULP, 2), Op(combine, 1);
+    StoreW(j);
+}
+
+// aa with [s, x] where g' = +-1/s: u := +-x'/s,
+// w := +-combine(x x'^2/s^3, x''/s); leaves [s, x].
+void EvaluatorCodeWriter::SecondOfInverseRoot(X87RegOp combine, bool negate) {
+    LoadU(j), Op(FDIV, 1), Op(FLD, 0);
+    if (negate) Op(FCHS);
+    StoreU(j);
+    Op(FMUL, 0), Op(FMUL, 2), Op(FDIV, 1);  // [x x'^2/s^3, s, x]
+    LoadW(j), Op(FDIV, 2), Op(combine, 1);
+    if (negate) Op(FCHS);
+    StoreW(j);
+}
+
+void EvaluatorCodeWriter::Unary(unsigned char item) {
+    switch (item) {
+        case '#':
+            Op(FCHS);
+            NegateDerivatives();
+            return;
+        case 'A': SineOrCosine(true); return;
+        case 'B': SineOrCosine(false); return;
+        case 'C': Exponential(); return;
+        case 'D': Square(); return;
+        case 'E': SquareRoot(); return;
+        case 'F': Logarithm(); return;
+        case 'G': TangentOrCotangent(false); return;
+        case 'H': HyperbolicSineOrCosine(false); return;
+        case 'I': HyperbolicSineOrCosine(true); return;
+        case 'J': HyperbolicTangent(); return;
+        case 'K': ArcSine(); return;
+        case 'L': ArcCosine(); return;
+        case 'M': ArcTangent(); return;
+        case 'N': Absolute(); return;
+        case 'O': TangentOrCotangent(true); return;
+        case 'P': InverseHyperbolicCosine(); return;
+        case 'Q': InverseHyperbolicTangent(); return;
+        case 'R': InverseHyperbolicSine(); return;
+        default: throw Exception(malformedPostfixText);
+    }
+}
+
+// Sine: g' = cos, g'' = -sin. Cosine: g' = -sin, g'' = -cos.
+void EvaluatorCodeWriter::SineOrCosine(bool cosine) {
+    EmitReduceModuloPi(x, 2);
+    Op(FSINCOS);  // [cos, sin]
+    if (cosine) Op(FXCH, 1), Op(FCHS);
+    Second() ? SecondWithValueAsCurvature(FSUBP) : ScaleFirst();
+}
+
+// g' = g'' = e, the guarded e^x.
+void EvaluatorCodeWriter::Exponential() {
+    GuardedExp();
+    if (!Second()) {
+        Op(FLD, 0);
+        ScaleFirst();
+        return;
+    }
+    LoadU(j), Op(FLD, 0), Op(FMUL, 2);
+    StoreU(j);
+    Op(FMUL, 0), LoadW(j), Op(FADDP, 1), Op(FMUL, 1);  // e (x'^2 + x'')
+    StoreW(j);
+}
+
+// g' = 2x, g'' = 2.
+void EvaluatorCodeWriter::Square() {
+    Op(FLD, 0), Op(FMUL, 0), Op(FXCH, 1), Op(FADD, 0);  // [2x, x^2]
+    if (!Second()) {
+        ScaleFirst();
+        return;
+    }
+    LoadW(j), Op(FMUL, 1), LoadU(j), Op(FMUL_STi_ST0, 2), Op(FXCH, 2);  // [2x x', 2x x'', x', x^2]
+    StoreU(j);
+    Op(FXCH, 1), Op(FMUL, 0), Op(FADD, 0), Op(FADDP, 1);
+    StoreW(j);
+}
+
+// s = sqrt(x) for x > 0: g' = 1/(2s), g'' = -1/(4s^3); else 0.
+void EvaluatorCodeWriter::SquareRoot() {
+    X87Emitter::Label root, end;
+    Op(FLDZ), Op(FCOMIP, 1);
+    x.JumpTo(Jump::JB, root);
+    Op(FSTP, 0), Op(FLDZ);
+    if (Second()) ZeroDerivatives(j); else Op(FLDZ);
+    x.JumpTo(Jump::JMP, end);
+    x.Bind(root);
+    Op(FSQRT), Op(FLD, 0), Op(FADD, 0);  // [2s, s]
+    if (!Second()) {
+        LoadU(j), Op(FDIVRP, 1);
+        x.Bind(end);
+        StoreU(j);
+        return;
+    }
+    Op(FLD1), Op(FDIVRP, 1), Op(FLD, 0);  // [h, h, s], h = 1/(2s)
+    LoadU(j), Op(FMULP, 1), Op(FLD, 0);
+    StoreU(j);
+    Op(FMUL, 0), Op(FMUL, 1), Op(FADD, 0);  // [x'^2/(4s^3), h, s]
+    LoadW(j), Op(FMULP, 2), Op(FSUBP, 1);
+    StoreW(j);
+    x.Bind(end);
+}
+
+// ln x for x > 0: g' = 1/x, g'' = -1/x^2; else -100.
+void EvaluatorCodeWriter::Logarithm() {
+    X87Emitter::Label positive, end;
+    Op(FLDZ), Op(FCOMIP, 1);
+    x.JumpTo(Jump::JB, positive);
+    Op(FSTP, 0);
+    LoadConstant(evaluatorConstants.guardExponent);
+    Op(FCHS);
+    if (Second()) ZeroDerivatives(j); else Op(FLDZ);
+    x.JumpTo(Jump::JMP, end);
+    x.Bind(positive);
+    Op(FLD, 0);
+    NaturalLog();
+    Op(FXCH, 1);  // [x, ln x]
+    if (!Second()) {
+        LoadU(j), Op(FDIVRP, 1);
+        x.Bind(end);
+        StoreU(j);
+        return;
+    }
+    Op(FLD1), Op(FDIVRP, 1), LoadU(j), Op(FMUL, 1), Op(FLD, 0);  // [x'/x, x'/x, 1/x, ln x]
+    StoreU(j);
+    Op(FMUL, 0), LoadW(j), Op(FMULP, 2), Op(FSUBP, 1);
+    StoreW(j);
+    x.Bind(end);
+}
+
+// Of x reduced modulo pi. Tangent T: g' = 1 + T^2, g'' = 2T(1 + T^2).
+// Cotangent K (1e30 at a reduced argument of 0): g' = -(1 + K^2),
+// g'' = 2K(1 + K^2).
+void EvaluatorCodeWriter::TangentOrCotangent(bool cotangent) {
+    X87Emitter::Label pole, end;
+    EmitReduceModuloPi(x, 1);
+    if (cotangent) {
+        Op(FLDZ), Op(FCOMIP, 1);
+        x.JumpTo(Jump::JE, pole);
+    }
+    Op(FPTAN);  // [1, T]
+    if (cotangent) Op(FDIVR_STi_ST0, 1);  // [1, K]
+    Op(FLD, 1), Op(FMUL, 0), Op(FADDP, 1);  // [1 + T^2, T]
+    if (Second()) {
+        SecondOfTangentKind(cotangent, cotangent ? FSUBRP : FADDP);
+    } else {
+        if (cotangent) Op(FCHS);
+        ScaleFirst();
+    }
+    if (!cotangent) return;
+    x.JumpTo(Jump::JMP, end);
+    x.Bind(pole);
+    Op(FSTP, 0);
+    LoadConstant(evaluatorConstants.bigValue);
+    ZeroDerivatives(j);
+    x.Bind(end);
+}
+
+// Hyperbolic sine S: g' = C, g'' = S. Hyperbolic cosine C: g' = S, g'' = C.
+void EvaluatorCodeWriter::HyperbolicSineOrCosine(bool cosine) {
+    GuardedExp();
+    HyperbolicPair();  // [C, S]
+    if (cosine) Op(FXCH, 1);
+    Second() ? SecondWithValueAsCurvature(FADDP) : ScaleFirst();
+}
+
+// T = (e^2 - 1)/(e^2 + 1): g' = 1 - T^2, g'' = -2T(1 - T^2).
+void EvaluatorCodeWriter::HyperbolicTangent() {
+    GuardedExp();
+    Op(FMUL, 0), Op(FLD1), Op(FSUBR, 1), Op(FXCH, 1), Op(FLD1), Op(FADDP, 1), Op(FDIVP, 1);  // [T]
+    Op(FLD, 0), Op(FMUL, 0), Op(FLD1), Op(FSUBRP, 1);  // [1 - T^2, T]
+    Second() ? SecondOfTangentKind(false, FSUBP) : ScaleFirst();
+}
+
+// For |x| < 1, s = sqrt(1 - x^2): atan2(x, s), g' = 1/s, g'' = x/s^3;
+// for |x| >= 1: pi/2 for x > 0, -pi/2 otherwise.
+void EvaluatorCodeWriter::ArcSine() {
+    X87Emitter::Label inside, positive, end;
+    Op(FLD, 0), Op(FABS), Op(FLD1), Op(FCOMIP, 1);
+    x.JumpTo(Jump::JA, inside);
+    Op(FSTP, 0);
+    Op(FLD1), Op(FCHS), Op(FLDPI), Op(FSCALE), Op(FSTP, 1);  // [pi/2, x]
+    Op(FXCH, 1), Op(FLDZ), Op(FCOMIP, 1), Op(FSTP, 0);
+    x.JumpTo(Jump::JB, positive);
+    Op(FCHS);
+    x.Bind(positive);
+    GuardDerivatives();
+    x.JumpTo(Jump::JMP, end);
+    x.Bind(inside);
+    Op(FMUL, 0), Op(FLD1), Op(FSUBRP, 1), Op(FSQRT);  // [s, x]
+    if (Second()) {
+        SecondOfInverseRoot(FADDP, false);
+        Op(FPATAN);
+    } else {
+        Op(FLD1), Op(FDIV, 1), Op(FXCH, 2), Op(FXCH, 1), Op(FPATAN), Op(FXCH, 1);  // [1/s, arcsin]
+        ScaleFirst();
+    }
+    x.Bind(end);
+}
+
+// For |x| < 1: atan2(s, x), g' = -1/s, g'' = -x/s^3; for |x| >= 1: 0 for
+// x > 0, pi otherwise.
+void EvaluatorCodeWriter::ArcCosine() {
+    X87Emitter::Label inside, positive, guarded, end;
+    Op(FLD, 0), Op(FABS), Op(FLD1), Op(FCOMIP, 1);
+    x.JumpTo(Jump::JA, inside);
+    Op(FSTP, 0), Op(FLDZ), Op(FCOMIP, 1), Op(FSTP, 0);
+    x.JumpTo(Jump::JB, positive);
+    Op(FLDPI);
+    x.JumpTo(Jump::JMP, guarded);
+    x.Bind(positive);
+    Op(FLDZ);
+    x.Bind(guarded);
+    GuardDerivatives();
+    x.JumpTo(Jump::JMP, end);
+    x.Bind(inside);
+    Op(FMUL, 0), Op(FLD1), Op(FSUBRP, 1), Op(FSQRT);  // [s, x]
+    if (Second()) {
+        SecondOfInverseRoot(FADDP, true);
+        Op(FXCH, 1), Op(FPATAN);
+    } else {
+        Op(FLD1), Op(FDIV, 1), Op(FCHS), Op(FXCH, 2), Op(FPATAN), Op(FXCH, 1);  // [-1/s, arccos]
+        ScaleFirst();
+    }
+    x.Bind(end);
+}
+
+// q = 1 + x^2: g' = 1/q, g'' = -2x/q^2.
+void EvaluatorCodeWriter::ArcTangent() {
+    if (!Second()) {
+        Op(FLD, 0), Op(FLD1), Op(FPATAN), Op(FXCH, 1);  // [x, arctan]
+        Op(FMUL, 0), Op(FLD1), Op(FADD_STi_ST0, 1), Op(FDIVRP, 1);  // [1/q, arctan]
+        ScaleFirst();
+        return;
+    }
+    Op(FLD, 0), Op(FMUL, 0), Op(FLD1), Op(FADDP, 1);  // [q, x]
+    LoadU(j), Op(FDIV, 1), LoadW(j), Op(FDIVRP, 2), Op(FLD, 0);  // [x'/q, x'/q, x''/q, x]
+    StoreU(j);
+    Op(FMUL, 0), Op(FMUL, 2), Op(FADD, 0), Op(FSUBP, 1);
+    StoreW(j);
+    Op(FLD1), Op(FPATAN);
+}
+
+// x = 0 counts as non-negative: the derivatives stay.
+void EvaluatorCodeWriter::Absolute() {
+    X87Emitter::Label nonNegative;
+    Op(FLDZ), Op(FCOMIP, 1);
+    x.JumpTo(Jump::JBE, nonNegative);
+    Op(FCHS);
+    NegateDerivatives();
+    x.Bind(nonNegative);
+}
+
+// For x > 1, s = sqrt(x^2 - 1): ln(x + s), g' = 1/s, g'' = -x/s^3; else 0.
+void EvaluatorCodeWriter::InverseHyperbolicCosine() {
+    X87Emitter::Label inside, end;
+    Op(FLD1), Op(FCOMIP, 1);
+    x.JumpTo(Jump::JB, inside);
+    Op(FSTP, 0), Op(FLDZ);
+    GuardDerivatives();
+    x.JumpTo(Jump::JMP, end);
+    x.Bind(inside);
+    Op(FLD, 0), Op(FMUL, 0), Op(FLD1), Op(FSUBP, 1), Op(FSQRT);  // [s, x]
+    if (Second()) {
+        SecondOfInverseRoot(FSUBRP, false);
+        Op(FADDP, 1);
+        NaturalLog();
+    } else {
+        Op(FLD, 0), Op(FADDP, 2), Op(FXCH, 1);  // [x + s, s]
+        NaturalLog();
+        Op(FXCH, 1), Op(FLD1), Op(FDIVRP, 1);  // [1/s, arccosh]
+        ScaleFirst();
+    }
+    x.Bind(end);
+}
+
+// For |x| < 1: ln((1 + x)/(1 - x))/2, g' = 1/(1 - x^2), g'' = 2x/(1 - x^2)^2;
+// for |x| >= 1: 1e30 for x > 0, -1e30 otherwise.
+void EvaluatorCodeWriter::InverseHyperbolicTangent() {
+    X87Emitter::Label inside, negative, guarded, end;
+    Op(FLD, 0), Op(FABS), Op(FLD1), Op(FCOMIP, 1);
+    x.JumpTo(Jump::JA, inside);
+    Op(FSTP, 0), Op(FLDZ), Op(FCOMIP, 1), Op(FSTP, 0);
+    x.JumpTo(Jump::JA, negative);
+    LoadConstant(evaluatorConstants.bigValue);
+    x.JumpTo(Jump::JMP, guarded);
+    x.Bind(negative);
+    LoadConstant(evaluatorConstants.minusBigValue);
+    x.Bind(guarded);
+    GuardDerivatives();
+    x.JumpTo(Jump::JMP, end);
+    x.Bind(inside);
+    Op(FSTP, 0);  // [x]
+    if (Second()) {
+        Op(FLD, 0), Op(FMUL, 0), Op(FLD1), Op(FSUBRP, 1), Op(FLD1), Op(FDIVRP, 1);  // [r, x], r = 1/(1 - x^2)
+        LoadU(j), Op(FMUL, 1), Op(FLD, 0);
+        StoreU(j);
+        Op(FMUL, 0), Op(FADD, 0), Op(FMUL, 2), LoadW(j), Op(FMUL, 2), Op(FADDP, 1);
+        StoreW(j);
+        Op(FXCH, 1), Op(FLD1), Op(FADDP, 1), Op(FMUL, 0), Op(FMULP, 1);  // [(1 + x)^2 r]
+        NaturalLog();
+        Halve();
+    } else {
+        Op(FLD, 0), Op(FLD1), Op(FADDP, 1), Op(FXCH, 1), Op(FLD1), Op(FSUBRP, 1);  // [1 - x, 1 + x]
+        Op(FLD, 0), Op(FMUL, 2), Op(FXCH, 2), Op(FDIVRP, 1);  // [(1 + x)/(1 - x), 1 - x^2]
+        NaturalLog();
+        Halve();
+        Op(FXCH, 1), Op(FLD1), Op(FDIVRP, 1);  // [r, arctanh]
+        ScaleFirst();
+    }
+    x.Bind(end);
+}
+
+// s = sqrt(x^2 + 1): g' = 1/s, g'' = -x/s^3. The value is taken as
+// sign(x) ln(|x| + s), as in the value code: x + s cancels for large
+// negative x.
+void EvaluatorCodeWriter::InverseHyperbolicSine() {
+    X87Emitter::Label nonNegative;
+    Op(FLDZ), Op(FCOMIP, 1);  // the flags stay until the jump: x87 arithmetic leaves them
+    Op(FLD, 0), Op(FMUL, 0), Op(FLD1), Op(FADDP, 1), Op(FSQRT);  // [s, x]
+    if (Second()) SecondOfInverseRoot(FSUBRP, false);
+    Op(FLD, 0), Op(FXCH, 2), Op(FABS), Op(FADDP, 1);  // [|x| + s, s]
+    NaturalLog();
+    x.JumpTo(Jump::JBE, nonNegative);
+    Op(FCHS);
+    x.Bind(nonNegative);
+    if (Second()) {
+        Op(FSTP, 1);
+        return;
+    }
+    Op(FXCH, 1), Op(FLD1), Op(FDIVRP, 1);  // [1/s, arcsinh]
+    ScaleFirst();
+}
+
+}  // namespace
+
+void TEvaluator_32::GenerateFunction(int order) {
+    std::string& code = order == 1 ? fC : order == 2 ? dC : ddC;
+    ExecutableMemory& block = order == 1 ? ffBlock : order == 2 ? vvBlock : aaBlock;
+    RealFunction& entry = order == 1 ? ff : order == 2 ? vv : aa;
+    code.clear();
+    EvaluatorCodeWriter writer(*this, code, order);
+    ForEachPostfixItem(actorList, [&](unsigned char item, unsigned char operandByte) {
+        writer.Item(item, operandByte);
+    });
+    writer.Return();
+    block.Install(code);
+    entry = reinterpret_cast<RealFunction>(const_cast<void*>(block.Entry()));
+}

@@ -1,0 +1,191 @@
+// The evaluator object: rebuilding, parameters, floating-point faults, the
+// calls before the first Build, many variables, long code, and the gradient
+// and Hessian helpers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "platform/Exception.h"
+#include "tests/formula/EvaluatorTestSupport.h"
+
+using namespace evaluator_test;
+
+namespace {
+
+TEST(EvaluatorObject, CallsBeforeTheFirstBuildRaiseAndWriteNothing) {
+    TEvaluator_32 evaluator;
+    const double x[9] = {1, 2, 3, 1, 0, 0, 0, 0, 0};
+    double r[3] = {-7, -7, -7};
+    EXPECT_THROW(evaluator.FirstD(x, r), Exception);
+    EXPECT_THROW(evaluator.SecondD(x, r), Exception);
+    EXPECT_EQ(r[0], -7);
+    EXPECT_EQ(r[1], -7);
+    EXPECT_EQ(r[2], -7);
+}
+
+TEST(EvaluatorObject, SecondBuildKeepsEntryPointsAndReplacesTheFormula) {
+    TEvaluator_32 evaluator;
+    BuildFormula(evaluator, "u*(v+(w*(u+(v*(w+(u*(v+(w*(u+v)))))))))");
+    const RealFunction ff = evaluator.ff, vv = evaluator.vv, aa = evaluator.aa;
+    BuildFormula(evaluator, "3*w^2");
+    EXPECT_EQ(evaluator.ff, ff);
+    EXPECT_EQ(evaluator.vv, vv);
+    EXPECT_EQ(evaluator.aa, aa);
+    const double x[3] = {1, 2, 0.5}, v[3] = {0.25, 0.5, 2}, w[3] = {1, 1, -1};
+    const Results r = RunAll(evaluator, x, v, w);
+    EXPECT_DOUBLE_EQ(r.value, 0.75);
+    EXPECT_DOUBLE_EQ(r.first[1], 6 * 0.5 * 2);
+    EXPECT_DOUBLE_EQ(r.second[2], 6 * 2 * 2 + 6 * 0.5 * -1);
+}
+
+TEST(EvaluatorObject, UpdateParametersChangesTheCompiledFunctions) {
+    TEvaluator_32 evaluator;
+    BuildFormula(evaluator, "s*u + t^2", "uvw", "st");
+    const double x[9] = {2, 0, 0, 0.5, 0, 0, 0, 0, 0};
+    double r[3];
+    evaluator.UpdateParameters({3, 5});
+    evaluator.SecondD(x, r);
+    EXPECT_EQ(r[0], 31);
+    EXPECT_EQ(r[1], 1.5);
+    evaluator.UpdateParameters({-1});  // fewer values than parameters: the first changes
+    evaluator.SecondD(x, r);
+    EXPECT_EQ(r[0], 23);
+    for (const std::vector<double>& refused : {std::vector<double>{}, std::vector<double>{7, 8, 9}}) {
+        evaluator.UpdateParameters(refused);
+        evaluator.SecondD(x, r);
+        EXPECT_EQ(r[0], 23) << refused.size() << " values";
+        EXPECT_EQ(r[1], -0.5);
+    }
+}
+
+// An invalid operation, an overflow (of the value or of a derivative alone)
+// or a non-finite value raises, and the results are then not written.
+TEST(EvaluatorObject, FloatingPointFaultsRaiseAndWriteNothing) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct FaultCase {
+        const char* text;
+        double x[9];
+        bool firstDerivativeFaults;  // whether FirstD, which ignores w, faults too
+    };
+    const FaultCase cases[] = {
+        {"u*v", {1e300, 1e300, 0, 1, 0, 0, 0, 0, 0}, true},
+        {"u*v", {1e300, 1, 0, 0, 1e300, 0, 0, 0, 0}, true},
+        {"u*v", {1, 1e300, 0, 0, 0, 0, 1e300, 0, 0}, false},
+        {"u", {nan, 0, 0, 1, 0, 0, 0, 0, 0}, true},
+        {"u-v", {inf, inf, 0, 1, 0, 0, 0, 0, 0}, true},
+        {"u^2", {1e200, 0, 0, 1, 0, 0, 0, 0, 0}, true},
+    };
+    for (const FaultCase& c : cases) {
+        TEvaluator_32 evaluator;
+        BuildFormula(evaluator, c.text);
+        double r[3] = {-7, -7, -7};
+        EXPECT_THROW(evaluator.SecondD(c.x, r), Exception) << c.text;
+        if (c.firstDerivativeFaults) {
+            EXPECT_THROW(evaluator.FirstD(c.x, r), Exception) << c.text;
+        }
+        EXPECT_EQ(r[0], -7);
+        EXPECT_EQ(r[1], -7);
+        EXPECT_EQ(r[2], -7);
+        // The evaluator stays usable after a fault.
+        const double fine[9] = {1, 1, 1, 1, 0, 0, 0, 0, 0};
+        evaluator.SecondD(fine, r);
+        EXPECT_TRUE(std::isfinite(r[0]));
+    }
+}
+
+TEST(EvaluatorObject, FormulaWithoutVariablesHasZeroDerivatives) {
+    TEvaluator_32 evaluator;
+    BuildFormula(evaluator, "2*pi + sin(1)");
+    const double x[3] = {1, 2, 3}, v[3] = {1, 1, 1}, w[3] = {1, 1, 1};
+    const Results r = RunAll(evaluator, x, v, w);
+    EXPECT_DOUBLE_EQ(r.value, 2 * M_PI + std::sin(1.0));
+    EXPECT_EQ(r.first[1], 0);
+    EXPECT_EQ(r.second[1], 0);
+    EXPECT_EQ(r.second[2], 0);
+}
+
+// Eleven variables put the directions far beyond 8-bit displacements.
+TEST(EvaluatorObject, ElevenVariables) {
+    TEvaluator_32 evaluator;
+    BuildFormula(evaluator, "p*z + y^2 - q", "pqrstuvwxyz");
+    double x[33] = {};
+    x[0] = 2, x[1] = 7, x[9] = 3, x[10] = 5;                // p, q, y, z
+    x[11] = 0.5, x[12] = 1, x[20] = 0.25, x[21] = -1;       // v
+    x[22] = 0.125, x[23] = 2, x[31] = 4, x[32] = 0.5;       // w
+    double r[3];
+    evaluator.SecondD(x, r);
+    EXPECT_EQ(r[0], 2 * 5 + 9 - 7);
+    EXPECT_EQ(r[1], 0.5 * 5 + 2 * -1 + 2 * 3 * 0.25 - 1);
+    EXPECT_EQ(r[2], 2 * 0.5 * -1 + 0.125 * 5 + 2 * 0.5 + 2 * 0.25 * 0.25 + 2 * 3 * 4 - 2);
+    double f[2];
+    evaluator.FirstD(x, f);  // point and first direction are the first 22 doubles
+    EXPECT_EQ(f[0], r[0]);
+    EXPECT_EQ(f[1], r[1]);
+}
+
+// Code longer than the first blocks still runs, and a short formula built
+// afterwards works in the same evaluator.
+TEST(EvaluatorObject, LongFormula) {
+    TEvaluator_32 evaluator;
+    std::string postfix = U() + "H";
+    const int terms = 700;
+    for (int i = 1; i < terms; ++i) postfix += U() + "H+";
+    BuildPostfix(evaluator, postfix);
+    const double x[3] = {0.5, 0, 0}, v[3] = {2, 0, 0}, w[3] = {1, 0, 0};
+    Results r = RunAll(evaluator, x, v, w);
+    EXPECT_NEAR(r.value, terms * std::sinh(0.5), 1e-10);
+    EXPECT_NEAR(r.second[1], terms * std::cosh(0.5) * 2, 1e-10);
+    EXPECT_NEAR(r.second[2], terms * (std::sinh(0.5) * 4 + std::cosh(0.5)), 1e-10);
+    BuildPostfix(evaluator, U() + V() + "*");
+    r = RunAll(evaluator, x, v, w);
+    EXPECT_EQ(r.value, 0);
+    EXPECT_EQ(r.second[1], 0);
+}
+
+// f = u^2 v + sin(w) u + v w^3 and its gradient and Hessian.
+TEST(EvaluatorObject, DiffAndHessianAndGradientInThreeVariables) {
+    TEvaluator_32 evaluator;
+    BuildFormula(evaluator, "u^2*v + sin(w)*u + v*w^3");
+    Vector3 x;
+    x[1] = 0.5, x[2] = -1.2, x[3] = 0.8;
+    const double u = x[1], v = x[2], w = x[3];
+    const double grad[3] = {2 * u * v + std::sin(w), u * u + w * w * w, std::cos(w) * u + 3 * v * w * w};
+    const double hess[3][3] = {{2 * v, 2 * u, std::cos(w)},
+                               {2 * u, 0, 3 * w * w},
+                               {std::cos(w), 3 * w * w, -std::sin(w) * u + 6 * v * w}};
+    Vector3 df;
+    matrix33 h;
+    evaluator.DiffAndHessian(x, df, h);
+    const Vector3 g = evaluator.gradF(x);
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_NEAR(df[i], grad[i - 1], 1e-14);
+        EXPECT_NEAR(g[i], grad[i - 1], 1e-14);
+        for (int j = 1; j <= 3; ++j) EXPECT_NEAR(h(i, j), hess[i - 1][j - 1], 1e-14) << i << j;
+    }
+}
+
+// f = u^3 v - exp(v) in the two variables u, v.
+TEST(EvaluatorObject, DiffAndHessianAndGradientInTwoVariables) {
+    TEvaluator_32 evaluator;
+    BuildFormula(evaluator, "u^3*v - exp(v)", "uv");
+    Vector2 x;
+    x[1] = 1.5, x[2] = 0.5;
+    const double u = x[1], v = x[2];
+    double f;
+    Vector2 df;
+    matrix22 h;
+    evaluator.DiffAndHessian(x, f, df, h);
+    const Vector2 g = evaluator.gradF(x);
+    EXPECT_NEAR(f, u * u * u * v - std::exp(v), 1e-14);
+    const double grad[2] = {3 * u * u * v, u * u * u - std::exp(v)};
+    const double hess[2][2] = {{6 * u * v, 3 * u * u}, {3 * u * u, -std::exp(v)}};
+    for (int i = 1; i <= 2; ++i) {
+        EXPECT_NEAR(df[i], grad[i - 1], 1e-14);
+        EXPECT_NEAR(g[i], grad[i - 1], 1e-14);
+        for (int j = 1; j <= 2; ++j) EXPECT_NEAR(h(i, j), hess[i - 1][j - 1], 1e-14) << i << j;
+    }
+}
+
+}  // namespace
