@@ -90,6 +90,8 @@ void TFunctionParser_32::ParseNewText(const std::string& text, const std::string
     textReduced.clear();
     lengthActorList = static_cast<int>(actorList.size());
 
+    GenerateCode();
+
     if (lastIntegral1 >= 0 || lastIntegral2 >= 0) {
         BuildIntegralFirstDerivatives();
         BuildIntegralSecondDerivatives();

@@ -3,6 +3,7 @@
 #include <numbers>
 
 #include "formula/FunctionParser_32.h"
+#include "formula/NativeCall.h"
 #include "formula/ValueSequences.h"
 #include "formula/X87RegisterStack.h"
 #include "platform/Exception.h"
@@ -25,6 +26,8 @@ GuardedSnippets& ParserSnippets() {
     static GuardedSnippets snippets;
     return snippets;
 }
+
+const char* const constantWithVariableText = "Una constante no puede contener variables.";
 
 }  // namespace
 
@@ -70,4 +73,12 @@ void TFunctionParser_32::GenerateCode() {
     V = reinterpret_cast<RealFunction>(
         const_cast<void*>(static_cast<ExecutableMemory*>(VBlock.get())->Entry()));
     fCode.clear();
+}
+
+// Without variables named, the code reads no argument, so none is passed.
+double EvaluateConstantFormula(const std::string& text) {
+    TFunctionParser_32 parser;
+    parser.ParseNewText(text, "", "", false);
+    if (!parser.usedVarsAndParams.empty()) throw Exception(constantWithVariableText);
+    return CallRealFunction(parser.V, nullptr);
 }
