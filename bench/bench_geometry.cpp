@@ -67,21 +67,18 @@ bool BuildDefaultMap(benchmark::State& state)
     }
 }
 
-void Configure(TMapR3R6& map, benchmark::State& state, bool compiled, bool& ok)
+// Argument 1: derivatives from the compiled formulas; 0: from the C++ map.
+bool Prepare(TMapR3R6& map, benchmark::State& state)
 {
-    ok = true;
-    if (compiled)
-        ok = BuildDefaultMap(state);
-    else
-        map.UseDerivativeSource(DefaultMapSecondD);
+    if (state.range(0) != 0) return BuildDefaultMap(state);
+    map.UseDerivativeSource(DefaultMapSecondD);
+    return true;
 }
 
 void BM_PointPipeline(benchmark::State& state)
 {
     TMapR3R6 map(50, {});
-    bool ok;
-    Configure(map, state, state.range(0) != 0, ok);
-    if (!ok) return;
+    if (!Prepare(map, state)) return;
     Vector3 p;
     p[1] = 0.1;
     p[2] = -0.2;
@@ -96,9 +93,7 @@ BENCHMARK(BM_PointPipeline)->ArgName("compiled")->Arg(1)->Arg(0);
 void BM_NormOfHDomainGrid(benchmark::State& state)
 {
     TMapR3R6 map(50, {});
-    bool ok;
-    Configure(map, state, state.range(0) != 0, ok);
-    if (!ok) return;
+    if (!Prepare(map, state)) return;
     const double edgeU = boxMax[0] - boxMin[0];
     const double edgeV = boxMax[1] - boxMin[1];
     for (auto _ : state) {
