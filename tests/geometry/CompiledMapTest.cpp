@@ -1,0 +1,110 @@
+// The geometry through formulas compiled by the formula compiler, against
+// the same maps differentiated independently.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "formula/FEvaluator_32.h"
+#include "formula/FunctionParser_32.h"
+#include "geometry/FMapR3R6.h"
+#include "tests/geometry/ExplicitMaps.h"
+
+namespace {
+
+using namespace testmaps;
+
+Vector3 V3(double a, double b, double c)
+{
+    Vector3 v;
+    v[1] = a;
+    v[2] = b;
+    v[3] = c;
+    return v;
+}
+
+void Compile(const std::array<std::string, 6>& formulas)
+{
+    const std::array<double, 3> lo = {-4, -4, -4}, hi = {4, 4, 4};
+    for (int k = 1; k <= 6; ++k) {
+        globalParser.ParseNewText(formulas[k - 1], "uvw", "", true, lo, hi);
+        coordEvaluators[k]->Build(globalParser);
+    }
+}
+
+struct Results {
+    VeroneseDrawingData data;
+    int secFF = -1, veron = -1;
+    double h = -1, energy = -1;
+};
+
+Results Compute(TMapR3R6& map, const Vector3& p)
+{
+    Results r;
+    EXPECT_TRUE(map.ComputeVeroneseData(p, 50));
+    r.data = map;
+    EXPECT_TRUE(map.ComputeVeroneseInvariants(p, r.secFF, r.veron, r.h, r.energy));
+    return r;
+}
+
+void ExpectNear(const Vector3& a, const Vector3& b, double tol)
+{
+    for (int k = 1; k <= 3; ++k) EXPECT_NEAR(a[k], b[k], tol) << "component " << k;
+}
+
+TEST(CompiledMap, AgreesWithTheIndependentDerivatives)
+{
+    struct Case {
+        const char* name;
+        std::array<std::string, 6> formulas;
+        Map f;
+        Vector3 p;
+    };
+    const std::vector<Case> cases = {
+        {"default map", {"u", "v", "w", "u^2+v^2-w^2", "u^2-v^2+w^2", "u*v*w"}, DefaultMap, V3(0.1, -0.2, 0)},
+        {"default map elsewhere", {"u", "v", "w", "u^2+v^2-w^2", "u^2-v^2+w^2", "u*v*w"}, DefaultMap,
+         V3(0.7, 0.35, -0.45)},
+        {"three parabolas", {"u", "v", "w", "u^2", "v^2", "w^2"}, Parabolas, V3(0.3, -0.2, 0.5)},
+        {"flat torus", {"cos(u)", "sin(u)", "cos(v)", "sin(v)", "cos(w)", "sin(w)"}, FlatTorus,
+         V3(0.4, 1.1, -2.0)},
+    };
+    TMapR3R6 map(50, {});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Compile(c.formulas);
+        map.UseDerivativeSource({});
+        const Results compiled = Compute(map, c.p);
+        map.UseDerivativeSource(SourceOf(c.f));
+        const Results reference = Compute(map, c.p);
+        for (size_t i = 0; i < compiled.data.bb.e.size(); ++i)
+            EXPECT_NEAR(compiled.data.bb.e[i], reference.data.bb.e[i], 1e-13);
+        ExpectNear(compiled.data.meanCurv, reference.data.meanCurv, 1e-13);
+        ExpectNear(compiled.data.min3DNorm, reference.data.min3DNorm, 1e-13);
+        ExpectNear(compiled.data.max3DNorm, reference.data.max3DNorm, 1e-13);
+        EXPECT_EQ(compiled.secFF, reference.secFF);
+        EXPECT_EQ(compiled.veron, reference.veron);
+        EXPECT_NEAR(compiled.h, reference.h, 1e-13);
+        EXPECT_NEAR(compiled.energy, reference.energy, 1e-13);
+    }
+}
+
+TEST(CompiledMap, SingularPointCallsBackAfterClearingTheStatus)
+{
+    std::vector<std::string> events;
+    TMapR3R6 map(50, {[&] { events.push_back("clear"); }, [&] { events.push_back("wash"); }});
+    Compile({"u", "v", "w^3", "0", "0", "0"});
+    EXPECT_TRUE(map.ComputeVeroneseData(V3(0.1, 0.2, 0.5), 50));
+    const VeroneseDrawingData before = map;
+    EXPECT_FALSE(map.ComputeVeroneseData(V3(0.1, 0.2, 0.0), 50));
+    EXPECT_EQ(events, (std::vector<std::string>{"clear", "clear", "wash"}));
+    EXPECT_EQ(map.bb, before.bb);
+    EXPECT_EQ(map.meanCurv, before.meanCurv);
+    EXPECT_EQ(map.min3DNorm, before.min3DNorm);
+    EXPECT_EQ(map.max3DNorm, before.max3DNorm);
+    double value = 7;
+    EXPECT_FALSE(map.NormOfH(V3(0.1, 0.2, 0.0), value));
+    EXPECT_EQ(value, 7);
+}
+
+}  // namespace
