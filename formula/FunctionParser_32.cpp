@@ -61,10 +61,11 @@ void TFunctionParser_32::ParseNewText(const std::string& text, const std::string
     dataLast = static_cast<std::uint8_t>(parNum);
 
     if (withIntegrals) {
-        if (lowerCorner.size() != upperCorner.size()) {
-            throw std::invalid_argument("ParseNewText: corner arrays of different lengths");
+        // Integral tables are indexed by variable: one bound pair per variable.
+        const std::size_t n = allowedVars.size();
+        if (lowerCorner.size() != n || upperCorner.size() != n) {
+            throw std::invalid_argument("ParseNewText: one lower and one upper bound per variable");
         }
-        const std::size_t n = lowerCorner.size();
         minCorner.assign(lowerCorner.begin(), lowerCorner.end());
         maxCorner.assign(upperCorner.begin(), upperCorner.end());
         jump1.resize(n);
@@ -85,7 +86,6 @@ void TFunctionParser_32::ParseNewText(const std::string& text, const std::string
 
     CheckSyntax();
     ExpandIntegerPowers();
-    CheckTokenTextDepth();
     actorList = PostfixOfSums(textReduced);
     textReduced.clear();
     lengthActorList = static_cast<int>(actorList.size());

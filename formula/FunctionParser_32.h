@@ -136,8 +136,6 @@ private:
     // The token of a numeric constant: '1' for 1.0, else the operand of its
     // slot in data (shared by equal constants, a new slot otherwise).
     std::string ConstantOperand(double value);
-    // Raises when the token text nests brackets deeper than the cap.
-    void CheckTokenTextDepth() const;
 };
 
 // The one shared parser, alive for the whole run.

@@ -52,6 +52,21 @@ bool TransitionAllowed(SyntaxClass previous, SyntaxClass next) {
     return false;
 }
 
+// +1 for an opening bracket, -1 for a closing one, 0 for any other byte.
+int BracketStep(char c) { return c == '(' ? 1 : c == ')' ? -1 : 0; }
+
+// Deepest bracket nesting of a token text.
+int MaxBracketDepth(const std::string& text) {
+    int depth = 0;
+    int deepest = 0;
+    for (std::size_t i = 0; i < text.size(); i += ItemLength(text, i)) {
+        if (IsMarker(text[i])) continue;
+        depth += BracketStep(text[i]);
+        if (depth > deepest) deepest = depth;
+    }
+    return deepest;
+}
+
 std::size_t ItemCount(const std::string& text) {
     std::size_t count = 0;
     for (std::size_t i = 0; i < text.size(); i += ItemLength(text, i)) ++count;
@@ -188,31 +203,29 @@ std::string TFunctionParser_32::ExpandIntegerPower(const std::string& base, std:
 void TFunctionParser_32::ExpandIntegerPowers() {
     std::string& text = textReduced;
     if (ItemCount(text) < 3) return;
+    int depth = IsMarker(text[0]) ? 0 : BracketStep(text[0]);  // bracket depth at item i
     for (std::size_t i = ItemLength(text, 0); i < text.size();) {
         if (text[i] == '^') {
             char op = 0;
             const std::size_t e = NextOperatorAtLevel(i + 1, text, "+-*/^", op);
             std::int32_t n = 0;
             if (IsIntegerConstant(n, i + 1, e)) {
+                // The base is a balanced group at the depth of the '^'.
                 const std::size_t b = StartOfBase(i - 1, "+-*/^#");
                 const std::string expanded = ExpandIntegerPower(text.substr(b, i - b), n);
                 if (text.size() - (e + 1 - b) + expanded.size() > maxTokenTextLength) {
                     throw Exception("La fórmula es demasiado larga.");
                 }
+                // Squarings nest brackets; refusing here also keeps chains of
+                // powers from growing the text step by step.
+                tokentext::CheckBracketDepth(depth + MaxBracketDepth(expanded));
                 text.replace(b, e + 1 - b, expanded);
                 i = b + expanded.size();
                 continue;
             }
         }
+        if (!IsMarker(text[i])) depth += BracketStep(text[i]);
         i += ItemLength(text, i);
-    }
-}
-
-void TFunctionParser_32::CheckTokenTextDepth() const {
-    int depth = 0;
-    for (std::size_t i = 0; i < textReduced.size(); i += ItemLength(textReduced, i)) {
-        if (textReduced[i] == '(') tokentext::CheckBracketDepth(++depth);
-        if (textReduced[i] == ')') --depth;
     }
 }
 

@@ -32,7 +32,10 @@ configure_and_build build/fuzz -DQUELVARIN_FUZZ=ON \
 for fuzzer in build/fuzz/tests/fuzz/fuzz_*; do
   [[ -x $fuzzer ]] || continue
   corpus=$(mktemp -d)
-  "$fuzzer" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
+  options=()  # a dictionary of the input language, when the target has one
+  dict=tests/fuzz/${fuzzer##*/}.dict
+  [[ -f $dict ]] && options+=(-dict="$dict")
+  "$fuzzer" "${options[@]}" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=0 "$corpus" 2>&1 | tail -n 3
   rm -rf "$corpus"
 done

@@ -1,6 +1,7 @@
 // Every refusal of a compile, with its exact text.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "formula/FunctionParser_32.h"
@@ -29,6 +30,12 @@ const char* const tooDeep = "Hay demasiados paréntesis anidados.";
 
 std::string Nested(int depth, const std::string& inner) {
     return std::string(depth, '(') + inner + std::string(depth, ')');
+}
+
+std::string Repeated(const std::string& text, int times) {
+    std::string result;
+    for (int k = 0; k < times; ++k) result += text;
+    return result;
 }
 
 void ExpectRefused(const ErrorCase& c) {
@@ -153,6 +160,7 @@ TEST(ParseErrors, HostileInputIsRefusedBeyondTheCaps) {
         {"u^65535^65535^65535^65535", tooLong},
         // Deep enough only once the powers are expanded into squarings.
         {Nested(240, "u^2147483647"), tooDeep},
+        {"u" + Repeated("^2", 4999), tooDeep},
         // Exponents that no 64-bit integer holds cannot be tested for integrality.
         {"u^9223372036854775808", "Operación de coma flotante no válida."},
         {"u^(-100000000000000000000000)", "Operación de coma flotante no válida."},
@@ -167,6 +175,17 @@ TEST(ParseErrors, TheCapsLeaveRoomForRealFormulas) {
     EXPECT_EQ(parser.actorList, std::string("\xFF\x01"));
     parser.ParseNewText("u^2147483647*v^(-2147483647)+w^9223372036854774784", "uvw", "", false);
     std::string longest = "u";
-    while (longest.size() + 4 <= TFunctionParser_32::maxFormulaLength) longest += "+v*w";
+    while (longest.size() + 6 <= TFunctionParser_32::maxFormulaLength) longest += "+v^3*w";
     parser.ParseNewText(longest, "uvw", "", false);
+    parser.ParseNewText(Repeated("u^(", 250) + "v" + Repeated(")", 250), "uvw", "", false);
+}
+
+TEST(ParseErrors, IntegralCompilesNeedOneBoundPairPerVariable) {
+    TFunctionParser_32 parser;
+    const double two[] = {0, 0};
+    const double three[] = {1, 1, 1};
+    EXPECT_THROW(parser.ParseNewText("u", "uvw", "", true, two, three), std::invalid_argument);
+    EXPECT_THROW(parser.ParseNewText("u", "uvw", "", true, three, two), std::invalid_argument);
+    EXPECT_THROW(parser.ParseNewText("u", "uvw", "", true), std::invalid_argument);
+    parser.ParseNewText("u", "uvw", "", false);  // without integrals no bounds are read
 }

@@ -1,0 +1,64 @@
+// Fuzz target over the formula compiler's front end. The first byte chooses
+// the variables and the parameters; the rest is the formula text. Integrals
+// stay off: tabulating one costs thousands of quadratures by design, which
+// would drown the search in slow inputs. Every input must either be refused with an Exception or leave
+// a well-formed postfix text that evaluates to exactly one value.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "formula/FunctionParser_32.h"
+#include "platform/Exception.h"
+
+namespace {
+
+void Require(bool condition) {
+    if (!condition) __builtin_trap();
+}
+
+// Walks actorList as a stack machine: every operand index must address a
+// variable or a filled data slot, every operator must find its operands, and
+// one value must remain.
+void CheckPostfix(const TFunctionParser_32& parser) {
+    const std::string& postfix = parser.actorList;
+    Require(parser.lengthActorList == static_cast<int>(postfix.size()));
+    Require(parser.textReduced.empty() && parser.formula.empty());
+    int depth = 0;
+    for (std::size_t i = 0; i < postfix.size(); ++i) {
+        const unsigned char item = static_cast<unsigned char>(postfix[i]);
+        if (item == TFunctionParser_32::operandMarker) {
+            Require(i + 1 < postfix.size());
+            const int t = static_cast<unsigned char>(postfix[++i]);
+            Require(t >= 1 && t <= parser.argNum + parser.dataLast);
+            Require(t <= parser.argNum || static_cast<std::size_t>(t - parser.argNum) < parser.data.size());
+            ++depth;
+        } else if (item == '1' || item == 'p') {
+            ++depth;
+        } else if (item == '+' || item == '-' || item == '*' || item == '/') {
+            Require(depth >= 2);
+            --depth;
+        } else {
+            Require(depth >= 1 && (item == '#' || (item >= 'A' && item <= 'R')));
+        }
+    }
+    Require(depth == 1);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+    if (size == 0) return 0;
+    static const char* const variableSets[] = {"uvw", "", "xyz", "uvwr"};
+    static const char* const parameterSets[] = {"", "st"};
+    const unsigned mode = bytes[0];
+    const std::string text(reinterpret_cast<const char*>(bytes + 1), size - 1);
+    // One parser for the whole run, so that compiles follow one another.
+    static TFunctionParser_32 parser;
+    try {
+        parser.ParseNewText(text, variableSets[mode & 3], parameterSets[(mode >> 2) & 1], false);
+    } catch (const Exception&) {
+        return 0;
+    }
+    CheckPostfix(parser);
+    return 0;
+}
