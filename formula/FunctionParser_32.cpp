@@ -61,10 +61,10 @@ void TFunctionParser_32::ParseNewText(const std::string& text, const std::string
     dataLast = static_cast<std::uint8_t>(parNum);
 
     if (withIntegrals) {
-        // Integral tables are indexed by variable: one bound pair per variable.
-        const std::size_t n = allowedVars.size();
-        if (lowerCorner.size() != n || upperCorner.size() != n) {
-            throw std::invalid_argument("ParseNewText: one lower and one upper bound per variable");
+        // Integral tables are indexed by variable: a bound pair for each.
+        const std::size_t n = lowerCorner.size();
+        if (upperCorner.size() != n || n < allowedVars.size()) {
+            throw std::invalid_argument("ParseNewText: a lower and an upper bound per variable");
         }
         minCorner.assign(lowerCorner.begin(), lowerCorner.end());
         maxCorner.assign(upperCorner.begin(), upperCorner.end());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "formula/FunctionParser_32.h"
+#include "formula/NativeCall.h"
 #include "formula/TokenText.h"
 #include "platform/Exception.h"
 
@@ -176,7 +177,7 @@ bool TFunctionParser_32::IsIntegerConstant(std::int32_t& n, std::size_t first,
         const double rounded = std::nearbyint(v);  // halves to the even neighbour
         // Only a value inside the 64-bit integer range can be rounded and
         // truncated to its low 32 bits.
-        if (!(std::fabs(rounded) < 0x1p63)) throw Exception("Operación de coma flotante no válida.");
+        if (!(std::fabs(rounded) < 0x1p63)) throw Exception(invalidOperationText);
         n = static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::int64_t>(rounded)));
         if (n != v) return false;
     } else {

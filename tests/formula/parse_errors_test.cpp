@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "formula/FunctionParser_32.h"
 #include "platform/Exception.h"
@@ -180,12 +181,16 @@ TEST(ParseErrors, TheCapsLeaveRoomForRealFormulas) {
     parser.ParseNewText(Repeated("u^(", 250) + "v" + Repeated(")", 250), "uvw", "", false);
 }
 
-TEST(ParseErrors, IntegralCompilesNeedOneBoundPairPerVariable) {
+TEST(ParseErrors, IntegralCompilesNeedABoundPairPerVariable) {
     TFunctionParser_32 parser;
     const double two[] = {0, 0};
-    const double three[] = {1, 1, 1};
-    EXPECT_THROW(parser.ParseNewText("u", "uvw", "", true, two, three), std::invalid_argument);
-    EXPECT_THROW(parser.ParseNewText("u", "uvw", "", true, three, two), std::invalid_argument);
+    const double lower[] = {0, 0, 0};
+    const double upper[] = {1, 1, 1};
+    EXPECT_THROW(parser.ParseNewText("u", "uvw", "", true, two, upper), std::invalid_argument);
+    EXPECT_THROW(parser.ParseNewText("u", "uvw", "", true, lower, two), std::invalid_argument);
     EXPECT_THROW(parser.ParseNewText("u", "uvw", "", true), std::invalid_argument);
+    EXPECT_THROW(parser.ParseNewText("u", "uvwx", "", true, lower, upper), std::invalid_argument);
+    parser.ParseNewText("u", "uv", "", true, lower, upper);
+    EXPECT_EQ(parser.jump2, std::vector<double>(3, 1.0 / 128));
     parser.ParseNewText("u", "uvw", "", false);  // without integrals no bounds are read
 }
