@@ -194,3 +194,17 @@ TEST(Postfix, TheTwoHundredFiftiethConstantCompilesAndTheNextIsRefused) {
         EXPECT_STREQ(e.what(), "No puedo manejar tantas constantes.");
     }
 }
+
+// An integral item 'S' '(' 0xFF c ')' is one operand to the power expansion
+// and to the postfix, whatever its code byte c (here 16 and 41, the code of ')').
+TEST(Postfix, IntegralItemsAreOperands) {
+    TFunctionParser_32 parser;
+    parser.argNum = 3;
+    parser.data = {0.0, 2.0};  // operand byte 4 is the constant 2
+    parser.dataLast = 1;
+    parser.textReduced = std::string("S(\xFF\x10)^\xFF\x04*\xFF\x01^S(\xFF)") + ")";
+    parser.ExpandIntegerPowers();
+    EXPECT_EQ(parser.textReduced, std::string("(D(S(\xFF\x10)))*\xFF\x01^S(\xFF)") + ")");
+    EXPECT_EQ(TFunctionParser_32::PostfixOfSums(parser.textReduced),
+              std::string("S\xFF\x10" "DS\xFF)\xFF\x01" "F*C*"));
+}
