@@ -118,19 +118,17 @@ void DefineOrthonormalNormalBasis(const Vector6x3& tt, Vector6x3& nn)
         }
     std::array<bool, 7> used{};
     for (int n = 1; n <= 3; ++n) {
-        if (n > 1) {
-            // Remove the direction of the previous normal vector from the
-            // w[i] still to choose from (the chosen ones are never read again).
-            for (int i = 1; i <= 6; ++i) {
-                if (used[i]) continue;
-                const double d = Dot6(w[i], nn[n - 1]);
-                for (int j = 1; j <= 6; ++j) w[i][j] = R(w[i][j] - L(d) * nn[n - 1][j]);
-            }
-        }
+        // Over the w[i] still to choose from (the chosen ones are never read
+        // again): remove the direction of the previous normal vector, then
+        // take the longest, the first of equal lengths.
         double best = 0.0;
         int chosen = 0;
         for (int i = 1; i <= 6; ++i) {
             if (used[i]) continue;
+            if (n > 1) {
+                const double d = Dot6(w[i], nn[n - 1]);
+                for (int j = 1; j <= 6; ++j) w[i][j] = R(w[i][j] - L(d) * nn[n - 1][j]);
+            }
             const double s = SqrNorm6(w[i]);
             if (s > best) {
                 best = s;
