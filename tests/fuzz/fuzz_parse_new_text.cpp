@@ -8,6 +8,7 @@
 #include <string>
 
 #include "formula/FunctionParser_32.h"
+#include "formula/NativeCall.h"
 #include "platform/Exception.h"
 
 namespace {
@@ -60,5 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         return 0;
     }
     CheckPostfix(parser);
+    const double arguments[11] = {0.5, -1.25, 2.0, 0.0, 1e-3, 3.0, -0.75, 1.5, 10.0, -2.0, 0.25};
+    try {
+        CallRealFunction(parser.V, arguments);
+    } catch (const Exception&) {
+    }
     return 0;
 }
