@@ -659,14 +659,10 @@ void EvaluatorCodeWriter::InverseHyperbolicSine() {
 
 void TEvaluator_32::GenerateFunction(int order) {
     std::string& code = order == 1 ? fC : order == 2 ? dC : ddC;
-    ExecutableMemory& block = order == 1 ? ffBlock : order == 2 ? vvBlock : aaBlock;
-    RealFunction& entry = order == 1 ? ff : order == 2 ? vv : aa;
     code.clear();
     EvaluatorCodeWriter writer(*this, code, order);
     ForEachPostfixItem(actorList, [&](unsigned char item, unsigned char operandByte) {
         writer.Item(item, operandByte);
     });
     writer.Return();
-    block.Install(code);
-    entry = reinterpret_cast<RealFunction>(const_cast<void*>(block.Entry()));
 }

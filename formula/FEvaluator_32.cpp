@@ -2,6 +2,7 @@
 // the generated functions, and the gradient and Hessian built on them.
 #include "formula/FEvaluator_32.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "formula/FunctionParser_32.h"
@@ -53,6 +54,35 @@ void TEvaluator_32::Build(TFunctionParser_32& theF) {
     }
     ComputeStackDepth();
     for (int order = 1; order <= 3; ++order) GenerateFunction(order);
+    InstallCode();
+}
+
+namespace {
+
+// Bytes from the start of one function to the start of the next: at least
+// `part`, and more for code that does not fit, rounded up to 64 bytes.
+std::size_t PartFor(const std::string& code, std::size_t part) {
+    return std::max(part, (code.size() + 63) / 64 * 64);
+}
+
+}  // namespace
+
+void TEvaluator_32::InstallCode() {
+    const std::size_t vvStart = PartFor(fC, 8192);
+    const std::size_t aaStart = vvStart + PartFor(dC, 16384);
+    std::string all = fC;
+    all.resize(vvStart, '\xCC');  // INT3 between the functions
+    all += dC;
+    all.resize(aaStart, '\xCC');
+    all += ddC;
+    codeBlock.Install(all);
+    const auto* start = static_cast<const char*>(codeBlock.Entry());
+    auto entryAt = [&](std::size_t offset) {
+        return reinterpret_cast<RealFunction>(const_cast<char*>(start + offset));
+    };
+    ff = entryAt(0);
+    vv = entryAt(vvStart);
+    aa = entryAt(aaStart);
 }
 
 void TEvaluator_32::ComputeStackDepth() {

@@ -35,7 +35,9 @@ public:
 
     // Copies the compiled state of theF (after a successful ParseNewText)
     // and generates ff, vv and aa. The entry points stay the same from one
-    // Build to the next as long as the code fits the blocks of the first.
+    // Build to the next as long as each function's code fits its part of
+    // the block (8192, 16384 and 32768 bytes, or the larger parts that a
+    // longer formula got).
     // When Build raises, the evaluator has no code until the next Build.
     void Build(TFunctionParser_32& theF);
     // Sizes u and w to the deepest operand stack of actorList (plus the
@@ -81,15 +83,21 @@ public:
     int parNum = 0;                // number of parameters
     int lengthActorList = 0;
     std::string actorList;         // copy of the parser's postfix text
-    ExecutableMemory ffBlock{8192}, vvBlock{16384}, aaBlock{32768};
+    // One executable block holds the three functions: ff at its start, vv
+    // at least 8192 bytes further, aa at least 16384 bytes after vv, so that
+    // a Build changes the protection of one block rather than three (each
+    // change costs a system call of several microseconds).
+    ExecutableMemory codeBlock{8192 + 16384 + 32768};
     RealFunction ff = nullptr;     // entry points, null until a Build succeeds
     RealFunction vv = nullptr;
     RealFunction aa = nullptr;
 
 private:
-    // Generates and installs ff (order 1), vv (order 2) or aa (order 3), the
-    // order being that of the highest derivative the function delivers, plus 1.
+    // Generates the code of ff (order 1), vv (order 2) or aa (order 3) into
+    // fC, dC or ddC.
     void GenerateFunction(int order);
+    // Copies fC, dC and ddC into the code block and sets ff, vv and aa.
+    void InstallCode();
     // Runs vv or aa on x; returns the value, having checked the derivatives
     // that the code left in u[1] and, with withSecond, in w[1].
     double Run(RealFunction function, const double* x, bool withSecond);

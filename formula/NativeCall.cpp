@@ -13,9 +13,13 @@ constexpr std::uint16_t zeroDivideFlag = 0x0004;
 constexpr std::uint16_t overflowFlag = 0x0008;
 constexpr std::uint16_t stackTopBits = 0x3800;
 
+// Clears the exception flags that the wrapper reports. FNCLEX costs about
+// twice a status read on some processors, so it runs only when one of those
+// flags is actually set (FNCLEX leaves the stack top alone).
 std::uint16_t ClearAndReadStatus() {
     std::uint16_t status;
-    asm volatile("fnclex\n\tfnstsw %0" : "=am"(status) : : "memory");
+    asm volatile("fnstsw %0" : "=am"(status) : : "memory");
+    if (status & (invalidFlag | zeroDivideFlag | overflowFlag)) asm volatile("fnclex" : : : "memory");
     return status;
 }
 

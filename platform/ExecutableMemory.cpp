@@ -27,6 +27,10 @@ ExecutableMemory::~ExecutableMemory() {
 }
 
 void ExecutableMemory::Install(std::string_view code) {
+    // The same code again (a formula compiled anew without change) needs no
+    // change of protection; each change costs a system call and a flush of
+    // the translation buffers of every processor the process ran on.
+    if (installed && code.size() <= capacity && std::memcmp(base, code.data(), code.size()) == 0) return;
     installed = false;
     if (code.size() > capacity)
         Reserve(code.size() > minimumCapacity ? code.size() : minimumCapacity);

@@ -78,4 +78,15 @@ TEST(ExecutableMemory, MinimumCapacityKeepsTheEntryForCodeUpToIt) {
     EXPECT_EQ(RunBlock(block), 5);
 }
 
+// Installing the same code again leaves it in place; code that differs only
+// in its last bytes still replaces it.
+TEST(ExecutableMemory, ReinstallsOnlyChangedCode) {
+    ExecutableMemory block;
+    for (std::uint32_t value : {7u, 7u, 0x07000007u, 7u, 7u}) {
+        block.Install(ReturnInt(value));
+        EXPECT_EQ(static_cast<std::uint32_t>(RunBlock(block)), value);
+        EXPECT_EQ(PermissionsOf(block.Entry()).substr(0, 3), "r-x");
+    }
+}
+
 }  // namespace

@@ -1,0 +1,171 @@
+// The evaluator's generated code against the same values and derivatives
+// written in C++ (built here at -O2), in one run: SecondD per call for the
+// default coordinate formulas and for a heavier set, and one ParseNewText
+// plus Build. The ratio of interest is Generated / HandWritten per set.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "formula/FEvaluator_32.h"
+#include "formula/FunctionParser_32.h"
+#include "platform/Exception.h"
+
+namespace {
+
+// A quantity along t -> x + t v + t^2/2 w with its first and second
+// derivatives at t = 0; the C++ reference computes with it.
+struct Jet {
+    double f, d1, d2;
+};
+inline Jet operator+(Jet a, Jet b) { return {a.f + b.f, a.d1 + b.d1, a.d2 + b.d2}; }
+inline Jet operator-(Jet a, Jet b) { return {a.f - b.f, a.d1 - b.d1, a.d2 - b.d2}; }
+inline Jet operator-(Jet a) { return {-a.f, -a.d1, -a.d2}; }
+inline Jet operator+(double c, Jet a) { return {c + a.f, a.d1, a.d2}; }
+inline Jet operator*(double c, Jet a) { return {c * a.f, c * a.d1, c * a.d2}; }
+inline Jet operator*(Jet a, Jet b) {
+    return {a.f * b.f, a.d1 * b.f + a.f * b.d1, a.d2 * b.f + 2 * a.d1 * b.d1 + a.f * b.d2};
+}
+inline Jet operator/(Jet a, Jet b) {
+    const double r = 1 / b.f;
+    return a * Jet{r, -b.d1 * r * r, 2 * b.d1 * b.d1 * r * r * r - b.d2 * r * r};
+}
+inline Jet Chain(Jet x, double g, double g1, double g2) { return {g, g1 * x.d1, g2 * x.d1 * x.d1 + g1 * x.d2}; }
+inline Jet Sq(Jet x) { return Chain(x, x.f * x.f, 2 * x.f, 2); }
+inline Jet Sin(Jet x) {
+    const double s = std::sin(x.f), c = std::cos(x.f);
+    return Chain(x, s, c, -s);
+}
+inline Jet Cos(Jet x) {
+    const double s = std::sin(x.f), c = std::cos(x.f);
+    return Chain(x, c, -s, -c);
+}
+inline Jet Exp(Jet x) {
+    const double e = std::exp(x.f);
+    return Chain(x, e, e, e);
+}
+inline Jet Sqrt(Jet x) {
+    const double s = std::sqrt(x.f);
+    return Chain(x, s, 0.5 / s, -0.25 / (s * s * s));
+}
+
+struct FormulaSet {
+    const char* name;
+    std::vector<std::string> texts;
+    Jet (*reference)(int k, Jet u, Jet v, Jet w);
+};
+
+const std::array<FormulaSet, 2>& Sets() {
+    static const std::array<FormulaSet, 2> sets = {{
+        {"default",
+         {"u", "v", "w", "u^2 + v^2 - w^2", "u^2 - v^2 + w^2", "u v w"},
+         [](int k, Jet u, Jet v, Jet w) {
+             switch (k) {
+                 case 0: return u;
+                 case 1: return v;
+                 case 2: return w;
+                 case 3: return Sq(u) + Sq(v) - Sq(w);
+                 case 4: return Sq(u) - Sq(v) + Sq(w);
+                 default: return u * v * w;
+             }
+         }},
+        {"heavier",
+         {"exp(-u^2)*sin(v*w)", "sqrt(1+u^2+v^2)/(1+w^2)", "sin(u)*cos(v) + exp(w)/(1+u^2)",
+          "u*exp(v)*sqrt(1+w^2) - sin(u*v*w)/(2+cos(w))"},
+         [](int k, Jet u, Jet v, Jet w) {
+             switch (k) {
+                 case 0: return Exp(-Sq(u)) * Sin(v * w);
+                 case 1: return Sqrt(1 + Sq(u) + Sq(v)) / (1 + Sq(w));
+                 case 2: return Sin(u) * Cos(v) + Exp(w) / (1 + Sq(u));
+                 default: return u * Exp(v) * Sqrt(1 + Sq(w)) - Sin(u * v * w) / (2 + Cos(w));
+             }
+         }},
+    }};
+    return sets;
+}
+
+// The point and the two directions, as SecondD takes them.
+constexpr double arguments[9] = {0.3, -0.7, 1.1, 0.6, 0.8, -0.2, 0.1, 0.05, -0.3};
+
+// Formula k of a set in C++: value, first and second derivative.
+__attribute__((noinline)) void HandWrittenSecondD(const FormulaSet& set, int k, const double* x, double r[3]) {
+    const Jet j = set.reference(k, Jet{x[0], x[3], x[6]}, Jet{x[1], x[4], x[7]}, Jet{x[2], x[5], x[8]});
+    r[0] = j.f;
+    r[1] = j.d1;
+    r[2] = j.d2;
+}
+
+void BM_SecondD_Generated(benchmark::State& state) {
+    const FormulaSet& set = Sets()[state.range(0)];
+    std::vector<std::unique_ptr<TEvaluator_32>> evaluators;
+    try {
+        for (const std::string& text : set.texts) {
+            TFunctionParser_32 parser;
+            parser.ParseNewText(text, "uvw", "", false);
+            evaluators.push_back(std::make_unique<TEvaluator_32>());
+            evaluators.back()->Build(parser);
+        }
+    } catch (const Exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    double r[3];
+    for (auto _ : state) {
+        for (auto& evaluator : evaluators) {
+            evaluator->SecondD(arguments, r);
+            benchmark::DoNotOptimize(r);
+        }
+    }
+    state.SetLabel(set.name);
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(evaluators.size()));
+}
+
+void BM_SecondD_HandWritten(benchmark::State& state) {
+    const FormulaSet& set = Sets()[state.range(0)];
+    const int count = static_cast<int>(set.texts.size());
+    double r[3];
+    for (auto _ : state) {
+        for (int k = 0; k < count; ++k) {
+            HandWrittenSecondD(set, k, arguments, r);
+            benchmark::DoNotOptimize(r);
+        }
+    }
+    state.SetLabel(set.name);
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+// One compile of a coordinate formula as the main window does it. Range 2
+// says whether the formula alternates with the next one of its set: the same
+// formula again finds its code already installed, a changed one pays for the
+// changes of protection of the parser's and the evaluator's code blocks.
+void BM_ParseNewTextAndBuild(benchmark::State& state) {
+    const FormulaSet& set = Sets()[state.range(0)];
+    const std::string& text = set.texts[state.range(1)];
+    const std::string& other = set.texts[(state.range(1) + 1) % set.texts.size()];
+    const bool alternate = state.range(2) != 0;
+    const double lower[3] = {-1.5, -1.5, -2}, upper[3] = {1.5, 1.5, 2};
+    TFunctionParser_32 parser;
+    TEvaluator_32 evaluator;
+    bool second = false;
+    try {
+        for (auto _ : state) {
+            parser.ParseNewText(second ? other : text, "uvw", "", true, lower, upper);
+            evaluator.Build(parser);
+            second = alternate && !second;
+        }
+    } catch (const Exception& e) {
+        state.SkipWithError(e.what());
+    }
+    state.SetLabel(alternate ? text + " | " + other : text);
+}
+
+}  // namespace
+
+BENCHMARK(BM_SecondD_Generated)->Arg(0)->Arg(1);
+BENCHMARK(BM_SecondD_HandWritten)->Arg(0)->Arg(1);
+BENCHMARK(BM_ParseNewTextAndBuild)
+    ->Args({0, 3, 0})->Args({1, 3, 0})
+    ->Args({0, 3, 1})->Args({1, 3, 1});
