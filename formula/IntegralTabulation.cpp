@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "formula/FunctionParser_32.h"
+#include "formula/NativeCall.h"
 #include "platform/Exception.h"
 
 static_assert(kIntegralLine.length == IntegralData1::length);
@@ -328,9 +329,11 @@ namespace {
 // 16..240 in steps of 16: at most 15 of each kind fit.
 constexpr int kMaxIntegralsOfAKind = 15;
 
+// The compiled parts run through the native call wrapper, so that a
+// floating-point fault inside them stops the compile with its message.
 IntegrandFunction Wrap(RealFunction f)
 {
-    return [f](const double* args) { return f(args); };
+    return [f](const double* args) -> long double { return CallRealFunction(f, args); };
 }
 
 // Index of the next record of a list for the current compile, lengthening
