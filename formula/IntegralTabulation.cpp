@@ -1,5 +1,6 @@
 #include "formula/IntegralTabulation.h"
 
+#include <cfenv>
 #include <cmath>
 #include <vector>
 
@@ -273,6 +274,7 @@ std::vector<double> SampleIntegralLine(const IntegralDefinition& integral, int i
         const double a = static_cast<double>(integral.lower(args.data()));
         const double b = static_cast<double>(integral.upper(args.data()));
         samples[k] = IntegrateOnInterval(integral.integrand, args.data(), a, b, integral.argNum);
+        if (integral.checkSample) integral.checkSample();
     }
     return samples;
 }
@@ -291,6 +293,7 @@ std::vector<double> SampleIntegralSquare(const IntegralDefinition& integral, int
             const double b = static_cast<double>(integral.upper(args.data()));
             samples[ki * axis.length + kj] =
                 IntegrateOnInterval(integral.integrand, args.data(), a, b, integral.argNum);
+            if (integral.checkSample) integral.checkSample();
         }
     }
     return samples;
@@ -329,11 +332,27 @@ namespace {
 // 16..240 in steps of 16: at most 15 of each kind fit.
 constexpr int kMaxIntegralsOfAKind = 15;
 
-// The compiled parts run through the native call wrapper, so that a
-// floating-point fault inside them stops the compile with its message.
+// The compiled parts are called directly: they run thousands of times per
+// sample, and the wrapper's per-call check of the floating-point state would
+// cost several times the call. The floating-point faults they raise are
+// sticky, so a check after each sample stops the compile with the wrapper's
+// texts, before a result that is no number can make every later quadrature
+// run to its last row.
 IntegrandFunction Wrap(RealFunction f)
 {
-    return [f](const double* args) -> long double { return CallRealFunction(f, args); };
+    return [f](const double* args) { return f(args); };
+}
+
+constexpr int kFaultFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+
+void RaiseFloatingPointFault()
+{
+    const int raised = std::fetestexcept(kFaultFlags);
+    if (raised == 0) return;
+    std::feclearexcept(kFaultFlags);
+    if (raised & FE_INVALID) throw Exception(invalidOperationText);
+    if (raised & FE_DIVBYZERO) throw Exception(divisionByZeroText);
+    throw Exception(overflowText);
 }
 
 // Index of the next record of a list for the current compile, lengthening
@@ -363,7 +382,8 @@ void TFunctionParser_32::TabulateIntegral(TFunctionParser_32& integrandParser,
         throw Exception("Encontrada una integral inútil:  no depende de ninguna variable");
 
     const IntegralDefinition integral{Wrap(integrandParser.V), Wrap(lowerParser.V),
-                                      Wrap(upperParser.V), argNum};
+                                      Wrap(upperParser.V), argNum, RaiseFloatingPointFault};
+    std::feclearexcept(kFaultFlags);
     std::vector<double> samples1;
     std::vector<double> samples2;
     if (second < 0) {

@@ -67,11 +67,14 @@ void PrefilterIntegralSquare(const std::vector<double>& samples, IntegralData2::
 
 // An integral as its tabulation sees it: functions of the argument array
 // (the formula's argNum variables, then the integration variable R).
+// checkSample, when set, runs after each sample and may raise to stop the
+// sampling.
 struct IntegralDefinition {
     IntegrandFunction integrand;
     IntegrandFunction lower;
     IntegrandFunction upper;
     int argNum;
+    std::function<void()> checkSample = {};
 };
 
 // Samples of the integral over the box: in variable i on the line grid

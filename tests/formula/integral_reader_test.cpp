@@ -60,6 +60,8 @@ TEST(IntegralReader, RefusesMalformedIntegralsWithTheirTexts)
         {"INT(U;R;1)", misspelt},  // R is no variable of a limit
         {"INT(U;0;R)", misspelt},
         {"INT(U*R;0;1;2)", syntax},
+        // (1e24)^13 integrates to more than a double holds.
+        {"INT(U*EXP(R+100)^13;0;1)", "Desbordamiento de coma flotante."},
     };
     for (const Case& c : cases) EXPECT_EQ(CompileError(c.formula), c.message) << c.formula;
     EXPECT_EQ(CompileError("INT(S*R;0;1)", "rs"), rIsAVariable);
