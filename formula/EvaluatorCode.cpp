@@ -16,6 +16,7 @@
 #include <numbers>
 
 #include "formula/FEvaluator_32.h"
+#include "formula/IntegralEvaluation.h"
 #include "formula/PostfixItems.h"
 #include "formula/ValueSequences.h"
 #include "formula/X87RegisterStack.h"
@@ -33,17 +34,6 @@ const GuardConstants evaluatorConstants{std::numbers::pi / 2, 1e30, -1e30, 1e-30
 const GuardedSnippets& EvaluatorSnippets() {
     static const GuardedSnippets snippets = BuildGuardedSnippets(evaluatorConstants);
     return snippets;
-}
-
-constexpr const char* integralsNotYetText = "Las integrales no se pueden evaluar todavía.";
-
-// Where a generator meets an integral item 'S' 0xFF c: the call out of
-// generated code to the integral routine of the function's order, leaving the
-// integral's value on the x87 stack (all eight registers spilled before) and,
-// for orders 2 and 3, its derivatives in u[depth] and w[depth].
-void EmitIntegralCall(X87Emitter& /*code*/, TEvaluator_32& /*evaluator*/, int /*order*/, int /*depth*/,
-                      unsigned char /*codeByte*/) {
-    throw Exception(integralsNotYetText);
 }
 
 // Registers reserved before an item of vv (order 2) or aa (order 3), beyond
@@ -661,6 +651,10 @@ void TEvaluator_32::GenerateFunction(int order) {
     std::string& code = order == 1 ? fC : order == 2 ? dC : ddC;
     code.clear();
     EvaluatorCodeWriter writer(*this, code, order);
+    if (lastIntegral1 >= 0 || lastIntegral2 >= 0) {
+        X87Emitter prologue(code);
+        EmitIntegralPrologue(prologue, *this, order);
+    }
     ForEachPostfixItem(actorList, [&](unsigned char item, unsigned char operandByte) {
         writer.Item(item, operandByte);
     });

@@ -1,8 +1,12 @@
 #include "formula/IntegralEvaluation.h"
 
 #include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
 #include <cmath>
 
+#include "formula/FEvaluator_32.h"
 #include "formula/IntegralTabulation.h"
 
 namespace {
@@ -48,6 +52,48 @@ long double DeBoor(int n, int first, std::array<long double, kMaxDegree + 1> d, 
 const IntegralData2::Block& BlockOf(const IntegralData2& record, int order1, int order2)
 {
     return record.data[3 * order1 + order2];
+}
+
+// The evaluator's arguments of the running call: point, then directions.
+IntegralJet EvaluateForGeneratedCode(TEvaluator_32& evaluator, int code, IntegralOrder order)
+{
+    const double* x = evaluator.theArg.data();
+    const double* v = x + evaluator.argNum;
+    const double* w = v + evaluator.argNum;
+    return EvaluateIntegral(IntegralTables::Of(evaluator), code, x, v, w, order);
+}
+
+// Machine code bytes of the call sequence, least significant byte first.
+class MachineCode {
+public:
+    MachineCode& Bytes(std::initializer_list<unsigned char> bytes)
+    {
+        for (unsigned char b : bytes) text_ += static_cast<char>(b);
+        return *this;
+    }
+    template <class T>
+    MachineCode& Immediate(T value)
+    {
+        for (std::size_t k = 0; k < sizeof(T); ++k) text_ += static_cast<char>((value >> (8 * k)) & 0xFF);
+        return *this;
+    }
+    MachineCode& Address(const void* address)
+    {
+        return Immediate(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(address)));
+    }
+    const std::string& Text() const { return text_; }
+
+private:
+    std::string text_;
+};
+
+using IntegralRoutine = long double (*)(TEvaluator_32*, int) noexcept;
+
+IntegralRoutine RoutineOfOrder(int order)
+{
+    if (order == 1) return IntegralValue;
+    if (order == 2) return IntegralValueAndFirst;
+    return IntegralValueFirstSecond;
 }
 
 IntegralJet EvaluateLine(const IntegralTables& tables, const IntegralData1& record, const double* x,
@@ -130,4 +176,56 @@ IntegralJet EvaluateIntegral(const IntegralTables& tables, int code, const doubl
 {
     if (code > 15) return EvaluateSquare(tables, (*tables.intList2)[code / 16 - 1], x, v, w, order);
     return EvaluateLine(tables, (*tables.intList1)[code - 1], x, v, w, order);
+}
+
+long double IntegralValue(TEvaluator_32* evaluator, int code) noexcept
+{
+    return EvaluateForGeneratedCode(*evaluator, code, IntegralOrder::Value).value;
+}
+
+long double IntegralValueAndFirst(TEvaluator_32* evaluator, int code) noexcept
+{
+    const IntegralJet jet = EvaluateForGeneratedCode(*evaluator, code, IntegralOrder::First);
+    evaluator->u[evaluator->currentJ] = jet.first;
+    return jet.value;
+}
+
+long double IntegralValueFirstSecond(TEvaluator_32* evaluator, int code) noexcept
+{
+    const IntegralJet jet = EvaluateForGeneratedCode(*evaluator, code, IntegralOrder::Second);
+    evaluator->u[evaluator->currentJ] = jet.first;
+    evaluator->w[evaluator->currentJ] = jet.second;
+    return jet.value;
+}
+
+void EmitIntegralPrologue(X87Emitter& code, TEvaluator_32& evaluator, int order)
+{
+    for (int p = 0; p < order * evaluator.argNum; ++p) {
+        code.EmitLoadArgument(p + 1);
+        code.EmitStoreAbsolute(&evaluator.theArg[p]);
+    }
+}
+
+void EmitIntegralCall(X87Emitter& code, TEvaluator_32& evaluator, int order, int depth,
+                      unsigned char codeByte)
+{
+    MachineCode call;
+    if (order > 1) {
+        call.Bytes({0x48, 0xB8}).Address(&evaluator.currentJ);                // MOV RAX, &currentJ
+        call.Bytes({0xC7, 0x00}).Immediate(static_cast<std::int32_t>(depth));  // MOV dword [RAX], depth
+    }
+    // The argument pointer survives the call on the stack; RBP (callee-saved)
+    // keeps the stack pointer from before the alignment.
+    call.Bytes({0x57})                                                      // PUSH RDI
+        .Bytes({0x55})                                                      // PUSH RBP
+        .Bytes({0x48, 0x89, 0xE5})                                          // MOV RBP, RSP
+        .Bytes({0x48, 0x83, 0xE4, 0xF0})                                    // AND RSP, -16
+        .Bytes({0x48, 0xBF}).Address(&evaluator)                            // MOV RDI, evaluator
+        .Bytes({0xBE}).Immediate(static_cast<std::int32_t>(codeByte))       // MOV ESI, code byte
+        .Bytes({0x48, 0xB8}).Address(reinterpret_cast<const void*>(RoutineOfOrder(order)))  // MOV RAX, routine
+        .Bytes({0xFF, 0xD0})                                                // CALL RAX
+        .Bytes({0x48, 0x89, 0xEC})                                          // MOV RSP, RBP
+        .Bytes({0x5D})                                                      // POP RBP
+        .Bytes({0x5F});                                                     // POP RDI
+    code.EmitBytes(call.Text());
 }

@@ -5,6 +5,9 @@
 #include <span>
 
 #include "formula/IntegralData.h"
+#include "formula/X87Emitter.h"
+
+class TEvaluator_32;
 
 // Value at t of the uniform B-spline of degree n (0..4) with unit knot
 // spacing whose coefficient j belongs to the B-spline on [j, j + n + 1], from
@@ -55,3 +58,27 @@ struct IntegralJet {
 // finite or lies far outside is clamped before it selects a piece.
 IntegralJet EvaluateIntegral(const IntegralTables& tables, int code, const double* x,
                              const double* v, const double* w, IntegralOrder order);
+
+// The routines that the evaluator's generated code calls for an integral
+// item: the value from ff, with the first directional derivative from vv,
+// with both from aa. They read the point and the directions from the
+// evaluator's theArg, return the value and store the derivatives at depth
+// currentJ: u[currentJ] (vv, aa) and w[currentJ] (aa). Plain System V
+// functions returning long double in ST(0); they never throw.
+long double IntegralValue(TEvaluator_32* evaluator, int code) noexcept;
+long double IntegralValueAndFirst(TEvaluator_32* evaluator, int code) noexcept;
+long double IntegralValueFirstSecond(TEvaluator_32* evaluator, int code) noexcept;
+
+// Appends to a generated function of order 1 (ff), 2 (vv) or 3 (aa) of a
+// formula with integrals its prologue: the copy of its order times argNum
+// argument doubles (point, then directions) into the evaluator's theArg.
+void EmitIntegralPrologue(X87Emitter& code, TEvaluator_32& evaluator, int order);
+
+// Appends the call of the integral routine of the function's order for the
+// item with code byte codeByte, whose derivatives go to depth `depth`. The
+// x87 stack must be empty (all values spilled); the value is then in ST(0).
+// The call keeps the argument pointer (RDI) and aligns the stack to 16 bytes
+// whatever the number of values spilled to it; RAX, RCX, RDX, RSI, R8-R11
+// and the vector registers are clobbered.
+void EmitIntegralCall(X87Emitter& code, TEvaluator_32& evaluator, int order, int depth,
+                      unsigned char codeByte);

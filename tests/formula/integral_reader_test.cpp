@@ -8,6 +8,7 @@
 
 #include "formula/FunctionParser_32.h"
 #include "formula/IntegralEvaluation.h"
+#include "formula/NativeCall.h"
 #include "platform/Exception.h"
 
 namespace {
@@ -96,6 +97,12 @@ TEST(IntegralReader, GivesEachKindOfIntegralItsCodeBytes)
     EXPECT_EQ(parser.intList2[0].var2, 1);
     EXPECT_EQ(parser.intList2[1].var1, 1);  // v before w, whatever the order of use
     EXPECT_EQ(parser.intList2[1].var2, 2);
+
+    // Such a formula is evaluated only by an evaluator: the parser's own
+    // value function is left unset and refuses to run.
+    const double x[] = {0.5, 0.5, 0.5};
+    EXPECT_EQ(parser.V, nullptr);
+    EXPECT_THROW(CallRealFunction(parser.V, x), Exception);
 
     // A second compile starts again from the first record of each list.
     parser.ParseNewText("INT(W*R;0;1)", "uvw", "", true, kLower, kUpper);
