@@ -39,7 +39,7 @@ const std::vector<FunctionCase>& FunctionCases() {
         {'O', "cot", jet::cot, {0.5, -0.75, 2.0, 1e-3}},
         {'P', "arccosh", jet::acosh, {1.001, 1.5, 10.0, 1e8}},
         {'Q', "arctanh", jet::atanh, {0.0, 0.5, -0.75, 0.999}},
-        {'R', "arcsinh", jet::asinh, {0.0, 0.5, -3.0, 1e3, -1e3}},
+        {'R', "arcsinh", jet::asinh, {0.0, 0.5, -3.0, 1e3, -1e3, -1e10}},
     };
     return cases;
 }
@@ -87,6 +87,32 @@ TEST_F(EvaluatorItems, FunctionsWithSevenValuesBelow) {
         TermScales(c.reference, x, 0.3, -0.7, s1, s2);
         ExpectResults(RunAll(evaluator, point, v, w), expected, s1 + 4, s2 + 4,
                       std::string(c.name) + " with seven values below");
+    }
+}
+
+// Arguments far beyond the period: the reduction completes, so the value
+// and both derivatives still fit together as the closed forms say.
+TEST_F(EvaluatorItems, PeriodicFunctionsOfHugeArguments) {
+    const double v = 0.75, w = -0.5;
+    for (const char letter : {'A', 'B', 'G', 'O'}) {
+        BuildPostfix(evaluator, U() + letter);
+        for (const double x : {1e22, -3e19, 1e300}) {
+            const double point[3] = {x, 0, 0}, first[3] = {v, 0, 0}, second[3] = {w, 0, 0};
+            const Results r = RunAll(evaluator, point, first, second);
+            const long double g = r.second[0], g1 = r.second[1] / v;
+            long double g2 = 0;  // g'' in terms of g and g'
+            switch (letter) {
+                case 'A': g2 = -g; EXPECT_NEAR(g * g + g1 * g1, 1, 1e-15); break;
+                case 'B': g2 = -g; EXPECT_NEAR(g * g + g1 * g1, 1, 1e-15); break;
+                case 'G': g2 = 2 * g * g1; EXPECT_NEAR(g1, 1 + g * g, 1e-15 * (1 + g * g)); break;
+                default: g2 = -2 * g * g1; EXPECT_NEAR(g1, -(1 + g * g), 1e-15 * (1 + g * g)); break;
+            }
+            const std::string what = std::string(1, letter) + " at " + std::to_string(x);
+            EXPECT_EQ(r.value, r.second[0]) << what;
+            EXPECT_EQ(r.first[0], r.second[0]) << what;
+            EXPECT_EQ(r.first[1], r.second[1]) << what;
+            ExpectClose(r.second[2], g2 * v * v + g1 * w, fabsl(g2 * v * v) + fabsl(g1 * w), what);
+        }
     }
 }
 

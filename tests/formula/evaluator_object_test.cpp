@@ -24,6 +24,25 @@ TEST(EvaluatorObject, CallsBeforeTheFirstBuildRaiseAndWriteNothing) {
     EXPECT_EQ(r[2], -7);
 }
 
+// A Build that fails leaves no code that could read the replaced arrays;
+// the next Build works again.
+TEST(EvaluatorObject, FailedBuildLeavesNoCodeToRun) {
+    const std::vector<std::string> malformed = {"+", U() + V(), U() + "+", K(2), U() + "Z", std::string(1, '\xFF')};
+    for (const std::string& postfix : malformed) {
+        TEvaluator_32 evaluator;
+        BuildPostfix(evaluator, U() + V() + "*");
+        EXPECT_THROW(BuildPostfix(evaluator, postfix, {2.5}), Exception);
+        const double x[9] = {2, 3, 0, 1, 0, 0, 0, 0, 0};
+        double r[3] = {-7, -7, -7};
+        EXPECT_THROW(evaluator.SecondD(x, r), Exception);
+        EXPECT_THROW(evaluator.FirstD(x, r), Exception);
+        EXPECT_EQ(r[0], -7);
+        BuildPostfix(evaluator, U() + V() + "*");
+        evaluator.SecondD(x, r);
+        EXPECT_EQ(r[0], 6);
+    }
+}
+
 TEST(EvaluatorObject, SecondBuildKeepsEntryPointsAndReplacesTheFormula) {
     TEvaluator_32 evaluator;
     BuildFormula(evaluator, "u*(v+(w*(u+(v*(w+(u*(v+(w*(u+v)))))))))");
