@@ -105,7 +105,7 @@ void BM_NormOfHDomainGrid(benchmark::State& state)
                 p[2] = boxMax[1] - j * edgeV / domainSide;
                 p[3] = 0.3;
                 double value;
-                if (map.backF(p, value)) sum += value;
+                if ((map.*map.backF)(p, value)) sum += value;
             }
         benchmark::DoNotOptimize(sum);
     }

@@ -3,6 +3,7 @@
 #include "formula/FEvaluator_32.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "formula/FunctionParser_32.h"
@@ -28,7 +29,17 @@ void CheckDerivative(double value) {
 TEvaluator_32::TEvaluator_32() = default;
 TEvaluator_32::~TEvaluator_32() = default;
 
-void TEvaluator_32::Build(TFunctionParser_32& theF) {
+void TEvaluator_32::Build(TFunctionParser_32& theF) { BuildFromCompiledState(theF); }
+
+void TEvaluator_32::Build(const TEvaluator_32& model) {
+    if (model.aa == nullptr) throw Exception(noCodeText);
+    BuildFromCompiledState(model);
+}
+
+template <class Compiled>
+void TEvaluator_32::BuildFromCompiledState(const Compiled& theF) {
+    static std::atomic<std::uint64_t> lastSerial{0};
+    buildSerial = ++lastSerial;
     // The old code addresses the arrays that are about to be replaced.
     ff = vv = aa = nullptr;
     argNum = theF.argNum;

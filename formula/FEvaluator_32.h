@@ -40,6 +40,13 @@ public:
     // longer formula got).
     // When Build raises, the evaluator has no code until the next Build.
     void Build(TFunctionParser_32& theF);
+    // Generates the same three functions from the compiled state of model,
+    // which must have been built: a second evaluator of the same formula for
+    // another thread. Raises like the other Build.
+    void Build(const TEvaluator_32& model);
+    // Different after every Build of any evaluator, and 0 before the first:
+    // a copy made from a model can tell whether the model was built again.
+    std::uint64_t buildSerial = 0;
     // Sizes u and w to the deepest operand stack of actorList (plus the
     // unused index 0); refuses a postfix text that is not well formed.
     void ComputeStackDepth();
@@ -93,6 +100,10 @@ public:
     RealFunction aa = nullptr;
 
 private:
+    // Takes argNum, parNum, data, the postfix text and the integral tables
+    // from a parser or from another evaluator, and generates the code.
+    template <class Compiled>
+    void BuildFromCompiledState(const Compiled& theF);
     // Generates the code of ff (order 1), vv (order 2) or aa (order 3) into
     // fC, dC or ddC.
     void GenerateFunction(int order);

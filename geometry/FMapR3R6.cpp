@@ -288,12 +288,18 @@ TMapR3R6::TMapR3R6(int grid, Callbacks cb, UniformRandom rnd)
     std::array<std::unique_ptr<TEvaluator_32>, 7> made;
     for (int k = 1; k <= 6; ++k) made[k] = std::make_unique<TEvaluator_32>();
     for (int k = 1; k <= 6; ++k) coordEvaluators[k] = made[k].release();
-    backF = [this](const Vector3& xDom, double& value) { return NormOfH(xDom, value); };
+    ownsEvaluators = true;
+}
+
+TMapR3R6::TMapR3R6(DerivativesFrom derivatives, int grid)
+    : gr(grid), mesh(grid), random(ClockSeededUniform()), derivativeSource(std::move(derivatives.source))
+{
 }
 
 TMapR3R6::~TMapR3R6()
 {
-    for (int k = 1; k <= 6; ++k) delete std::exchange(coordEvaluators[k], nullptr);
+    if (ownsEvaluators)
+        for (int k = 1; k <= 6; ++k) delete std::exchange(coordEvaluators[k], nullptr);
 }
 
 void TMapR3R6::UseDerivativeSource(SecondDerivativeSource source) { derivativeSource = std::move(source); }

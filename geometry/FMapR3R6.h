@@ -107,8 +107,11 @@ void SecondFFRanks(const SecondFundamentalForm& ff, int& SecFFRank, int& VeronRa
 
 // ---------------------------------------------------------------------------
 
-// The invariant painted in the domain panel: false where it has no value.
-using BackFunction = std::function<bool(const Vector3& xDom, double& value)>;
+class TMapR3R6;
+// The invariant painted in the domain panel, a method of the map (NormOfH or
+// MeanCurvEnergy): false where it has no value. Being a method rather than a
+// bound call, the same choice runs on any map: (map.*backF)(xDom, value).
+using BackFunction = bool (TMapR3R6::*)(const Vector3& xDom, double& value);
 
 // The drawing data of the current point: the form and the box of the Veronese
 // relative to H. They change only when ComputeVeroneseData succeeds.
@@ -129,6 +132,12 @@ public:
 
     // Creates the six coordinate evaluators; grid is the mesh size (> 0).
     TMapR3R6(int grid, Callbacks callbacks, UniformRandom random = ClockSeededUniform());
+    // A further map over the same formulas, for another thread: it takes its
+    // derivatives from source, owns no evaluators and calls no window.
+    struct DerivativesFrom {
+        SecondDerivativeSource source;
+    };
+    TMapR3R6(DerivativesFrom derivatives, int grid);
     ~TMapR3R6();
     TMapR3R6(const TMapR3R6&) = delete;
     TMapR3R6& operator=(const TMapR3R6&) = delete;
@@ -176,7 +185,7 @@ public:
     int gr;                         // mesh intervals per Veronese parameter
     SinCosTable mesh;               // angles of the mesh vertices
 
-    BackFunction backF;  // NormOfH until the background menu switches it
+    BackFunction backF = &TMapR3R6::NormOfH;  // until the background menu switches it
 
 private:
     // Steps 1-3 at p; false where the tangent frame fails or the data are not finite.
@@ -186,6 +195,7 @@ private:
     bool FormAt(const Vector3& p, SecondFundamentalForm& ff);
 
     Callbacks callbacks;
+    bool ownsEvaluators = false;  // the map that created coordEvaluators frees them
     UniformRandom random;
     SecondDerivativeSource derivativeSource;
 };

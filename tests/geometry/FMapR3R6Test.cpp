@@ -275,7 +275,7 @@ TEST_F(MapTest, InvariantsOfMapsWithKnownCurvature)
         double value = -1;
         ASSERT_TRUE(map.NormOfH(c.p, value));
         EXPECT_EQ(value, h);
-        ASSERT_TRUE(map.backF(c.p, value));
+        ASSERT_TRUE((map.*map.backF)(c.p, value));
         EXPECT_EQ(value, h);
         ASSERT_TRUE(map.MeanCurvEnergy(c.p, value));
         EXPECT_EQ(value, en);
