@@ -1,0 +1,127 @@
+#include "render/DomainPicture.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <climits>
+#include <cmath>
+#include <exception>
+#include <mutex>
+#include <numbers>
+#include <thread>
+
+#include "formula/FEvaluator_32.h"
+#include "render/ColorModel.h"
+
+using L = long double;
+
+int RoundToPixel(L x)
+{
+    constexpr L limit = INT_MAX / 2;
+    if (std::isnan(x)) return 0;
+    return static_cast<int>(std::nearbyint(std::clamp(x, -limit, limit)));
+}
+
+double DomainCoordinates::U(int X) const { return static_cast<double>(min3D[1] + L(X) * edges3D[1] / domainSide); }
+
+double DomainCoordinates::V(int Y) const { return static_cast<double>(max3D[2] - L(Y) * edges3D[2] / domainSide); }
+
+double DomainCoordinates::W(int X) const { return static_cast<double>(min3D[3] + L(X) * edges3D[3] / meterWidth); }
+
+Vector2Int DomainCoordinates::Pixel(const Vector3& x) const
+{
+    return {RoundToPixel((L(x[1]) - min3D[1]) * domainSide / edges3D[1]),
+            RoundToPixel((L(max3D[2]) - x[2]) * domainSide / edges3D[2])};
+}
+
+int DomainCoordinates::MeterColumn(double w) const
+{
+    return RoundToPixel((L(w) - min3D[3]) * meterWidth / edges3D[3]);
+}
+
+uint32_t DomainPaletteColour(double value, uint32_t background)
+{
+    constexpr int last = palette::gamutSize - 1;
+    if (!std::isfinite(value)) return background;
+    // The index is checked as a real number before it becomes an integer.
+    const L index = std::nearbyint((std::atan(L(value)) / std::numbers::pi_v<L> + 0.5L) * last);
+    if (!(index >= 0 && index <= last)) return background;
+    return palette::domainPalette[static_cast<size_t>(index)];
+}
+
+// ---------------------------------------------------------------------------
+
+// A thread's own map over its own copies of the coordinate evaluators.
+struct TDomainPicture::Worker {
+    std::array<std::unique_ptr<TEvaluator_32>, 7> evaluators;  // [1..6]
+    std::array<uint64_t, 7> copied{};  // buildSerial of the model each copy was made from
+    TMapR3R6 map;
+
+    explicit Worker(int grid)
+        : map(TMapR3R6::DerivativesFrom{[this](int k, const double* x, double r[3]) {
+                  evaluators[k]->SecondD(x, r);
+              }},
+              grid)
+    {
+        for (int k = 1; k <= 6; ++k) evaluators[k] = std::make_unique<TEvaluator_32>();
+    }
+};
+
+TDomainPicture::TDomainPicture(int threadCount) : threads(std::max(1, threadCount)) {}
+
+TDomainPicture::~TDomainPicture() = default;
+
+int TDomainPicture::DefaultThreadCount() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+
+void TDomainPicture::CopyCoordinateEvaluators(int grid)
+{
+    while (static_cast<int>(workers.size()) < threads - 1) workers.push_back(std::make_unique<Worker>(grid));
+    for (auto& worker : workers)
+        for (int k = 1; k <= 6; ++k) {
+            const TEvaluator_32& model = *coordEvaluators[k];
+            if (worker->copied[k] == model.buildSerial) continue;
+            worker->evaluators[k]->Build(model);
+            worker->copied[k] = model.buildSerial;
+        }
+}
+
+void TDomainPicture::Fill(TMapR3R6& map, const DomainCoordinates& box, double w, uint32_t* pixels,
+                          std::ptrdiff_t pixelsPerRow)
+{
+    CopyCoordinateEvaluators(map.gr);
+    const BackFunction invariant = map.backF;
+    const uint32_t background = palette::gamma[0][0];
+
+    std::atomic<int> nextRow{0};
+    std::atomic<bool> failed{false};
+    std::exception_ptr firstFailure;
+    std::mutex failureLock;
+
+    // Each thread takes the next row not yet taken until none is left.
+    auto paintRows = [&](TMapR3R6& m) {
+        try {
+            for (int j = nextRow++; j < domainSide && !failed; j = nextRow++) {
+                uint32_t* row = pixels + j * pixelsPerRow;
+                Vector3 p;
+                p[2] = box.V(j);
+                p[3] = w;
+                for (int i = 0; i < domainSide; ++i) {
+                    p[1] = box.U(i);
+                    double value = 0;
+                    row[i] = (m.*invariant)(p, value) ? DomainPaletteColour(value, background) : background;
+                }
+            }
+        } catch (...) {
+            const std::lock_guard<std::mutex> hold(failureLock);
+            if (!firstFailure) firstFailure = std::current_exception();
+            failed = true;
+        }
+    };
+    {
+        std::vector<std::jthread> running;
+        running.reserve(workers.size());
+        for (auto& worker : workers) running.emplace_back([&paintRows, &worker] { paintRows(worker->map); });
+        paintRows(map);
+    }
+    if (firstFailure) std::rethrow_exception(firstFailure);
+}

@@ -1,0 +1,255 @@
+// The domain panel's coordinates and its picture of an invariant, made by
+// one thread or shared among several, through compiled formulas.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <climits>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "formula/FEvaluator_32.h"
+#include "formula/FunctionParser_32.h"
+#include "geometry/FMapR3R6.h"
+#include "platform/Exception.h"
+#include "render/ColorModel.h"
+#include "render/DomainPicture.h"
+
+namespace {
+
+constexpr uint32_t background = 0xDDDDFF;
+
+Vector3 V3(double a, double b, double c)
+{
+    Vector3 v;
+    v[1] = a;
+    v[2] = b;
+    v[3] = c;
+    return v;
+}
+
+DomainCoordinates Box(const Vector3& lo, const Vector3& hi)
+{
+    DomainCoordinates box{lo, hi, {}};
+    for (int i = 1; i <= 3; ++i) box.edges3D[i] = hi[i] - lo[i];
+    return box;
+}
+
+// ---------------------------------------------------------------------------
+// Coordinates
+
+TEST(DomainCoordinates, PixelsAndPointsCorrespond)
+{
+    const double r2 = std::sqrt(2.0);
+    for (const DomainCoordinates& box :
+         {Box(V3(-r2, -r2, -2), V3(r2, r2, 2)), Box(V3(0.1, -7, 3), V3(0.7, 1e-3, 3.3)),
+          Box(V3(-1, -1, -1), V3(1, 1, 1))}) {
+        EXPECT_EQ(box.U(0), box.min3D[1]);
+        EXPECT_EQ(box.V(0), box.max3D[2]);
+        EXPECT_EQ(box.W(0), box.min3D[3]);
+        for (int X = 0; X < domainSide; ++X)
+            for (int Y = 0; Y < domainSide; ++Y) {
+                const Vector2Int pixel = box.Pixel(V3(box.U(X), box.V(Y), 0));
+                ASSERT_EQ(pixel.x, X) << Y;
+                ASSERT_EQ(pixel.y, Y) << X;
+            }
+        for (int X = 0; X < meterWidth; ++X) ASSERT_EQ(box.MeterColumn(box.W(X)), X);
+    }
+}
+
+TEST(DomainCoordinates, MeterColumnOfTheMiddleOfTheRange)
+{
+    const DomainCoordinates box = Box(V3(-1, -1, -2), V3(1, 1, 2));
+    // -2 + 75 * 4 / 151
+    EXPECT_NEAR(box.W(75), -0.013245033112582781, 1e-17);
+    EXPECT_EQ(box.U(112), 0.0);
+    EXPECT_EQ(box.V(112), 0.0);
+    EXPECT_EQ(box.MeterColumn(0), 76);  // 75.5: halves go to the even neighbour
+}
+
+TEST(DomainCoordinates, HalvesGoToTheEvenPixelAndFarPointsStayInRange)
+{
+    // One unit of u or v per pixel.
+    const DomainCoordinates box = Box(V3(0, -224, 0), V3(224, 0, 151));
+    const struct {
+        double u, v;
+        int X, Y;
+    } cases[] = {
+        {0.5, -0.5, 0, 0},
+        {1.5, -2.5, 2, 2},
+        {-0.5, -223.5, 0, 224},
+        {1e300, -1e300, INT_MAX / 2, INT_MAX / 2},
+        {-1e300, std::numeric_limits<double>::infinity(), -(INT_MAX / 2), -(INT_MAX / 2)},
+        {std::nan(""), std::nan(""), 0, 0},
+    };
+    for (const auto& c : cases) {
+        const Vector2Int pixel = box.Pixel(V3(c.u, c.v, 0));
+        EXPECT_EQ(pixel.x, c.X) << c.u;
+        EXPECT_EQ(pixel.y, c.Y) << c.v;
+    }
+    EXPECT_EQ(box.MeterColumn(2.5), 2);
+    EXPECT_EQ(box.MeterColumn(-1e300), -(INT_MAX / 2));
+}
+
+// ---------------------------------------------------------------------------
+// Colours
+
+class DomainColours : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (int i = 0; i < palette::gamutSize; ++i) palette::domainPalette[i] = 0x1000u + i;
+        palette::gamma[0][0] = background;
+    }
+    void TearDown() override { palette::gamma = {}; }
+};
+
+TEST_F(DomainColours, ArcTangentOfTheValueChoosesTheEntry)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double value;
+        uint32_t colour;
+    } cases[] = {
+        {0, 0x1000 + 256},      // 255.5 rounds to the even neighbour
+        {1, 0x1000 + 383},      // 0.75 * 511 = 383.25
+        {-1, 0x1000 + 128},     // 0.25 * 511 = 127.75
+        {2 / std::sqrt(3.0), 0x1000 + 395},
+        {2, 0x1000 + 436},
+        {1e308, 0x1000 + 511},
+        {-1e308, 0x1000 + 0},
+        {inf, background},
+        {-inf, background},
+        {std::nan(""), background},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DomainPaletteColour(c.value, background), c.colour) << c.value;
+}
+
+// ---------------------------------------------------------------------------
+// The picture
+
+using Formulas = std::array<std::string, 6>;
+
+class DomainPictureTest : public DomainColours {
+protected:
+    void Compile(const Formulas& formulas, const Vector3& lo = V3(-1, -1, -1), const Vector3& hi = V3(1, 1, 1))
+    {
+        const std::array<double, 3> a = {lo[1], lo[2], lo[3]}, b = {hi[1], hi[2], hi[3]};
+        for (int k = 1; k <= 6; ++k) {
+            globalParser.ParseNewText(formulas[k - 1], "uvw", "", true, a, b);
+            coordEvaluators[k]->Build(globalParser);
+        }
+    }
+
+    std::vector<uint32_t> Paint(TDomainPicture& picture, double w, const DomainCoordinates& box)
+    {
+        std::vector<uint32_t> pixels(domainSide * (domainSide + 3), 0xABCDEF);
+        picture.Fill(map, box, w, pixels.data(), domainSide + 3);
+        return pixels;
+    }
+
+    TMapR3R6 map{50, {}};
+    const DomainCoordinates unitBox = Box(V3(-1, -1, -1), V3(1, 1, 1));
+};
+
+TEST_F(DomainPictureTest, FlatAndSingularMapsGiveUniformPictures)
+{
+    TDomainPicture picture(3);
+    const struct {
+        Formulas formulas;
+        uint32_t colour;
+    } cases[] = {
+        {{"u", "v", "w", "0", "0", "0"}, 0x1000 + 256},  // H = 0 everywhere
+        {{"u", "v", "u+v", "0", "0", "0"}, background},  // no tangent frame anywhere
+    };
+    for (const auto& c : cases) {
+        Compile(c.formulas);
+        const std::vector<uint32_t> pixels = Paint(picture, 0.25, unitBox);
+        for (int j = 0; j < domainSide; ++j)
+            for (int i = 0; i < domainSide + 3; ++i)
+                ASSERT_EQ(pixels[j * (domainSide + 3) + i], i < domainSide ? c.colour : 0xABCDEF)
+                    << c.formulas[2] << " " << i << ", " << j;
+    }
+}
+
+TEST_F(DomainPictureTest, TheChosenInvariantAtTheCentreOfThreeParabolas)
+{
+    // At the origin B11 = (2, 0, 0), B22 = (0, 2, 0), B33 = (0, 0, 2): |H| = 2 / sqrt(3), energy 2.
+    Compile({"u", "v", "w", "u^2", "v^2", "w^2"});
+    TDomainPicture picture(2);
+    const struct {
+        BackFunction invariant;
+        uint32_t colour;
+    } cases[] = {{&TMapR3R6::NormOfH, 0x1000 + 395}, {&TMapR3R6::MeanCurvEnergy, 0x1000 + 436}};
+    for (const auto& c : cases) {
+        map.backF = c.invariant;
+        const std::vector<uint32_t> pixels = Paint(picture, 0, unitBox);
+        EXPECT_EQ(pixels[112 * (domainSide + 3) + 112], c.colour);
+    }
+}
+
+TEST_F(DomainPictureTest, ThreadsPaintTheSamePictureAsOneThread)
+{
+    TDomainPicture alone(1), shared(4);
+    const Formulas maps[] = {
+        {"u", "v", "w", "u^2 + v^2 - w^2", "u^2 - v^2 + w^2", "u v w"},
+        // Singular along u = 0 (column 112) and a different invariant landscape:
+        // the copies of the other threads must follow the new formulas.
+        {"u^3", "v", "w", "sin(v w)", "exp(w) cos(v)", "u^2 w"},
+    };
+    for (const Formulas& formulas : maps) {
+        Compile(formulas);
+        for (double w : {0.3, -0.7}) {
+            const std::vector<uint32_t> expected = Paint(alone, w, unitBox);
+            EXPECT_EQ(Paint(shared, w, unitBox), expected) << formulas[0] << " w = " << w;
+        }
+    }
+    // The colours vary over the picture, so equal pictures say something.
+    const std::vector<uint32_t> last = Paint(shared, 0.3, unitBox);
+    EXPECT_NE(last[5], last[200 * (domainSide + 3) + 50]);
+    EXPECT_EQ(last[10 * (domainSide + 3) + 112], background);
+}
+
+TEST_F(DomainPictureTest, AFormulaThatFailsAtAPointStopsThePicture)
+{
+    // (10 u)^400 overflows where u > 0.6, the right-hand columns of every row.
+    Compile({"u", "v", "w", "(10 u)^400", "0", "0"});
+    for (int threads : {1, 4}) {
+        TDomainPicture picture(threads);
+        EXPECT_THROW(Paint(picture, 0, unitBox), Exception) << threads;
+    }
+    // The same evaluators serve again once the formulas can be evaluated.
+    Compile({"u", "v", "w", "(u/10)^400", "0", "0"});
+    TDomainPicture picture(4);
+    EXPECT_NO_THROW(Paint(picture, 0, unitBox));
+}
+
+// ---------------------------------------------------------------------------
+// Copies of an evaluator
+
+TEST(EvaluatorCopy, RunsItsModelsFormulaUntilTheModelIsBuiltAgain)
+{
+    const std::array<double, 3> lo = {-2, -2, -2}, hi = {2, 2, 2};
+    TEvaluator_32 model, copy;
+    EXPECT_THROW(copy.Build(model), Exception);  // nothing to copy yet
+    globalParser.ParseNewText("sin(u) v^2 + exp(w)/(1+u^2)", "uvw", "", true, lo, hi);
+    model.Build(globalParser);
+    copy.Build(model);
+    const uint64_t first = model.buildSerial;
+    EXPECT_NE(first, 0u);
+
+    const double x[9] = {0.3, -1.2, 0.8, 0.5, 1, -2, 0.1, 0.2, 0.3};
+    double expected[3], got[3];
+    model.SecondD(x, expected);
+    copy.SecondD(x, got);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(got[i], expected[i]) << i;
+
+    globalParser.ParseNewText("u+v+w", "uvw", "", true, lo, hi);
+    model.Build(globalParser);
+    EXPECT_NE(model.buildSerial, first);
+    copy.SecondD(x, got);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(got[i], expected[i]) << "the copy keeps its own code, " << i;
+}
+
+}  // namespace
