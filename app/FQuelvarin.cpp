@@ -14,8 +14,12 @@
 #include "app/ExceptionBox.h"
 #include "app/FYesNotCancel.h"
 #include "app/TextTable.h"
+#include "formula/FEvaluator_32.h"
+#include "formula/FunctionParser_32.h"
+#include "geometry/FMapR3R6.h"
 #include "platform/Exception.h"
 #include "render/ColorModel.h"
+#include "render/FDrawParamSurf.h"
 #include "render/RenderBuffers.h"
 #include "ui_FQuelvarin.h"
 
@@ -29,6 +33,24 @@ constexpr uint32_t backgroundPixel = 0xDDDDFF;  // pixel order 0x00RRGGBB
 constexpr int domainSide = 224;
 constexpr int meterWidth = 151;
 constexpr int meterRuleRow = 6;
+
+// Blanks and control characters, which reading strips from both ends.
+bool IsBlankOrControl(QChar c) { return c.unicode() <= u' '; }
+
+QString TrimBlanksAndControls(const QString& s) {
+    qsizetype first = 0, last = s.size();
+    while (first < last && IsBlankOrControl(s[first])) ++first;
+    while (last > first && IsBlankOrControl(s[last - 1])) --last;
+    return s.mid(first, last - first);
+}
+
+// Rounds halves to the even neighbour; a value beyond the range of screen
+// coordinates (a point far outside the box) is held at its edge.
+int RoundToPixel(double x) {
+    constexpr double limit = INT_MAX / 2;
+    if (std::isnan(x)) return 0;
+    return static_cast<int>(std::nearbyint(std::clamp(x, -limit, limit)));
+}
 
 QLineEdit* FocusedField() { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); }
 
@@ -68,12 +90,27 @@ void TQuelvarin::OnCreateForm() {
     boundsEdit[2] = {nullptr, ui->vMinEdit, ui->vMaxEdit};
     boundsEdit[3] = {nullptr, ui->wMinEdit, ui->wMaxEdit};
 
+    mapOwner = std::make_unique<TMapR3R6>(
+        grid, TMapR3R6::Callbacks{[this] { ui->InfoBar->clearMessage(); }, [this] { Wash(); }});
+    theMap = mapOwner.get();
+    ComputeDefaultGamuts();
 
     domBmp = QImage(domainSide, domainSide, QImage::Format_RGB32);
     domBmp.fill(Qt::white);
 
     // Event bindings of the layout.
+    connect(ui->EnterButton, &QPushButton::clicked, this, [this] { Guarded([this] { OnEnterButton(); }); });
+    for (QLineEdit* field : {ui->x1Edit, ui->x2Edit, ui->x3Edit, ui->x4Edit, ui->x5Edit, ui->x6Edit, ui->uMinEdit,
+                             ui->uMaxEdit, ui->vMinEdit, ui->vMaxEdit, ui->wMinEdit, ui->wMaxEdit})
+        field->installEventFilter(this);
+    // textEdited reports only the user's typing, never texts the program writes.
+    for (int i = 1; i <= 3; ++i)
+        connect(compEdit[i], &QLineEdit::textEdited, this, [this, i] { OnChangeEditField(compEdit[i]); });
     ui->MainBox->OnPaint = [this](QPainter& canvas) { OnPaint(canvas); };
+    // The scene's pixel words carry a zero top byte that would read as
+    // transparency on a surface with alpha; the panel paints all of itself,
+    // so it is drawn as opaque.
+    ui->MainBox->setAttribute(Qt::WA_OpaquePaintEvent);
     ui->DomainBox->OnPaint = [this](QPainter& canvas) { OnPaintDomBox(canvas); };
     ui->wMeter->OnPaint = [this](QPainter& canvas) { DrawCursor(canvas); };
     connect(ui->Exit1, &QAction::triggered, this, [this] { OnExit(); });
@@ -86,6 +123,8 @@ void TQuelvarin::OnCreateForm() {
 }
 
 void TQuelvarin::OnDestroyForm() {
+    if (theMap == mapOwner.get()) theMap = nullptr;
+    mapOwner.reset();
     domBmp = QImage();
 }
 
@@ -139,6 +178,16 @@ void TQuelvarin::SetValueRow(int row, const QString& text) {
     ui->FunctionValues1->item(row, 1)->setText(split < 0 ? QString() : text.mid(split + 1));
 }
 
+// The default curves of both gamuts, computed for side 0 and then side 1;
+// entry 0 of each side, the background, is the same light blue.
+void TQuelvarin::ComputeDefaultGamuts() {
+    TGammaCurves curves;
+    curves.SetDefaultCurves();
+    curves.ComputeGamma(0);
+    curves.ComputeGamma(1);
+    for (int side : {1, 0}) palette::gamma[side][0] = backgroundPixel;
+}
+
 // The Edit menu works on the edit field that has the focus.
 void TQuelvarin::UpdateEditActions() {
     const QLineEdit* field = FocusedField();
@@ -150,6 +199,148 @@ void TQuelvarin::UpdateEditActions() {
 
 // ---------------------------------------------------------------------------
 // The Enter request
+
+bool TQuelvarin::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyRelease) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        Guarded([&] { OnKeyUpInEditField(key->key(), key->modifiers()); });
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// Shift+Enter in a formula or bound field acts as the Enter button.
+void TQuelvarin::OnKeyUpInEditField(int key, Qt::KeyboardModifiers shift) {
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && shift.testFlag(Qt::ShiftModifier)) OnEnterButton();
+}
+
+void TQuelvarin::OnEnterButton() {
+    if (!ReadData()) return;
+    showVeronese = true;
+    ui->Veroneseofcurvature1->setChecked(true);
+    ui->FocalLocus1->setChecked(false);
+    paramSurfDrawer.InitializeCameras(panelSide);
+    DrawVeronese();
+    ui->MainBox->repaint();
+    ShowPointInPanels();
+}
+
+// The domain panel and the meter show the point just read.
+void TQuelvarin::ShowPointInPanels() {
+    ui->DomainBox->repaint();
+    thereIsSpot = false;
+    wCrsPos = MeterColumn();
+    ui->wMeter->repaint();
+}
+
+int TQuelvarin::MeterColumn() const { return RoundToPixel((xDom[3] - min3D[3]) * meterWidth / edges3D[3]); }
+
+std::string TQuelvarin::ReadFieldText(QLineEdit* field) {
+    const QString text = TrimBlanksAndControls(field->text());
+    field->setText(text);
+    if (text.isEmpty()) throw Exception(LoadText(txtFieldBlank).toStdString());
+    return text.toStdString();
+}
+
+double TQuelvarin::ReadConstantField(QLineEdit* field, int line) {
+    const std::string text = ReadFieldText(field);
+    const double value = EvaluateConstantFormula(text);
+    if (!std::isfinite(value)) throw Exception("The value of a field is not a finite number");
+    InputStrs[line] = text;
+    return value;
+}
+
+bool TQuelvarin::ReadData() {
+    ui->InfoBar->clearMessage();
+    const QString failure = LoadText(txtErrorReadingField);
+    try {
+        for (int i = 1; i <= 3; ++i) {
+            min3D[i] = ReadConstantField(boundsEdit[i][1], 9 + 2 * i);
+            max3D[i] = ReadConstantField(boundsEdit[i][2], 10 + 2 * i);
+            // Written so that a bound that is not a number fails too.
+            if (!(max3D[i] > min3D[i])) throw Exception(LoadText(txtMinimumOfU + i - 1).toStdString());
+        }
+        // The parser holds one compiled formula at a time: each coordinate
+        // is built into its evaluator before the next one is compiled.
+        QLineEdit* const formulas[] = {ui->x1Edit, ui->x2Edit, ui->x3Edit, ui->x4Edit, ui->x5Edit, ui->x6Edit};
+        for (int k = 1; k <= 6; ++k) {
+            const std::string text = ReadFieldText(formulas[k - 1]);
+            globalParser.ParseNewText(text, "uvw", "", true, min3D.e, max3D.e);
+            coordEvaluators[k]->Build(globalParser);
+            InputStrs[4 + k] = text;
+        }
+        for (int i = 1; i <= 3; ++i) xDom[i] = ReadConstantField(compEdit[i], 16 + i);
+        for (int i = 1; i <= 3; ++i) edges3D[i] = max3D[i] - min3D[i];
+        dirty = alreadyParsed = true;
+        ui->InfoBar->clearMessage();
+        ManageMenus();
+        return true;
+    } catch (const std::exception&) {
+        QApplication::beep();
+        ui->InfoBar->showMessage(failure);
+        alreadyParsed = false;
+        return false;
+    }
+}
+
+// Typing in a point field moves the point at once, widening the box when the
+// point leaves it. Texts that do not evaluate are passed over in silence.
+void TQuelvarin::OnChangeEditField(QLineEdit* field) {
+    if (!alreadyParsed) return;
+    try {
+        const int i = field->property("Tag").toInt();
+        const std::string text = field->text().toStdString();
+        const double value = EvaluateConstantFormula(text);
+        if (!std::isfinite(value)) return;
+        xDom[i] = value;
+        InputStrs[16 + i] = text;
+        int bound = 0;
+        if (min3D[i] > xDom[i]) {
+            min3D[i] = xDom[i];
+            bound = 1;
+        } else if (max3D[i] < xDom[i]) {
+            max3D[i] = xDom[i];
+            bound = 2;
+        }
+        if (bound != 0) {
+            InputStrs[8 + 2 * i + bound] = text;
+            boundsEdit[i][bound]->setText(QString::fromStdString(text));
+            edges3D[i] = max3D[i] - min3D[i];
+        }
+        if (i == 3) {
+            wCrsPos = MeterColumn();
+            ui->wMeter->repaint();
+        }
+        DrawScene();
+        ui->DomainBox->update();
+    } catch (const std::exception&) {
+    }
+}
+
+void TQuelvarin::DrawVeronese() {
+    if (!theMap->ComputeVeroneseData(xDom, grid)) return;
+    paramSurfDrawer.ReceiveBasicData(theMap->min3DNorm, theMap->max3DNorm, theMap->meanCurv, grid,
+                                     ui->MainBox->width());
+    paramSurfDrawer.ComputeSurface([this](pointDataGrid& mesh) { theMap->ComputeVeroneseVertexes(mesh); });
+    alreadyDrawn = true;
+}
+
+// Only the Veronese has a renderer; the focal locus view cannot be chosen.
+void TQuelvarin::DrawScene() {
+    if (!showVeronese) return;
+    DrawVeronese();
+    ui->MainBox->repaint();
+}
+
+void TQuelvarin::Wash() {
+    QApplication::beep();
+    ui->InfoBar->showMessage(LoadText(txtSingularPoint));
+    domBmp.fill(Qt::white);
+    ui->DomainBox->repaint();
+    thereIsSpot = false;
+    sceneBitmap.Fill(TRect{rctMain.left(), rctMain.top(), rctMain.right() + 1, rctMain.bottom() + 1},
+                     SwapRedBlue(sceneBitmap.brushColor));
+    ui->MainBox->repaint();
+}
 
 // ---------------------------------------------------------------------------
 // Panels

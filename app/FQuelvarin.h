@@ -15,6 +15,7 @@
 namespace Ui { class TQuelvarin; }
 class QLineEdit;
 class QPainter;
+class TMapR3R6;
 
 class TQuelvarin : public QMainWindow {
     Q_OBJECT
@@ -24,24 +25,50 @@ public:
     explicit TQuelvarin(QWidget* parent = nullptr);
     ~TQuelvarin() override;
 
+    // The Enter request: reads the fields and draws the Veronese at the point.
+    void OnEnterButton();
+    // Reads and checks the fifteen fields; false, with the status bar
+    // saying so, when one of them cannot be read.
+    bool ReadData();
+    // The user changed the text of a point field (uEdit, vEdit or wEdit).
+    void OnChangeEditField(QLineEdit* field);
     // File > Exit: closes the window through the same question as closing it.
     void OnExit();
     // File > Save and File > Save As.
     void OnSave();
     void OnSaveAs();
 
+    void DrawScene();
+    void DrawVeronese();
+    // A point where the tangent frame cannot be built: says so and clears
+    // the panels. Called back by the geometry.
+    void Wash();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void OnCreateForm();
     void OnDestroyForm();
     void OnCloseQuery(bool& canClose);
+    void OnKeyUpInEditField(int key, Qt::KeyboardModifiers shift);
 
     void LoadMenuCaptions();
     void InitializeValueList();
     void SetValueRow(int row, const QString& text);
+    void ComputeDefaultGamuts();
     void UpdateEditActions();
+
+    // Trims the field's text, writes it back and returns it; throws when the
+    // field is then empty.
+    std::string ReadFieldText(QLineEdit* field);
+    // Reads a field holding a formula without variables, keeps its text as
+    // document line `line` and returns its value; throws unless finite.
+    double ReadConstantField(QLineEdit* field, int line);
+    // The meter's cursor column for the current w.
+    int MeterColumn() const;
+    void ShowPointInPanels();
 
     void OnPaint(QPainter& canvas);
     void OnPaintDomBox(QPainter& canvas);
@@ -52,6 +79,7 @@ private:
     void ManageMenus();
 
     std::unique_ptr<Ui::TQuelvarin> ui;
+    std::unique_ptr<TMapR3R6> mapOwner;  // the object theMap points to while this window lives
 
 public:
     // The state of the window, named as the program's other parts know it.

@@ -19,12 +19,12 @@ QApplication& TestApplication() {
 
 QImage Shot(QWidget* widget) { return widget->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
-void AnswerNextModal(std::function<void(QWidget*)> answer) {
-    QTimer::singleShot(0, [answer] {
+void AnswerNextModal(QObject* context, std::function<void(QWidget*)> answer) {
+    QTimer::singleShot(0, context, [context, answer] {
         if (QWidget* dialog = QApplication::activeModalWidget())
             answer(dialog);
         else
-            AnswerNextModal(answer);
+            AnswerNextModal(context, answer);
     });
 }
 

@@ -20,5 +20,6 @@ T* Control(QWidget& window, const char* name) {
 QImage Shot(QWidget* widget);
 inline uint32_t PixelAt(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFFu; }
 
-// Runs `answer` on the next modal dialog as soon as it is shown.
-void AnswerNextModal(std::function<void(QWidget*)> answer);
+// Runs `answer` on the next modal dialog as soon as it is shown, unless
+// context is destroyed first.
+void AnswerNextModal(QObject* context, std::function<void(QWidget*)> answer);

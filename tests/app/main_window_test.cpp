@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLabel>
+#include <QSet>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -26,6 +28,7 @@ class MainWindow : public ::testing::Test {
 protected:
     MainWindow() {
         TestApplication();
+        window.reset();
         window = std::make_unique<TQuelvarin>();
         window->show();
     }
@@ -102,13 +105,242 @@ TEST_F(MainWindow, ClientAreaHoldsTheRightHandColumn) {
 
 TEST_F(MainWindow, ClosesWithoutAskingWhenNothingChanged) {
     bool asked = false;
-    AnswerNextModal([&](QWidget* dialog) {
+    AnswerNextModal(window.get(), [&](QWidget* dialog) {
         asked = true;
         dialog->close();
     });
     EXPECT_TRUE(window->close());
     QCoreApplication::processEvents();
     EXPECT_FALSE(asked);
+}
+
+// ---------------------------------------------------------------------------
+// The Enter request
+
+int CountPixels(const QImage& image, uint32_t colour) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) count += PixelAt(image, x, y) == colour;
+    return count;
+}
+
+// Colours of a drawn Veronese: the background at the corners and many
+// shades of the lit surface.
+void ExpectVeroneseDrawn(const QImage& panel) {
+    ASSERT_EQ(panel.size(), QSize(496, 496));
+    for (QPoint p : {QPoint(0, 0), QPoint(495, 0), QPoint(0, 495), QPoint(495, 495)})
+        EXPECT_EQ(PixelAt(panel, p.x(), p.y()), background);
+    QSet<uint32_t> shades;
+    for (int y = 0; y < panel.height(); ++y)
+        for (int x = 0; x < panel.width(); ++x) shades.insert(PixelAt(panel, x, y));
+    EXPECT_GT(shades.size(), 50);
+    EXPECT_GT(CountPixels(panel, background), 496 * 496 / 4);
+}
+
+TEST_F(MainWindow, EnterWithTheDefaultsDrawsTheVeronese) {
+    Enter();
+    EXPECT_TRUE(Status().isEmpty());
+    EXPECT_TRUE(window->alreadyParsed);
+    EXPECT_TRUE(window->dirty);
+    ExpectVeroneseDrawn(Panel());
+}
+
+TEST_F(MainWindow, TheMeanCurvatureVectorIsDrawnAsAGreenSegment) {
+    // At the defaults the segment lies in the nearly flat Veronese; here the
+    // Veronese stands off the origin of the normal space.
+    SetField("x4Edit", "u^2+v^2+w^2");
+    SetField("x5Edit", "u^2-v^2");
+    SetField("x6Edit", "u v + v w");
+    Enter();
+    const QImage panel = Panel();
+    ExpectVeroneseDrawn(panel);
+    EXPECT_GT(CountPixels(panel, 0x00FF00), 50);
+}
+
+TEST_F(MainWindow, ShiftEnterInAFormulaOrBoundFieldActsAsEnter) {
+    for (const char* name : {"x4Edit", "wMaxEdit"}) {
+        window.reset();
+        window = std::make_unique<TQuelvarin>();
+        window->show();
+        QTest::keyClick(Field(name), Qt::Key_Return, Qt::ShiftModifier);
+        EXPECT_TRUE(window->alreadyParsed) << name;
+        ExpectVeroneseDrawn(Panel());
+    }
+}
+
+TEST_F(MainWindow, PlainEnterInAFieldDoesNothing) {
+    const QImage before = Panel();
+    for (const char* name : {"x1Edit", "uMinEdit", "uEdit"}) {
+        QTest::keyClick(Field(name), Qt::Key_Return);
+        QTest::keyClick(Field(name), Qt::Key_Enter);
+    }
+    QTest::keyClick(Field("uEdit"), Qt::Key_Return, Qt::ShiftModifier);  // the point fields have no shortcut
+    EXPECT_FALSE(window->alreadyParsed);
+    EXPECT_EQ(Panel(), before);
+}
+
+TEST_F(MainWindow, AFieldThatCannotBeReadFailsTheRequestAndDrawsNothing) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"x2Edit", " \t "},       // blank
+        {"wEdit", ""},            // empty
+        {"x1Edit", "u+"},         // malformed formula
+        {"x3Edit", "u t"},        // a letter that is no variable
+        {"uMinEdit", "sqrt("},    // malformed bound
+        {"vMaxEdit", "-sqrt(2)"}, // equal bounds
+        {"wMaxEdit", "-3"},       // reversed bounds
+        {"uMaxEdit", "10^400"},   // a bound that is not finite
+        {"vEdit", "u+1"},         // a variable where a number is wanted
+    };
+    for (const auto& [name, text] : cases) {
+        window.reset();
+        window = std::make_unique<TQuelvarin>();
+        window->show();
+        const QImage before = Panel();
+        SetField(name, text);
+        Enter();
+        EXPECT_EQ(Status(), "Error reading an edit field") << name << " " << text;
+        EXPECT_FALSE(window->alreadyParsed) << name;
+        EXPECT_EQ(Panel(), before) << name;
+    }
+}
+
+TEST_F(MainWindow, ReadingTrimsTheFieldsInPlace) {
+    SetField("x2Edit", "  \t");
+    SetField("x1Edit", "\t u \n");
+    Enter();
+    EXPECT_EQ(Field("x1Edit")->text(), "u");
+    EXPECT_EQ(Field("x2Edit")->text(), "");
+}
+
+TEST_F(MainWindow, ASingularPointSaysSoAndClearsThePanels) {
+    Enter();
+    ExpectVeroneseDrawn(Panel());
+    // With x3 = 0 and u = 0, no coordinate moves with w.
+    SetField("x3Edit", "0");
+    SetField("uEdit", "0");
+    Enter();
+    EXPECT_EQ(Status(), "This point of the parameterization is singular");
+    // The picture is filled with the scene's brush, the background since the
+    // last drawing.
+    EXPECT_EQ(CountPixels(Panel(), background), 496 * 496);
+    const QImage domain = Shot(Control<QWidget>(*window, "DomainBox"));
+    for (QPoint p : {QPoint(0, 0), QPoint(112, 112), QPoint(223, 223)}) EXPECT_EQ(PixelAt(domain, p.x(), p.y()), white);
+}
+
+// ---------------------------------------------------------------------------
+// Typing the point
+
+void Type(QLineEdit* field, const char* text) {
+    field->selectAll();
+    QTest::keyClicks(field, text);
+}
+
+TEST_F(MainWindow, TypingAPointOutsideTheBoxWidensItsBound) {
+    Enter();
+    Type(Field("uEdit"), "3");
+    EXPECT_EQ(Field("uMaxEdit")->text(), "3");
+    EXPECT_EQ(window->InputStrs[12], "3");
+    EXPECT_DOUBLE_EQ(window->max3D[1], 3);
+    Type(Field("uEdit"), "0");  // back inside: the box stays as widened
+    EXPECT_EQ(Field("uMaxEdit")->text(), "3");
+    EXPECT_EQ(Field("uMinEdit")->text(), "-sqrt(2)");
+    Type(Field("wEdit"), "-5");  // "-" does not evaluate; "-5" widens the minimum
+    EXPECT_EQ(Field("wMinEdit")->text(), "-5");
+    EXPECT_EQ(window->InputStrs[15], "-5");
+    EXPECT_EQ(window->InputStrs[19], "-5");
+    EXPECT_EQ(window->wCrsPos, 0);
+    EXPECT_TRUE(Status().isEmpty());
+}
+
+TEST_F(MainWindow, TypingThePointBeforeAnyReadingChangesNothing) {
+    Type(Field("vEdit"), "7");
+    EXPECT_EQ(Field("vMaxEdit")->text(), "sqrt(2)");
+    EXPECT_TRUE(window->InputStrs[18].empty());
+}
+
+// ---------------------------------------------------------------------------
+// Closing
+
+void ClickButton(QWidget* dialog, const char* name) {
+    QPushButton* button = dialog->findChild<QPushButton*>(name);
+    ASSERT_NE(button, nullptr) << name;
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+enum class Route { CloseWindow, FileExit };
+enum class Answer { No, Cancel, TitleBar, YesThenCancelSaveAs, YesThenSaveAs };
+
+struct CloseCase {
+    Route route;
+    Answer answer;
+    bool closes;
+};
+
+class ClosingWithChanges : public MainWindow, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(ClosingWithChanges, AsksWhetherToSave) {
+    const CloseCase c = GetParam();
+    const QString path = QString(QUELVARIN_TEST_OUTPUT_DIR) + "/closing.vqx";
+    QFile::remove(path);
+    SetField("x6Edit", "  u*v*w ");
+    Enter();
+    ASSERT_TRUE(window->dirty);
+    QString question;
+    AnswerNextModal(window.get(), [&](QWidget* prompt) {
+        question = prompt->findChild<QLabel*>("MessageLabel")->text();
+        switch (c.answer) {
+        case Answer::No: return ClickButton(prompt, "NoButton");
+        case Answer::Cancel: return ClickButton(prompt, "CancelButton");
+        case Answer::TitleBar: prompt->close(); return;
+        case Answer::YesThenCancelSaveAs:
+        case Answer::YesThenSaveAs:
+            AnswerNextModal(window.get(), [&](QWidget* dialog) {
+                auto* files = qobject_cast<QFileDialog*>(dialog);
+                ASSERT_NE(files, nullptr);
+                if (c.answer == Answer::YesThenCancelSaveAs) return files->reject();
+                files->selectFile(path);
+                static_cast<QDialog*>(files)->accept();  // public through the base class
+            });
+            return ClickButton(prompt, "YesButton");
+        }
+    });
+    if (c.route == Route::CloseWindow)
+        window->close();
+    else
+        Control<QAction>(*window, "Exit1")->trigger();
+    EXPECT_EQ(question, "Do you want to save changes?");
+    EXPECT_EQ(window->isVisible(), !c.closes);
+    EXPECT_EQ(window->dirty, c.answer != Answer::YesThenSaveAs);
+    QFile saved(path);
+    ASSERT_EQ(saved.exists(), c.answer == Answer::YesThenSaveAs);
+    if (!saved.exists()) return;
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(),
+              "vqx\r\nOstrelvane\r\n0\r\n19\r\n \r\nu\r\nv\r\nw\r\nu^2 + v^2 - w^2\r\nu^2 - v^2 + w^2\r\n"
+              "u*v*w\r\n-sqrt(2)\r\nsqrt(2)\r\n-sqrt(2)\r\nsqrt(2)\r\n-2\r\n2\r\n0.1\r\n-0.2\r\n0\r\n");
+    EXPECT_EQ(window->windowTitle(), "closing");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ClosingWithChanges,
+    ::testing::Values(CloseCase{Route::CloseWindow, Answer::No, true},
+                      CloseCase{Route::CloseWindow, Answer::Cancel, false},
+                      CloseCase{Route::CloseWindow, Answer::TitleBar, false},
+                      CloseCase{Route::CloseWindow, Answer::YesThenCancelSaveAs, false},
+                      CloseCase{Route::CloseWindow, Answer::YesThenSaveAs, true},
+                      // File > Exit asks the same question: cancelling keeps the changes.
+                      CloseCase{Route::FileExit, Answer::Cancel, false},
+                      CloseCase{Route::FileExit, Answer::YesThenCancelSaveAs, false},
+                      CloseCase{Route::FileExit, Answer::No, true}));
+
+// ---------------------------------------------------------------------------
+// Start-up failure
+
+TEST_F(MainWindow, AFailedStartUpIsReportedToTheCallerAndReleasesWhatItMade) {
+    // A second window cannot take the coordinate evaluators of the first.
+    EXPECT_THROW(TQuelvarin second, Exception);
+    Enter();
+    ExpectVeroneseDrawn(Panel());
 }
 
 TEST(TextTable, HoldsMultiLineTextsAndRefusesUnknownNumbers) {
