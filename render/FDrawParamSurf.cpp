@@ -35,11 +35,13 @@ Vector3 Scaled(long double s, const Vector3& a) { return Make(s * a[1], s * a[2]
 // ---- rounding guarded against values that are not finite or out of range ----
 
 // Round (halves to the even neighbour) into 0..top; values that are not
-// numbers give 0.
+// numbers give 0. Below 2^63, adding and removing 2^63 rounds an extended
+// value to an integer in the default rounding mode, without a library call.
 int32_t RoundInto(long double v, int32_t top) {
-    const long double r = std::nearbyint(v);
-    if (!(r > 0)) return 0;
-    return r < top ? static_cast<int32_t>(r) : top;
+    if (!(v > 0)) return 0;
+    if (v >= top) return top;
+    constexpr long double shift = 9223372036854775808.0L;
+    return static_cast<int32_t>((v + shift) - shift);
 }
 
 // The same for the rasteriser's 32-bit values, without a library call per
@@ -53,14 +55,16 @@ int32_t RoundInto(float v, int32_t top) {
 }
 
 // The integers of [lo, hi] that lie in 0..last, or false when there are none
-// (or a bound is not a number).
+// (or a bound is not a number). The bounds are clamped into 0..last before
+// any conversion; there truncation is the floor.
 bool IntegerRange(double lo, double hi, int32_t last, int32_t& first, int32_t& final) {
-    const double a = std::ceil(lo);
-    const double b = std::floor(hi);
-    if (!(a <= b && b >= 0 && a <= last)) return false;
-    first = a > 0 ? static_cast<int32_t>(a) : 0;
-    final = b < last ? static_cast<int32_t>(b) : last;
-    return true;
+    if (!(lo <= hi) || hi < 0 || lo > last) return false;
+    const double l = lo > 0 ? lo : 0;
+    const double h = hi < last ? hi : last;
+    first = static_cast<int32_t>(l);
+    if (first < l) ++first;
+    final = static_cast<int32_t>(h);
+    return first <= final;
 }
 
 // ---- the scan conversion shared by the shadow pass and the rasteriser ----
@@ -474,10 +478,12 @@ void TDrawParamSurf::FillFBufferTriangle(const pointData& t1, const pointData& t
     const double au = a[1];
     ScanTriangle({a[1], a[2]}, {b[1], b[2]}, {c[1], c[2]}, e1u, e1v, e2u, e2v, wdthMinus1,
                  [&](int32_t y, float dy, int32_t x0, int32_t x1) {
-                     const float rowD = dy * gv + d0;
+                     // Locals, which the stores into the map cannot alias.
+                     const float rowD = dy * gv + d0, slope = gu;
+                     const double u0 = au;
                      float* cells = fBuffer.ScanLine(y);
                      for (int32_t x = x0; x <= x1; ++x) {
-                         const float d = static_cast<float>(x - au) * gu + rowD;
+                         const float d = static_cast<float>(x - u0) * slope + rowD;
                          if (d < cells[x]) cells[x] = d;
                      }
                  });
@@ -545,38 +551,51 @@ void TDrawParamSurf::FillTriangle(const pointData& t1, const pointData& t2, cons
 
     const float mapSide = static_cast<float>(wdth);
     const uint16_t sideWord = side ? sideBit : 0;
-    const palette::Gamut& gamut = palette::gamma[side];
+    const uint32_t* gamut = palette::gamma[side].data();
     const double ax = A.proj[1];
+    const float* shadowMap = fBuffer.ScanLine(0);
+    const size_t shadowStride = static_cast<size_t>(fBuffer.Width());
     ScanTriangle({A.proj[1], A.proj[2]}, {B.proj[1], B.proj[2]}, {C.proj[1], C.proj[2]}, e1x, e1y, e2x, e2y, wdthMinus1,
                  [&](int32_t y, float dy, int32_t x0, int32_t x1) {
-                     std::array<float, attributes> r;
-                     for (int n = 0; n < attributes; ++n) r[n] = dy * gy[n] + a[n];
+                     // Everything the pixel loop reads is copied into locals,
+                     // which the stores into the buffers cannot alias.
+                     const float g0 = gx[0], g1 = gx[1], g2 = gx[2], g3 = gx[3], g4 = gx[4], g5 = gx[5];
+                     const float r0 = dy * gy[0] + a[0], r1 = dy * gy[1] + a[1], r2 = dy * gy[2] + a[2];
+                     const float r3 = dy * gy[3] + a[3], r4 = dy * gy[4] + a[4], r5 = dy * gy[5] + a[5];
+                     const float planeX = lgx, planeY = lgy, cells = mapSide;
+                     const bool lightable = lightOK;
+                     const double x0Picture = ax;
+                     const uint32_t* colours = gamut;
+                     const float* shadow = shadowMap;
+                     const size_t stride = shadowStride;
+                     const uint16_t sideBits = sideWord;
                      float* depth = zBuffer.ScanLine(y);
                      uint16_t* words = colorIndexMap.ScanLine(y);
                      uint32_t* line = sceneBitmap.ScanLine(y);
                      for (int32_t x = x0; x <= x1; ++x) {
-                         const float dx = static_cast<float>(x - ax);
-                         const float w = dx * gx[0] + r[0];
+                         const float dx = static_cast<float>(x - x0Picture);
+                         const float w = dx * g0 + r0;
                          if (!(w > depth[x])) continue;
                          depth[x] = w;
                          const float s = 1.0f / w;
-                         float v = (dx * gx[1] + r[1]) * s;
-                         const float key1 = (dx * gx[2] + r[2]) * s;
-                         const float fx = (dx * gx[3] + r[3]) * s;
-                         const float fy = (dx * gx[4] + r[4]) * s;
-                         const float fd = (dx * gx[5] + r[5]) * s;
+                         float v = (dx * g1 + r1) * s;
+                         const float key1 = (dx * g2 + r2) * s;
+                         const float fx = (dx * g3 + r3) * s;
+                         const float fy = (dx * g4 + r4) * s;
+                         const float fd = (dx * g5 + r5) * s;
                          // The cell is tested before any conversion: a cell
-                         // outside the map (or not a number) leaves the point unlit.
-                         if (lightOK && fx >= 0 && fx < mapSide && fy >= 0 && fy < mapSide) {
-                             const float cu = std::floor(fx), cv = std::floor(fy);
-                             const float p = fd + (cu - fx) * lgx + (cv - fy) * lgy;
-                             if (lightTolerance * fBuffer(static_cast<int32_t>(cu), static_cast<int32_t>(cv)) > p) v += key1;
+                         // outside the map (or not a number) leaves the point
+                         // unlit. Inside it, truncation is the floor.
+                         if (lightable && fx >= 0 && fx < cells && fy >= 0 && fy < cells) {
+                             const int32_t cu = static_cast<int32_t>(fx), cv = static_cast<int32_t>(fy);
+                             const float p = fd + (static_cast<float>(cu) - fx) * planeX + (static_cast<float>(cv) - fy) * planeY;
+                             if (lightTolerance * shadow[static_cast<size_t>(cv) * stride + cu] > p) v += key1;
                          }
                          // Perspective weights are convex only in front of
                          // the eye; the index is kept inside the gamut anyway.
                          const int32_t idx = RoundInto(v, palette::gamutSize - 1);
-                         words[x] = static_cast<uint16_t>(sideWord + idx);
-                         line[x] = gamut[idx];
+                         words[x] = static_cast<uint16_t>(sideBits + idx);
+                         line[x] = colours[idx];
                      }
                  });
 }

@@ -1,0 +1,83 @@
+// One full frame of the Veronese drawer (background, shadow pass, vertex
+// shading, rasteriser, mean curvature segment), as every manoeuvre step
+// redraws it: on the panel (496 x 496, mesh 50) and for printing
+// (3000 x 3000, mesh 80).
+#include <benchmark/benchmark.h>
+
+#include "geometry/FMapR3R6.h"
+#include "render/ColorModel.h"
+#include "render/FDrawParamSurf.h"
+#include "render/RenderBuffers.h"
+
+namespace {
+
+Vector3 V3(double a, double b, double c) {
+    Vector3 v;
+    v[1] = a;
+    v[2] = b;
+    v[3] = c;
+    return v;
+}
+
+// A second fundamental form with every component in play: a Veronese that
+// folds over itself and fills most of the picture.
+SecondFundamentalForm GenericForm() {
+    SecondFundamentalForm ff;
+    const Vector3 B[3][3] = {{V3(1.2, 0.3, -0.4), V3(0.4, 0.2, 0.1), V3(-0.3, 0.5, 0.2)},
+                             {V3(0.4, 0.2, 0.1), V3(-0.5, 0.9, 0.2), V3(0.2, -0.1, 0.6)},
+                             {V3(-0.3, 0.5, 0.2), V3(0.2, -0.1, 0.6), V3(0.1, -0.6, 1.1)}};
+    for (int a = 1; a <= 3; ++a) {
+        for (int b = 1; b <= 3; ++b) {
+            for (int k = 1; k <= 3; ++k) ff.bb(a, b, k) = B[a - 1][b - 1][k];
+        }
+    }
+    for (int k = 1; k <= 3; ++k) {
+        ff.bb1m2[k] = (B[0][0][k] - B[1][1][k]) / 2;
+        ff.bb12mTwo3[k] = (B[0][0][k] + B[1][1][k] - 2 * B[2][2][k]) / 4;
+        ff.meanCurv[k] = (B[0][0][k] + B[1][1][k] + B[2][2][k]) / 3;
+    }
+    return ff;
+}
+
+void DrawFrame(benchmark::State& state) {
+    const int side = static_cast<int>(state.range(0));
+    const int grid = static_cast<int>(state.range(1));
+    TGammaCurves curves;
+    curves.SetDefaultCurves();
+    curves.ComputeGamma(0);
+    curves.ComputeGamma(1);
+    palette::gamma[0][0] = palette::gamma[1][0] = 0xDDDDFF;
+
+    const SecondFundamentalForm ff = GenericForm();
+    Vector3 lo, hi;
+    ComputeCube(ff, SinCosTable(20), lo, hi);
+    TDrawParamSurf drawer;
+    drawer.numberOfColors = 1;
+    drawer.InitializeCameras(side);
+    drawer.ReceiveBasicData(lo, hi, ff.meanCurv, grid, side);
+    const SinCosTable mesh(grid);
+    drawer.ComputeSurface([&](pointDataGrid& g) {
+        for (int i = 0; i <= grid; ++i) {
+            for (int j = 0; j <= grid; ++j) {
+                const VeroneseAngles a = VeroneseAngles::FromTable(mesh, i, j);
+                g[i][j].pos = VeronesePoint(ff, a);
+                g[i][j].nor = VeroneseNormal(ff, a);
+            }
+        }
+    });
+    for (auto _ : state) {
+        drawer.DrawSurface();
+        benchmark::DoNotOptimize(sceneBitmap.ScanLine(0));
+    }
+    int covered = 0;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) covered += zBuffer(x, y) > 0;
+    }
+    state.counters["covered"] = static_cast<double>(covered) / (static_cast<double>(side) * side);
+    ResizeRenderBuffers(panelSide);
+    sceneBitmap.Resize(panelSide, panelSide);
+}
+
+BENCHMARK(DrawFrame)->Args({496, 50})->Args({3000, 80})->Unit(benchmark::kMillisecond);
+
+}  // namespace
