@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <barrier>
 #include <cmath>
+#include <latch>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "platform/Exception.h"
 #include "render/ColorModel.h"
@@ -54,13 +59,13 @@ int32_t RoundInto(float v, int32_t top) {
     return static_cast<int32_t>((v + shift) - shift);
 }
 
-// The integers of [lo, hi] that lie in 0..last, or false when there are none
-// (or a bound is not a number). The bounds are clamped into 0..last before
-// any conversion; there truncation is the floor.
-bool IntegerRange(double lo, double hi, int32_t last, int32_t& first, int32_t& final) {
-    if (!(lo <= hi) || hi < 0 || lo > last) return false;
-    const double l = lo > 0 ? lo : 0;
-    const double h = hi < last ? hi : last;
+// The integers of [lo, hi] that lie in low..high (low >= 0), or false when
+// there are none (or a bound is not a number). The bounds are clamped into
+// low..high before any conversion; there truncation is the floor.
+bool IntegerRange(double lo, double hi, int32_t low, int32_t high, int32_t& first, int32_t& final) {
+    if (!(lo <= hi) || hi < low || lo > high) return false;
+    const double l = lo > low ? lo : low;
+    const double h = hi < high ? hi : high;
     first = static_cast<int32_t>(l);
     if (first < l) ++first;
     final = static_cast<int32_t>(h);
@@ -101,39 +106,40 @@ std::array<int, 3> SortByV(double v1, double v2, double v3) {
 }
 
 // Calls span(y, dy, first, last) for every row y of the sorted triangle
-// A, B, C (A.v <= B.v <= C.v, A.v < C.v) in 0..last, with dy = y - A.v and
-// the covered integer columns first..last of that row. The upper part runs
+// A, B, C (A.v <= B.v <= C.v, A.v < C.v) within the band of rows, with
+// dy = y - A.v and the covered integer columns first..last (in 0..last) of
+// that row. The upper part runs
 // from A to B with the edges chosen once, the lower part from B to C with
 // the edges chosen per row; a row at B.v may be visited by both.
 template <typename SpanFn>
 void ScanTriangle(const ScanCorner& A, const ScanCorner& B, const ScanCorner& C, float e1u, float e1v, float e2u,
-                  float e2v, int32_t last, SpanFn&& span) {
+                  float e2v, TDrawParamSurf::RowBand rows, int32_t last, SpanFn&& span) {
     const float s2 = e2u / e2v;
     int32_t y0 = 0, y1 = 0, x0 = 0, x1 = 0;
     if (B.v > A.v) {
         const float s1 = e1u / e1v;
         const bool longOnLeft = s2 < s1;
-        if (IntegerRange(A.v, B.v, last, y0, y1)) {
+        if (IntegerRange(A.v, B.v, rows.first, rows.last, y0, y1)) {
             for (int32_t y = y0; y <= y1; ++y) {
                 const float dy = static_cast<float>(y - A.v);
                 const float uLong = static_cast<float>(static_cast<double>(dy) * s2 + A.u);
                 const float uShort = static_cast<float>(static_cast<double>(dy) * s1 + A.u);
                 const float left = longOnLeft ? uLong : uShort;
                 const float right = longOnLeft ? uShort : uLong;
-                if (IntegerRange(left, right, last, x0, x1)) span(y, dy, x0, x1);
+                if (IntegerRange(left, right, 0, last, x0, x1)) span(y, dy, x0, x1);
             }
         }
     }
     if (B.v < C.v) {
         const float s3 = static_cast<float>((static_cast<long double>(B.u) - C.u) / (static_cast<long double>(B.v) - C.v));
-        if (IntegerRange(B.v, C.v, last, y0, y1)) {
+        if (IntegerRange(B.v, C.v, rows.first, rows.last, y0, y1)) {
             for (int32_t y = y0; y <= y1; ++y) {
                 const float dy = static_cast<float>(y - A.v);
                 const float uLong = static_cast<float>(static_cast<double>(dy) * s2 + A.u);
                 const float uOther = static_cast<float>((y - B.v) * s3 + B.u);
                 const float left = uLong < uOther ? uLong : uOther;
                 const float right = uLong < uOther ? uOther : uLong;
-                if (IntegerRange(left, right, last, x0, x1)) span(y, dy, x0, x1);
+                if (IntegerRange(left, right, 0, last, x0, x1)) span(y, dy, x0, x1);
             }
         }
     }
@@ -392,33 +398,93 @@ void TDrawParamSurf::DrawSurface() {
 }
 
 bool TDrawParamSurf::DrawSurfaceWithoutClips() {
-    InitializeBuffers();
-    ComputeGridData();
-    ComputeFBuffer();
-    // Both triangles of a cell keep the grid's orientation, which decides
-    // the side bit.
-    for (int32_t i = 1; i <= gr; ++i) {
-        for (int32_t j = 1; j <= gr; ++j) {
-            FillTriangle(vert[i][j - 1], vert[i][j], vert[i - 1][j - 1]);
-            FillTriangle(vert[i - 1][j], vert[i - 1][j - 1], vert[i][j]);
-        }
-    }
+    DrawBands(BandCount());
     // From the tip of H (the mesh origin) to the foot of the normal space.
     DrawSegment(Make(0, 0, 0), Scaled(-1, meanCurv), segmentPiece, segmentColour);
     return true;
 }
 
-void TDrawParamSurf::InitializeBuffers() {
-    const TRect all{0, 0, wdth, wdth};
-    fBuffer.Fill(all, emptyShadowCell);
-    zBuffer.Fill(all, 0.0f);
-    colorIndexMap.Fill(all, 0);
+int32_t TDrawParamSurf::BandCount() const {
+    constexpr int32_t maxBands = 16, minRows = 16;
+    const int32_t cores = static_cast<int32_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
+    return std::clamp(std::min(cores, wdth / minRows), 1, maxBands);
 }
 
-void TDrawParamSurf::ComputeGridData() {
-    for (int32_t i = 0; i <= gr; ++i) {
+TDrawParamSurf::RowBand TDrawParamSurf::BandRows(int32_t band, int32_t bands) const {
+    return {static_cast<int32_t>(static_cast<int64_t>(band) * wdth / bands),
+            static_cast<int32_t>(static_cast<int64_t>(band + 1) * wdth / bands) - 1};
+}
+
+// The picture is cut into bands of rows, one per thread. Every band runs
+// every step over all triangles in the same order, so each pixel and each
+// shadow cell sees the same writes in the same order as in a single pass,
+// and no two threads write the same cell. The steps are separated by
+// barriers: the shadow pass reads every vertex, the rasteriser every cell.
+void TDrawParamSurf::DrawBands(int32_t bands) {
+    std::barrier stepDone(bands);
+    const auto drawBand = [&](int32_t band) {
+        const RowBand rows = BandRows(band, bands);
+        ClearRows(rows);
+        const int32_t vertexRows = gr + 1;
+        FillPointDataRows(band * vertexRows / bands, (band + 1) * vertexRows / bands - 1);
+        stepDone.arrive_and_wait();
+        ComputeFBufferRows(rows);
+        stepDone.arrive_and_wait();
+        RasteriseRows(rows);
+    };
+    // The helpers start only once all of them exist; if the system refuses
+    // one, they all leave untouched and the picture is drawn in one band.
+    bool abandon = false;
+    std::latch start(1);
+    {
+        std::vector<std::jthread> helpers;
+        try {
+            for (int32_t band = 1; band < bands; ++band) {
+                helpers.emplace_back([&, band] {
+                    start.wait();
+                    if (!abandon) drawBand(band);
+                });
+            }
+        } catch (const std::system_error&) {
+            abandon = true;
+        }
+        start.count_down();
+        if (!abandon) drawBand(0);
+    }
+    if (abandon) DrawBands(1);
+}
+
+void TDrawParamSurf::InitializeBuffers() { ClearRows({0, wdthMinus1}); }
+
+void TDrawParamSurf::ClearRows(RowBand rows) {
+    const TRect band{0, rows.first, wdth, rows.last + 1};
+    fBuffer.Fill(band, emptyShadowCell);
+    zBuffer.Fill(band, 0.0f);
+    colorIndexMap.Fill(band, 0);
+}
+
+void TDrawParamSurf::ComputeGridData() { FillPointDataRows(0, gr); }
+
+void TDrawParamSurf::FillPointDataRows(int32_t first, int32_t last) {
+    for (int32_t i = first; i <= last; ++i) {
         for (int32_t j = 0; j <= gr; ++j) FillPointData(vert[i][j]);
     }
+}
+
+// Both triangles of a cell, in this vertex order, keep the grid's
+// orientation, which decides the side bit.
+template <typename TriangleFn>
+void TDrawParamSurf::ForEachTriangle(TriangleFn&& fn) const {
+    for (int32_t i = 1; i <= gr; ++i) {
+        for (int32_t j = 1; j <= gr; ++j) {
+            fn(vert[i][j - 1], vert[i][j], vert[i - 1][j - 1]);
+            fn(vert[i - 1][j], vert[i - 1][j - 1], vert[i][j]);
+        }
+    }
+}
+
+void TDrawParamSurf::RasteriseRows(RowBand rows) {
+    ForEachTriangle([&](const pointData& a, const pointData& b, const pointData& c) { FillTriangleRows(a, b, c, rows); });
 }
 
 void TDrawParamSurf::FillPointData(pointData& pd) const {
@@ -451,21 +517,23 @@ void TDrawParamSurf::AssignCol(pointData& pd) const {
     pd.key[1] = static_cast<uint16_t>(std::min(511 - key0, q));
 }
 
-void TDrawParamSurf::ComputeFBuffer() {
-    for (int32_t i = 1; i <= gr; ++i) {
-        for (int32_t j = 1; j <= gr; ++j) {
-            FillFBufferTriangle(vert[i][j - 1], vert[i][j], vert[i - 1][j - 1]);
-            FillFBufferTriangle(vert[i - 1][j], vert[i - 1][j - 1], vert[i][j]);
-        }
-    }
+void TDrawParamSurf::ComputeFBuffer() { ComputeFBufferRows({0, wdthMinus1}); }
+
+void TDrawParamSurf::ComputeFBufferRows(RowBand rows) {
+    ForEachTriangle([&](const pointData& a, const pointData& b, const pointData& c) { FillFBufferTriangleRows(a, b, c, rows); });
 }
 
 void TDrawParamSurf::FillFBufferTriangle(const pointData& t1, const pointData& t2, const pointData& t3) {
+    FillFBufferTriangleRows(t1, t2, t3, {0, wdthMinus1});
+}
+
+void TDrawParamSurf::FillFBufferTriangleRows(const pointData& t1, const pointData& t2, const pointData& t3, RowBand rows) {
     const std::array<const pointData*, 3> in{&t1, &t2, &t3};
     const std::array<int, 3> o = SortByV(t1.projF[2], t2.projF[2], t3.projF[2]);
     const Vector3& a = in[o[0]]->projF;
     const Vector3& b = in[o[1]]->projF;
     const Vector3& c = in[o[2]]->projF;
+    if (c[2] < rows.first || a[2] > rows.last) return;
     const float e1u = static_cast<float>(b[1] - a[1]), e1v = static_cast<float>(b[2] - a[2]);
     const float e2u = static_cast<float>(c[1] - a[1]), e2v = static_cast<float>(c[2] - a[2]);
     const float det = TriangleDeterminant(e1u, e1v, e2u, e2v);
@@ -476,7 +544,7 @@ void TDrawParamSurf::FillFBufferTriangle(const pointData& t1, const pointData& t
     const float gu = k * (e2v * dd1 - e1v * dd2);
     const float gv = k * (e1u * dd2 - e2u * dd1);
     const double au = a[1];
-    ScanTriangle({a[1], a[2]}, {b[1], b[2]}, {c[1], c[2]}, e1u, e1v, e2u, e2v, wdthMinus1,
+    ScanTriangle({a[1], a[2]}, {b[1], b[2]}, {c[1], c[2]}, e1u, e1v, e2u, e2v, rows, wdthMinus1,
                  [&](int32_t y, float dy, int32_t x0, int32_t x1) {
                      // Locals, which the stores into the map cannot alias.
                      const float rowD = dy * gv + d0, slope = gu;
@@ -501,19 +569,25 @@ uint8_t TDrawParamSurf::Face(const Vector3& a, const Vector3& b, const Vector3& 
 }
 
 void TDrawParamSurf::FillTriangle(const pointData& t1, const pointData& t2, const pointData& t3) {
-    // Only two gamuts exist: any colour count other than 0 means two.
-    const uint8_t side = numberOfColors != 0 ? Face(t1.pos, t2.pos, t3.pos) : 0;
+    FillTriangleRows(t1, t2, t3, {0, wdthMinus1});
+}
+
+void TDrawParamSurf::FillTriangleRows(const pointData& t1, const pointData& t2, const pointData& t3, RowBand rows) {
     const std::array<const pointData*, 3> in{&t1, &t2, &t3};
     const std::array<int, 3> o = SortByV(t1.proj[2], t2.proj[2], t3.proj[2]);
     const pointData& A = *in[o[0]];
     const pointData& B = *in[o[1]];
     const pointData& C = *in[o[2]];
+    if (C.proj[2] < rows.first || A.proj[2] > rows.last) return;
     if (!(A.proj[2] < C.proj[2])) return;
     const float e1x = static_cast<float>(B.proj[1] - A.proj[1]), e1y = static_cast<float>(B.proj[2] - A.proj[2]);
     const float e2x = static_cast<float>(C.proj[1] - A.proj[1]), e2y = static_cast<float>(C.proj[2] - A.proj[2]);
     const float det = TriangleDeterminant(e1x, e1y, e2x, e2y);
     if (det == 0) return;
     const float k = 1.0f / det;
+    // The vertices in the caller's order. Only two gamuts exist: any colour
+    // count other than 0 means two.
+    const uint8_t side = numberOfColors != 0 ? Face(t1.pos, t2.pos, t3.pos) : 0;
 
     // Six attributes, linear over the picture: w and, multiplied by w, the
     // two light indices and the three light-space coordinates; dividing by
@@ -555,7 +629,7 @@ void TDrawParamSurf::FillTriangle(const pointData& t1, const pointData& t2, cons
     const double ax = A.proj[1];
     const float* shadowMap = fBuffer.ScanLine(0);
     const size_t shadowStride = static_cast<size_t>(fBuffer.Width());
-    ScanTriangle({A.proj[1], A.proj[2]}, {B.proj[1], B.proj[2]}, {C.proj[1], C.proj[2]}, e1x, e1y, e2x, e2y, wdthMinus1,
+    ScanTriangle({A.proj[1], A.proj[2]}, {B.proj[1], B.proj[2]}, {C.proj[1], C.proj[2]}, e1x, e1y, e2x, e2y, rows, wdthMinus1,
                  [&](int32_t y, float dy, int32_t x0, int32_t x1) {
                      // Everything the pixel loop reads is copied into locals,
                      // which the stores into the buffers cannot alias.

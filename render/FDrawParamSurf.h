@@ -106,7 +106,25 @@ public:
     Vector3 vH, vV, vN;
     Vector3 viewPoint, focus;
 
+    // Rows first..last of the picture (or of the shadow map).
+    struct RowBand {
+        int32_t first;
+        int32_t last;
+    };
+
 private:
+    int32_t BandCount() const;
+    RowBand BandRows(int32_t band, int32_t bands) const;
+    void DrawBands(int32_t bands);
+    void ClearRows(RowBand rows);
+    void FillPointDataRows(int32_t first, int32_t last);
+    template <typename TriangleFn>
+    void ForEachTriangle(TriangleFn&& fn) const;
+    void ComputeFBufferRows(RowBand rows);
+    void RasteriseRows(RowBand rows);
+    void FillFBufferTriangleRows(const pointData& t1, const pointData& t2, const pointData& t3, RowBand rows);
+    void FillTriangleRows(const pointData& t1, const pointData& t2, const pointData& t3, RowBand rows);
+
     // Running extent of the eight box corners under a projection at scale 1.
     struct CornerExtent {
         double minX, maxX, minY, maxY;

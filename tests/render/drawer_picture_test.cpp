@@ -2,6 +2,7 @@
 // drawn through the geometry and the drawer as the Enter request does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "drawer_scene.h"
@@ -184,6 +185,40 @@ TEST(DrawerPicture, RankOneFormDrawsOnlyTheMeanCurvatureSegment) {
     }
     // One pixel per step along the longer axis, the end pixel excluded.
     EXPECT_GE(greenPixels, std::max(std::fabs(to[1] - from[1]), std::fabs(to[2] - from[2])) - 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DrawerPicture, BandsOnThreadsDrawExactlyWhatTheStepsDrawInOnePass) {
+    UseDefaultGamuts();
+    TDrawParamSurf drawer;
+    drawer.numberOfColors = 1;
+    VeroneseScene scene(RomanMap(), 50);
+    ASSERT_TRUE(scene.Draw(drawer, 50, side));
+    drawer.MoveViewPoint({248, 248}, {270, 260}, TShiftState{});
+    drawer.DrawSurface();
+    const std::vector<uint32_t> picture(sceneBitmap.ScanLine(0), sceneBitmap.ScanLine(0) + side * side);
+    const std::vector<float> depth(zBuffer.ScanLine(0), zBuffer.ScanLine(0) + side * side);
+    const std::vector<float> shadow(fBuffer.ScanLine(0), fBuffer.ScanLine(0) + side * side);
+    const std::vector<uint16_t> words(colorIndexMap.ScanLine(0), colorIndexMap.ScanLine(0) + side * side);
+
+    FillBitmapSquare(sceneBitmap, side, palette::gamma[0][0]);
+    drawer.InitializeBuffers();
+    drawer.ComputeGridData();
+    drawer.ComputeFBuffer();
+    for (int i = 1; i <= 50; ++i) {
+        for (int j = 1; j <= 50; ++j) {
+            drawer.FillTriangle(drawer.vert[i][j - 1], drawer.vert[i][j], drawer.vert[i - 1][j - 1]);
+            drawer.FillTriangle(drawer.vert[i - 1][j], drawer.vert[i - 1][j - 1], drawer.vert[i][j]);
+        }
+    }
+    drawer.DrawSegment(Vector3{}, V3(-drawer.meanCurv[1], -drawer.meanCurv[2], -drawer.meanCurv[3]), 5, green);
+    EXPECT_TRUE(std::equal(picture.begin(), picture.end(), sceneBitmap.ScanLine(0)));
+    EXPECT_TRUE(std::equal(depth.begin(), depth.end(), zBuffer.ScanLine(0)));
+    EXPECT_TRUE(std::equal(shadow.begin(), shadow.end(), fBuffer.ScanLine(0)));
+    EXPECT_TRUE(std::equal(words.begin(), words.end(), colorIndexMap.ScanLine(0)));
 }
 
 }  // namespace
