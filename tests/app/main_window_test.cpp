@@ -276,11 +276,20 @@ struct CloseCase {
     bool closes;
 };
 
+std::string CaseName(const ::testing::TestParamInfo<CloseCase>& info) {
+    static const char* const routes[] = {"CloseWindow", "FileExit"};
+    static const char* const answers[] = {"No", "Cancel", "TitleBar", "YesThenCancelSaveAs", "YesThenSaveAs"};
+    return std::string(routes[int(info.param.route)]) + "_" + answers[int(info.param.answer)];
+}
+
+void PrintTo(const CloseCase& c, std::ostream* out) { *out << CaseName({c, 0}); }
+
 class ClosingWithChanges : public MainWindow, public ::testing::WithParamInterface<CloseCase> {};
 
 TEST_P(ClosingWithChanges, AsksWhetherToSave) {
     const CloseCase c = GetParam();
-    const QString path = QString(QUELVARIN_TEST_OUTPUT_DIR) + "/closing.vqx";
+    const QString name = QString::fromStdString(CaseName({c, 0}));
+    const QString path = QString(QUELVARIN_TEST_OUTPUT_DIR) + "/" + name + ".vqx";
     QFile::remove(path);
     SetField("x6Edit", "  u*v*w ");
     Enter();
@@ -318,7 +327,7 @@ TEST_P(ClosingWithChanges, AsksWhetherToSave) {
     EXPECT_EQ(saved.readAll(),
               "vqx\r\nOstrelvane\r\n0\r\n19\r\n \r\nu\r\nv\r\nw\r\nu^2 + v^2 - w^2\r\nu^2 - v^2 + w^2\r\n"
               "u*v*w\r\n-sqrt(2)\r\nsqrt(2)\r\n-sqrt(2)\r\nsqrt(2)\r\n-2\r\n2\r\n0.1\r\n-0.2\r\n0\r\n");
-    EXPECT_EQ(window->windowTitle(), "closing");
+    EXPECT_EQ(window->windowTitle(), name);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -331,7 +340,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // File > Exit asks the same question: cancelling keeps the changes.
                       CloseCase{Route::FileExit, Answer::Cancel, false},
                       CloseCase{Route::FileExit, Answer::YesThenCancelSaveAs, false},
-                      CloseCase{Route::FileExit, Answer::No, true}));
+                      CloseCase{Route::FileExit, Answer::No, true}),
+    CaseName);
 
 // ---------------------------------------------------------------------------
 // Start-up failure
