@@ -11,44 +11,62 @@ namespace {
 constexpr std::uint16_t invalidFlag = 0x0001;
 constexpr std::uint16_t zeroDivideFlag = 0x0004;
 constexpr std::uint16_t overflowFlag = 0x0008;
-constexpr std::uint16_t stackTopBits = 0x3800;
+constexpr std::uint16_t stackFaultFlag = 0x0040;
+constexpr std::uint16_t failureFlags = invalidFlag | zeroDivideFlag | overflowFlag;
+// Condition codes C3, C2, C0 after FXAM, and their value for an empty register.
+constexpr std::uint16_t examineClassBits = 0x4500;
+constexpr std::uint16_t examineEmpty = 0x4100;
 
-// Clears the exception flags that the wrapper reports. FNCLEX costs about
-// twice a status read on some processors, so it runs only when one of those
-// flags is actually set (FNCLEX leaves the stack top alone).
-std::uint16_t ClearAndReadStatus() {
+struct Outcome {
+    double value;
     std::uint16_t status;
-    asm volatile("fnstsw %0" : "=am"(status) : : "memory");
-    if (status & (invalidFlag | zeroDivideFlag | overflowFlag)) asm volatile("fnclex" : : : "memory");
-    return status;
+};
+
+// Calls the function and, in one asm, rounds its result to double (the store
+// is what reports an overflow of the double range), examines the register
+// below it, which must be empty, and reads the status word.
+Outcome Run(RealFunction function, const double* arguments) {
+    const long double wide = function(arguments);
+    Outcome outcome;
+    asm volatile("fstpl %0\n\tfxam\n\tfnstsw %1"
+                 : "=m"(outcome.value), "=am"(outcome.status)
+                 : "t"(wide)
+                 : "st", "memory");
+    return outcome;
 }
 
-// Empties the x87 stack after a function that left more than its result,
-// keeping the control word.
-void ResetX87() {
+bool LeftTheStackAsFound(const Outcome& outcome) {
+    return (outcome.status & examineClassBits) == examineEmpty && !(outcome.status & stackFaultFlag);
+}
+
+// Empties the x87 stack after code that broke its contract, keeping the
+// control word, and reports it.
+[[noreturn]] void RepairAndRaise() {
     std::uint16_t control;
     asm volatile("fnstcw %0\n\tfninit\n\tfldcw %0" : "=m"(control) : : "memory");
+    throw Exception(brokenCodeText);
 }
 
 }  // namespace
 
+// The flags are sticky and FNCLEX is slow (far slower than the call of a
+// small formula), so they are not cleared before the call. When they show a
+// failure, it may have been left by earlier code: they are cleared and the
+// function, which depends only on its arguments, runs again; a failure then
+// is its own.
 double CallRealFunction(RealFunction function, const double* arguments) {
     if (function == nullptr) throw Exception(noCodeText);
-    const std::uint16_t before = ClearAndReadStatus();
-    const long double wide = function(arguments);
-    // Rounding to double inside the same asm as the status read: the store
-    // is what reports an overflow of the double range.
-    double value;
-    std::uint16_t status;
-    asm volatile("fstpl %0\n\tfnstsw %1" : "=m"(value), "=am"(status) : "t"(wide) : "st", "memory");
-    if ((status & stackTopBits) != (before & stackTopBits)) {
-        ResetX87();
-        throw Exception(brokenCodeText);
+    Outcome outcome = Run(function, arguments);
+    if ((outcome.status & examineClassBits) != examineEmpty) RepairAndRaise();
+    if (outcome.status & (failureFlags | stackFaultFlag)) {
+        asm volatile("fnclex" : : : "memory");
+        outcome = Run(function, arguments);
+        if (!LeftTheStackAsFound(outcome)) RepairAndRaise();
     }
-    if (status & invalidFlag) throw Exception(invalidOperationText);
-    if (status & zeroDivideFlag) throw Exception(divisionByZeroText);
-    if (status & overflowFlag) throw Exception(overflowText);
-    if (std::isnan(value)) throw Exception(invalidOperationText);
-    if (std::isinf(value)) throw Exception(overflowText);
-    return value;
+    if (outcome.status & invalidFlag) throw Exception(invalidOperationText);
+    if (outcome.status & zeroDivideFlag) throw Exception(divisionByZeroText);
+    if (outcome.status & overflowFlag) throw Exception(overflowText);
+    if (std::isnan(outcome.value)) throw Exception(invalidOperationText);
+    if (std::isinf(outcome.value)) throw Exception(overflowText);
+    return outcome.value;
 }

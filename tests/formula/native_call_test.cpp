@@ -36,11 +36,18 @@ protected:
     ExecutableMemory block;
 };
 
+// Keeps a value computed by ordinary code, which may set x87 flags.
+void Touch(long double value) {
+    static volatile long double sink;
+    sink = value;
+}
+
 void Nothing(X87Emitter&) {}
 void DivideByZero(X87Emitter& e) { e.Emit(FLDZ); e.Emit(FDIVP, 1); }
 void ZeroOverZero(X87Emitter& e) { e.Emit(FLDZ); e.Emit(FMULP, 1); e.Emit(FLDZ); e.Emit(FDIVP, 1); }
 void Square(X87Emitter& e) { e.Emit(FMUL, 0); }
 void LeaveTwo(X87Emitter& e) { e.Emit(FLD1); }
+void LeaveNone(X87Emitter& e) { e.Emit(FSTP, 0); }
 
 TEST_F(NativeCall, ReturnsTheResultRoundedToDouble) {
     const RealFunction square = Build(Square);
@@ -64,22 +71,30 @@ TEST_F(NativeCall, RaisesFloatingPointFailuresWithFixedTexts) {
     for (const Case& c : cases) EXPECT_EQ(MessageOf(Build(c.body), c.argument), c.text) << c.argument;
 }
 
-// Flags of an earlier failure do not leak into the next call.
-TEST_F(NativeCall, StartsEveryCallWithClearFlags) {
+// Flags of an earlier failure, in generated code or elsewhere, do not leak
+// into the next call, and do not hide a failure of a different kind.
+TEST_F(NativeCall, ReportsOnlyTheCallsOwnFlags) {
     EXPECT_EQ(MessageOf(Build(DivideByZero), 1.0), divisionByZeroText);
     const RealFunction identity = Build(Nothing);
     double x = 3.5;
     EXPECT_EQ(CallRealFunction(identity, &x), 3.5);
+    volatile long double zero = 0;
+    Touch(zero / zero);  // leaves the invalid flag set
+    EXPECT_EQ(CallRealFunction(identity, &x), 3.5);
+    Touch(zero / zero);
+    EXPECT_EQ(MessageOf(Build(DivideByZero), 1.0), divisionByZeroText);
 }
 
-// Code that leaves more than its result is reported, and the x87 stack is
-// emptied so that later calls still work.
+// Code that leaves more or less than its result is reported, and the x87
+// stack is emptied so that later calls still work.
 TEST_F(NativeCall, ReportsAndRepairsAnUnbalancedStack) {
-    EXPECT_EQ(MessageOf(Build(LeaveTwo), 1.0), brokenCodeText);
-    const RealFunction identity = Build(Nothing);
-    for (int k = 0; k < 10; ++k) {
-        double x = k;
-        EXPECT_EQ(CallRealFunction(identity, &x), k);
+    for (auto body : {LeaveTwo, LeaveNone}) {
+        EXPECT_EQ(MessageOf(Build(body), 1.0), brokenCodeText);
+        const RealFunction identity = Build(Nothing);
+        for (int k = 0; k < 10; ++k) {
+            double x = k;
+            EXPECT_EQ(CallRealFunction(identity, &x), k);
+        }
     }
 }
 
