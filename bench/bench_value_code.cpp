@@ -124,12 +124,17 @@ BENCHMARK(BM_ReferenceCpp)->DenseRange(0, std::size(formulas) - 1);
 
 // One whole compile of a default formula, as the Enter request does it:
 // the shared parser, variables "uvw", integrals allowed, the default box.
+// Two formulas take turns, as the six do in the shared parser, so that every
+// compile installs new code.
 void BM_CompileDefaultFormula(benchmark::State& state) {
     const double low[] = {-1.4142135623730951, -1.4142135623730951, -2};
     const double high[] = {1.4142135623730951, 1.4142135623730951, 2};
+    const char* const texts[] = {"u^2 + v^2 - w^2", "u^2 - v^2 + w^2"};
     TFunctionParser_32 parser;
+    int turn = 0;
     for (auto _ : state) {
-        parser.ParseNewText("u^2 + v^2 - w^2", "uvw", "", true, low, high);
+        parser.ParseNewText(texts[turn], "uvw", "", true, low, high);
+        turn ^= 1;
         benchmark::DoNotOptimize(parser.V);
     }
 }
@@ -138,10 +143,12 @@ BENCHMARK(BM_CompileDefaultFormula);
 // The share of a compile spent switching the block between read-write and
 // read-execute: the two protection changes of one install of small code.
 void BM_InstallSmallCode(benchmark::State& state) {
-    const std::string code(60, '\xC3');
+    const std::string codes[] = {std::string(60, '\x90') + '\xC3', std::string(61, '\x90') + '\xC3'};
     ExecutableMemory block;
+    int turn = 0;
     for (auto _ : state) {
-        block.Install(code);
+        block.Install(codes[turn]);
+        turn ^= 1;
         benchmark::DoNotOptimize(block.Entry());
     }
 }
