@@ -29,7 +29,7 @@ using enum X87RegOp;
 
 // The evaluator's guard constants, wider than the parser's: a/0 = a 1e30,
 // ln x = -100 for x <= 0, 2^y cut beyond |y| > 100 to 1e30 or 1e-30.
-const GuardConstants evaluatorConstants{std::numbers::pi / 2, 1e30, -1e30, 1e-30, 100};
+constinit const GuardConstants evaluatorConstants{std::numbers::pi / 2, 1e30, -1e30, 1e-30, 100};
 
 const GuardedSnippets& EvaluatorSnippets() {
     static const GuardedSnippets snippets = BuildGuardedSnippets(evaluatorConstants);

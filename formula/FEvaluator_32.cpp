@@ -24,6 +24,13 @@ void CheckDerivative(double value) {
     if (std::isinf(value)) throw Exception(overflowText);
 }
 
+// One counter for every Build, whichever the source of the compiled state
+// (a static inside the template would give each source its own counter).
+std::uint64_t NextBuildSerial() {
+    static std::atomic<std::uint64_t> lastSerial{0};
+    return ++lastSerial;
+}
+
 }  // namespace
 
 TEvaluator_32::TEvaluator_32() = default;
@@ -38,8 +45,7 @@ void TEvaluator_32::Build(const TEvaluator_32& model) {
 
 template <class Compiled>
 void TEvaluator_32::BuildFromCompiledState(const Compiled& theF) {
-    static std::atomic<std::uint64_t> lastSerial{0};
-    buildSerial = ++lastSerial;
+    buildSerial = NextBuildSerial();
     // The old code addresses the arrays that are about to be replaced.
     ff = vv = aa = nullptr;
     argNum = theF.argNum;

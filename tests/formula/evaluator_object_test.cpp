@@ -58,6 +58,25 @@ TEST(EvaluatorObject, SecondBuildKeepsEntryPointsAndReplacesTheFormula) {
     EXPECT_DOUBLE_EQ(r.second[2], 6 * 2 * 2 + 6 * 0.5 * -1);
 }
 
+// Every Build, from a parser or from a built evaluator, takes a later serial,
+// and a copy computes what its model computes.
+TEST(EvaluatorObject, BuildsFromParserOrModelTakeIncreasingSerials) {
+    TEvaluator_32 model, copy;
+    std::uint64_t last = 0;
+    for (const char* text : {"u*v", "sin(w)/u", "u^3"}) {
+        BuildFormula(model, text);
+        EXPECT_GT(model.buildSerial, last) << text;
+        copy.Build(model);
+        EXPECT_GT(copy.buildSerial, model.buildSerial) << text;
+        last = copy.buildSerial;
+        const double x[9] = {0.5, 2, 1, 1, -1, 0.5, 0.25, 0, 2};
+        double fromModel[3], fromCopy[3];
+        model.SecondD(x, fromModel);
+        copy.SecondD(x, fromCopy);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(fromCopy[i], fromModel[i]) << text;
+    }
+}
+
 TEST(EvaluatorObject, UpdateParametersChangesTheCompiledFunctions) {
     TEvaluator_32 evaluator;
     BuildFormula(evaluator, "s*u + t^2", "uvw", "st");
