@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+#include "formula/FEvaluator_32.h"
+#include "formula/FunctionParser_32.h"
 #include "formula/IntegralTabulation.h"
 
 namespace {
@@ -47,5 +49,42 @@ void BM_TabulateTwoVariableIntegral(benchmark::State& state)
     }
 }
 BENCHMARK(BM_TabulateTwoVariableIntegral)->Unit(benchmark::kMillisecond);
+
+// Whole compiles of a formula with one integral, the integrand running as
+// generated code; the second is the two-variable case (16384 quadratures).
+void BM_CompileWithIntegral(benchmark::State& state, const char* formula)
+{
+    const double lower[] = {0.5, 0, -1};
+    const double upper[] = {1.5, 1, 1};
+    TFunctionParser_32 parser;
+    for (auto _ : state) {
+        parser.ParseNewText(formula, "uvw", "", true, lower, upper);
+        benchmark::DoNotOptimize(parser.intList1.data());
+    }
+}
+BENCHMARK_CAPTURE(BM_CompileWithIntegral, one_variable_exp, "INT(EXP(U*R);0;1)")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CompileWithIntegral, two_variables_exp, "INT(EXP(U*R);0;V)")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CompileWithIntegral, two_variables_polynomial, "INT(U*V*R^2;0;1)")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CompileWithIntegral, two_variables_sin_cos, "INT(SIN(U*R)*COS(V*R);0;1)")->Unit(benchmark::kMillisecond);
+
+// One run of aa (value, first and second derivative) of a formula holding a
+// two-variable integral, against the same formula in closed form.
+void BM_SecondDerivativeThroughIntegral(benchmark::State& state, const char* formula, bool withIntegrals)
+{
+    const double lower[] = {0.5, 0, -1};
+    const double upper[] = {1.5, 1, 1};
+    TFunctionParser_32 parser;
+    parser.ParseNewText(formula, "uvw", "", withIntegrals, lower, upper);
+    TEvaluator_32 evaluator;
+    evaluator.Build(parser);
+    double x[9] = {0.9, 0.4, 0.1, 1, 0.5, 0.25, 0, 0, 0};
+    double r[3];
+    for (auto _ : state) {
+        evaluator.SecondD(x, r);
+        benchmark::DoNotOptimize(r);
+    }
+}
+BENCHMARK_CAPTURE(BM_SecondDerivativeThroughIntegral, integral, "w*INT(U*V*R;0;1)", true);
+BENCHMARK_CAPTURE(BM_SecondDerivativeThroughIntegral, closed_form, "w*(u*v/2)", false);
 
 } // namespace

@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
-#include <string>
 #include <cmath>
+#include <string>
 
 #include "formula/FEvaluator_32.h"
 #include "formula/IntegralTabulation.h"
@@ -12,6 +12,9 @@
 namespace {
 
 constexpr int kMaxDegree = 4;
+// 1 / j for the supports j = 1..4 of the recursion: multiplications in place
+// of divisions, on the path of every derivative call.
+constexpr long double kInverseSupport[kMaxDegree + 1] = {0.0L, 1.0L, 1.0L / 2, 1.0L / 3, 1.0L / 4};
 
 // Where a coordinate falls in the spline of one variable: the position t in
 // knot units (sample k of the table sits at t = k + 0.5) and the piece
@@ -34,17 +37,57 @@ SplineCoordinate Locate(double x, double min, double step, double invStep, const
     return {t, piece};
 }
 
-// de Boor's recursion on the n + 1 coefficients of one piece, c[0] being
-// coefficient `first`, whose B-spline starts at knot `first`.
-long double DeBoor(int n, int first, std::array<long double, kMaxDegree + 1> d, long double t)
-{
-    for (int r = 1; r <= n; ++r) {
-        for (int i = n; i >= r; --i) {
-            const long double alpha = (t - (first + i)) / (n + 1 - r);
-            d[i] = alpha * d[i] + (1 - alpha) * d[i - 1];
+// The weights of the coefficients of one spline piece [k, k + 1) at t for
+// every degree n up to 4: the spline of degree n is the sum over i = 0..n of
+// weight(n, i) c[k - n + i], coefficient j belonging to the B-spline on
+// [j, j + n + 1]. Cox-de Boor recursion on unit knots; outside the piece it
+// continues the piece's polynomial. Computed once per position, the weights
+// serve every spline of a table there (value and derivatives, all columns).
+class SplineWeights {
+public:
+    SplineWeights(int piece, long double t)
+    {
+        const long double x = t - piece;
+        N_[0][0] = 1.0L;
+        for (int j = 1; j <= kMaxDegree; ++j) {
+            long double saved = 0.0L;
+            for (int r = 0; r < j; ++r) {
+                // The knots around the piece are r + 1 - x to the right and
+                // x + j - r - 1 to the left: their sum, the support, is j.
+                const long double part = N_[j - 1][r] * kInverseSupport[j];
+                N_[j][r] = saved + (r + 1 - x) * part;
+                saved = (x + j - r - 1) * part;
+            }
+            N_[j][j] = saved;
         }
     }
-    return d[n];
+
+    // The spline of degree n whose coefficients k - n .. k are c[0..n].
+    template <class Coefficient>
+    long double Apply(int n, const Coefficient* c) const
+    {
+        long double sum = 0.0L;
+        for (int i = 0; i <= n; ++i) sum += N_[n][i] * c[i];
+        return sum;
+    }
+
+private:
+    long double N_[kMaxDegree + 1][kMaxDegree + 1];
+};
+
+// The tensor-product spline of degrees deg1 (rows) and deg2 (columns) of a
+// block on the pieces k1, k2 with their weights: along the first variable in
+// each column of the piece, then along the second through those values.
+long double ApplySquare(const IntegralData2::Block& block, const SplineWeights& weights1, int deg1, int k1,
+                        const SplineWeights& weights2, int deg2, int k2)
+{
+    std::array<long double, kMaxDegree + 1> columns{};
+    std::array<double, kMaxDegree + 1> column{};
+    for (int c = 0; c <= deg2; ++c) {
+        for (int r = 0; r <= deg1; ++r) column[r] = block[k1 - deg1 + r][k2 - deg2 + c];
+        columns[c] = weights1.Apply(deg1, column.data());
+    }
+    return weights2.Apply(deg2, columns.data());
 }
 
 // Block 3a + b of a two-variable record: derivative of order a in the first
@@ -101,11 +144,14 @@ IntegralJet EvaluateLine(const IntegralTables& tables, const IntegralData1& reco
 {
     const int i = record.var1;
     const SplineCoordinate at = Locate(x[i], tables.minCorner[i], tables.jump1[i], tables.invJump1[i], kIntegralLine);
+    const SplineWeights weights(at.piece, at.t);
+    // Row d holds the coefficients of the d-th derivative, of degree 4 - d.
     const auto spline = [&](int derivative) {
-        return EvalSpline1D(4 - derivative, at.piece, record.data[derivative].data(), at.t);
+        const int degree = 4 - derivative;
+        return weights.Apply(degree, record.data[derivative].data() + at.piece - degree);
     };
     IntegralJet jet;
-    jet.value = spline(0);
+    jet.value = static_cast<double>(spline(0));
     if (order == IntegralOrder::Value) return jet;
     const long double Si = spline(1);
     jet.first = static_cast<double>(Si * v[i]);
@@ -122,12 +168,14 @@ IntegralJet EvaluateSquare(const IntegralTables& tables, const IntegralData2& re
     const int j = record.var2;
     const SplineCoordinate ai = Locate(x[i], tables.minCorner[i], tables.jump2[i], tables.invJump2[i], kIntegralSquare);
     const SplineCoordinate aj = Locate(x[j], tables.minCorner[j], tables.jump2[j], tables.invJump2[j], kIntegralSquare);
-    const auto spline = [&](int order1, int order2) -> long double {
-        return EvalSpline2D(BlockOf(record, order1, order2), 4 - order1, 4 - order2, ai.piece, ai.t,
-                            aj.piece, aj.t);
+    const SplineWeights weightsI(ai.piece, ai.t);
+    const SplineWeights weightsJ(aj.piece, aj.t);
+    const auto spline = [&](int order1, int order2) {
+        return ApplySquare(BlockOf(record, order1, order2), weightsI, 4 - order1, ai.piece, weightsJ,
+                           4 - order2, aj.piece);
     };
     IntegralJet jet;
-    jet.value = spline(0, 0);
+    jet.value = static_cast<double>(spline(0, 0));
     if (order == IntegralOrder::Value) return jet;
     if (order == IntegralOrder::First) {
         // A zero direction component skips its block.
@@ -152,23 +200,13 @@ IntegralJet EvaluateSquare(const IntegralTables& tables, const IntegralData2& re
 
 double EvalSpline1D(int n, int k, const double* coefficients, long double t)
 {
-    std::array<long double, kMaxDegree + 1> d{};
-    for (int i = 0; i <= n; ++i) d[i] = coefficients[k - n + i];
-    return static_cast<double>(DeBoor(n, k - n, d, t));
+    return static_cast<double>(SplineWeights(k, t).Apply(n, coefficients + k - n));
 }
 
 double EvalSpline2D(const IntegralData2::Block& block, int deg1, int deg2, int k1, long double t1,
                     int k2, long double t2)
 {
-    // Along the first variable in each column of the piece, then along the
-    // second through the column values.
-    std::array<double, kMaxDegree + 1> columns{};
-    std::array<double, kMaxDegree + 1> column{};
-    for (int c = 0; c <= deg2; ++c) {
-        for (int r = 0; r <= deg1; ++r) column[r] = block[k1 - deg1 + r][k2 - deg2 + c];
-        columns[c] = EvalSpline1D(deg1, deg1, column.data(), t1 - (k1 - deg1));
-    }
-    return EvalSpline1D(deg2, deg2, columns.data(), t2 - (k2 - deg2));
+    return static_cast<double>(ApplySquare(block, SplineWeights(k1, t1), deg1, k1, SplineWeights(k2, t2), deg2, k2));
 }
 
 IntegralJet EvaluateIntegral(const IntegralTables& tables, int code, const double* x,
