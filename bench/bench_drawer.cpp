@@ -78,6 +78,8 @@ void DrawFrame(benchmark::State& state) {
     sceneBitmap.Resize(panelSide, panelSide);
 }
 
-BENCHMARK(DrawFrame)->Args({496, 50})->Args({3000, 80})->Unit(benchmark::kMillisecond);
+// Wall time: the frame is drawn in bands on worker threads.
+// Wall time: the frame is drawn in bands on worker threads.
+BENCHMARK(DrawFrame)->Args({496, 50})->Args({3000, 80})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

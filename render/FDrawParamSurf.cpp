@@ -4,15 +4,20 @@
 #include <array>
 #include <barrier>
 #include <cmath>
-#include <latch>
-#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "platform/Exception.h"
+#include "render/BandWorkers.h"
 #include "render/ColorModel.h"
 #include "render/RenderBuffers.h"
 #include "render/SegmentOverlay.h"
+
+namespace {
+// The threads that draw the bands of every frame; defined first, so that
+// they outlive paramSurfDrawer.
+BandWorkers bandWorkers;
+}  // namespace
 
 TDrawParamSurf paramSurfDrawer;
 
@@ -432,26 +437,7 @@ void TDrawParamSurf::DrawBands(int32_t bands) {
         stepDone.arrive_and_wait();
         RasteriseRows(rows);
     };
-    // The helpers start only once all of them exist; if the system refuses
-    // one, they all leave untouched and the picture is drawn in one band.
-    bool abandon = false;
-    std::latch start(1);
-    {
-        std::vector<std::jthread> helpers;
-        try {
-            for (int32_t band = 1; band < bands; ++band) {
-                helpers.emplace_back([&, band] {
-                    start.wait();
-                    if (!abandon) drawBand(band);
-                });
-            }
-        } catch (const std::system_error&) {
-            abandon = true;
-        }
-        start.count_down();
-        if (!abandon) drawBand(0);
-    }
-    if (abandon) DrawBands(1);
+    if (!bandWorkers.Run(bands, drawBand)) DrawBands(1);
 }
 
 void TDrawParamSurf::InitializeBuffers() { ClearRows({0, wdthMinus1}); }
