@@ -8,7 +8,6 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPen>
-#include <climits>
 #include <cmath>
 
 #include "app/ExceptionBox.h"
@@ -30,8 +29,6 @@ QColor ControlColor(uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF,
 
 constexpr uint32_t windowColor = 0xB0E8FF;
 constexpr uint32_t backgroundPixel = 0xDDDDFF;  // pixel order 0x00RRGGBB
-constexpr int domainSide = 224;
-constexpr int meterWidth = 151;
 constexpr int meterRuleRow = 6;
 
 // Blanks and control characters, which reading strips from both ends.
@@ -42,14 +39,6 @@ QString TrimBlanksAndControls(const QString& s) {
     while (first < last && IsBlankOrControl(s[first])) ++first;
     while (last > first && IsBlankOrControl(s[last - 1])) --last;
     return s.mid(first, last - first);
-}
-
-// Rounds halves to the even neighbour; a value beyond the range of screen
-// coordinates (a point far outside the box) is held at its edge.
-int RoundToPixel(double x) {
-    constexpr double limit = INT_MAX / 2;
-    if (std::isnan(x)) return 0;
-    return static_cast<int>(std::nearbyint(std::clamp(x, -limit, limit)));
 }
 
 QLineEdit* FocusedField() { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); }
@@ -97,6 +86,7 @@ void TQuelvarin::OnCreateForm() {
 
     domBmp = QImage(domainSide, domainSide, QImage::Format_RGB32);
     domBmp.fill(Qt::white);
+    domCanvas = domBmp.copy();
 
     // Event bindings of the layout.
     connect(ui->EnterButton, &QPushButton::clicked, this, [this] { Guarded([this] { OnEnterButton(); }); });
@@ -112,7 +102,16 @@ void TQuelvarin::OnCreateForm() {
     // so it is drawn as opaque.
     ui->MainBox->setAttribute(Qt::WA_OpaquePaintEvent);
     ui->DomainBox->OnPaint = [this](QPainter& canvas) { OnPaintDomBox(canvas); };
-    ui->wMeter->OnPaint = [this](QPainter& canvas) { DrawCursor(canvas); };
+    ui->wMeter->OnPaint = [this](QPainter& canvas) { OnPaintWCursor(canvas); };
+    ui->MainBox->OnMouseDown = [this](const QMouseEvent& e) { Guarded([&] { OnMouseDown(e); }); };
+    ui->MainBox->OnMouseMove = [this](const QMouseEvent& e) { Guarded([&] { OnMouseMove(e); }); };
+    ui->MainBox->OnMouseUp = [this](const QMouseEvent& e) { Guarded([&] { OnMouseUp(e); }); };
+    ui->DomainBox->OnMouseMove = [this](const QMouseEvent& e) { Guarded([&] { OnMouseMoveInDomain(e); }); };
+    ui->wMeter->OnMouseMove = [this](const QMouseEvent& e) { Guarded([&] { OnMouseMoveInWCursor(e); }); };
+    ui->wMeter->OnMouseUp = [this](const QMouseEvent& e) { Guarded([&] { OnMouseUpInCursor(e); }); };
+    // Hovering shows values without a button held.
+    ui->DomainBox->setMouseTracking(true);
+    ui->wMeter->setMouseTracking(true);
     connect(ui->Exit1, &QAction::triggered, this, [this] { OnExit(); });
     connect(ui->Save1, &QAction::triggered, this, [this] { Guarded([this] { OnSave(); }); });
     connect(ui->SaveAs1, &QAction::triggered, this, [this] { Guarded([this] { OnSaveAs(); }); });
@@ -219,20 +218,21 @@ void TQuelvarin::OnEnterButton() {
     ui->Veroneseofcurvature1->setChecked(true);
     ui->FocalLocus1->setChecked(false);
     paramSurfDrawer.InitializeCameras(panelSide);
-    DrawVeronese();
+    const bool drawn = DrawVeronese();
     ui->MainBox->repaint();
-    ShowPointInPanels();
+    // At a singular point Wash has cleared the panels, and they stay so.
+    if (drawn) ShowPointInPanels();
 }
 
 // The domain panel and the meter show the point just read.
 void TQuelvarin::ShowPointInPanels() {
-    ui->DomainBox->repaint();
-    thereIsSpot = false;
+    FillDomainWithFunction();
+    RepaintDomainPanel();
     wCrsPos = MeterColumn();
-    ui->wMeter->repaint();
+    DrawCursor();
 }
 
-int TQuelvarin::MeterColumn() const { return RoundToPixel((xDom[3] - min3D[3]) * meterWidth / edges3D[3]); }
+int TQuelvarin::MeterColumn() const { return Coordinates().MeterColumn(xDom[3]); }
 
 std::string TQuelvarin::ReadFieldText(QLineEdit* field) {
     const QString text = TrimBlanksAndControls(field->text());
@@ -311,17 +311,19 @@ void TQuelvarin::OnChangeEditField(QLineEdit* field) {
             ui->wMeter->repaint();
         }
         DrawScene();
-        ui->DomainBox->update();
+        FillDomainWithFunction();
+        RepaintDomainPanel();
     } catch (const std::exception&) {
     }
 }
 
-void TQuelvarin::DrawVeronese() {
-    if (!theMap->ComputeVeroneseData(xDom, grid)) return;
+bool TQuelvarin::DrawVeronese() {
+    if (!theMap->ComputeVeroneseData(xDom, grid)) return false;
     paramSurfDrawer.ReceiveBasicData(theMap->min3DNorm, theMap->max3DNorm, theMap->meanCurv, grid,
                                      ui->MainBox->width());
     paramSurfDrawer.ComputeSurface([this](pointDataGrid& mesh) { theMap->ComputeVeroneseVertexes(mesh); });
     alreadyDrawn = true;
+    return true;
 }
 
 // Only the Veronese has a renderer; the focal locus view cannot be chosen.
@@ -335,8 +337,7 @@ void TQuelvarin::Wash() {
     QApplication::beep();
     ui->InfoBar->showMessage(LoadText(txtSingularPoint));
     domBmp.fill(Qt::white);
-    ui->DomainBox->repaint();
-    thereIsSpot = false;
+    ShowDomainBitmap();
     sceneBitmap.Fill(TRect{rctMain.left(), rctMain.top(), rctMain.right() + 1, rctMain.bottom() + 1},
                      SwapRedBlue(sceneBitmap.brushColor));
     ui->MainBox->repaint();
@@ -353,15 +354,8 @@ void TQuelvarin::OnPaint(QPainter& canvas) {
     canvas.drawImage(0, 0, scene);
 }
 
-void TQuelvarin::OnPaintDomBox(QPainter& canvas) {
-    if (alreadyParsed)
-        canvas.drawImage(0, 0, domBmp);
-    else
-        canvas.fillRect(rctDomain, Qt::white);
-}
-
 // The meter: a rule across it and the cursor at column wCrsPos.
-void TQuelvarin::DrawCursor(QPainter& canvas) {
+void TQuelvarin::OnPaintWCursor(QPainter& canvas) {
     canvas.fillRect(rctCursor, ControlColor(windowColor));
     canvas.setPen(QPen(ControlColor(0xFFCCCC), 2));
     canvas.drawLine(0, meterRuleRow, meterWidth, meterRuleRow);

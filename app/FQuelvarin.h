@@ -11,9 +11,11 @@
 #include <string>
 
 #include "geometry/VectorsAndUtil.h"
+#include "render/DomainPicture.h"
 
 namespace Ui { class TQuelvarin; }
 class QLineEdit;
+class QMouseEvent;
 class QPainter;
 class TMapR3R6;
 
@@ -39,7 +41,8 @@ public:
     void OnSaveAs();
 
     void DrawScene();
-    void DrawVeronese();
+    // Draws the Veronese at xDom; false at a singular point, where Wash ran.
+    bool DrawVeronese();
     // A point where the tangent frame cannot be built: says so and clears
     // the panels. Called back by the geometry.
     void Wash();
@@ -70,9 +73,34 @@ private:
     int MeterColumn() const;
     void ShowPointInPanels();
 
+    // Panels, meter and mouse.
+    DomainCoordinates Coordinates() const;
+    // The value list shows the coordinates of x and the invariants there.
+    void ComputeAndShowData(const Vector3& x);
+    // domBmp := the domain picture of theMap's invariant at the current w.
+    void FillDomainWithFunction();
+    // domBmp is drawn on the domain panel, which then holds no spot.
+    void ShowDomainBitmap();
+    // The domain panel shows domBmp with the spot at xDom.
+    void RepaintDomainPanel();
+    // Moves the spot: its outline is inverted at pt, after being inverted
+    // once more where it stood, which erases it there.
+    void DrawSpot(Vector2Int pt);
+    void DrawSpot(const Vector3& x);
+    void InvertSpotOutline(Vector2Int pt);
+    void DrawCursor();
+    // Writes a text of the program into uEdit, vEdit or wEdit (i = 1..3).
+    void WritePointField(int i, const std::string& text);
+
     void OnPaint(QPainter& canvas);
     void OnPaintDomBox(QPainter& canvas);
-    void DrawCursor(QPainter& canvas);
+    void OnPaintWCursor(QPainter& canvas);
+    void OnMouseDown(const QMouseEvent& event);
+    void OnMouseMove(const QMouseEvent& event);
+    void OnMouseUp(const QMouseEvent& event);
+    void OnMouseMoveInDomain(const QMouseEvent& event);
+    void OnMouseMoveInWCursor(const QMouseEvent& event);
+    void OnMouseUpInCursor(const QMouseEvent& event);
 
     void ToDisk();
     void SetCaptionFromFilename();
@@ -84,7 +112,12 @@ private:
 public:
     // The state of the window, named as the program's other parts know it.
     QImage domBmp;                       // the domain picture, 224 x 224
+    QImage domCanvas;                    // what the domain panel shows: domBmp and the spot
+    TDomainPicture domainPicture;        // computes domBmp on every processor
     bool thereIsSpot = false;            // a spot stands on the domain panel
+    Vector2Int prevSpot;                 // where it stands
+    Vector2Int firstPt;                  // last handled position of a right-drag
+    bool tracking = false;               // a right-drag runs in the curvature panel
     std::array<QLineEdit*, 4> compEdit{};                 // [1..3]: uEdit, vEdit, wEdit
     std::array<std::array<QLineEdit*, 3>, 4> boundsEdit{}; // [i][1] minimum, [i][2] maximum
     std::array<std::string, 20> InputStrs;                // the document's lines

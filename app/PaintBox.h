@@ -1,10 +1,12 @@
 #pragma once
-// A plain drawing surface whose painting is done by its owner: the owner
-// installs a handler, and every repaint asked by the windowing system or by
-// the program runs it with a painter on this surface.
+// A plain drawing surface whose painting and mouse handling are done by its
+// owner: the owner installs handlers, and every repaint asked by the
+// windowing system or by the program runs the paint handler with a painter on
+// this surface; presses, moves and releases of the mouse run the others.
 #include <QWidget>
 #include <functional>
 
+class QMouseEvent;
 class QPainter;
 
 class TPaintBox : public QWidget {
@@ -12,7 +14,11 @@ class TPaintBox : public QWidget {
 public:
     using QWidget::QWidget;
     std::function<void(QPainter&)> OnPaint;
+    std::function<void(const QMouseEvent&)> OnMouseDown, OnMouseMove, OnMouseUp;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 };
