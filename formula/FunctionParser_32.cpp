@@ -29,6 +29,9 @@ void TFunctionParser_32::ParseNewText(const std::string& text, const std::string
                                       const std::string& pars, bool withIntegrals,
                                       std::span<const double> lowerCorner,
                                       std::span<const double> upperCorner) {
+    // The previous V reads the previous data, which this compile replaces:
+    // until GenerateCode installs new code there is no function to call.
+    V = nullptr;
     rawText = text;
     formula = text;
     lastIntegral1 = -1;

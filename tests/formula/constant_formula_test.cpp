@@ -88,6 +88,26 @@ TEST(DeepFormula, NestedFormsEqualTheirFlattenedForms) {
                       u * (v + (w * (u + (v * (w + (u * (v + (w * (u + v))))))))), 1e-15));
 }
 
+// A compile that fails leaves no function behind: the code of the previous
+// formula would read constants that the failed compile has replaced.
+TEST(FailedCompile, LeavesNoFunctionToCall) {
+    TFunctionParser_32 parser;
+    parser.ParseNewText("u+0.5", "uvw", "", false);
+    const double point[] = {1, 2, 3};
+    EXPECT_EQ(CallRealFunction(parser.V, point), 1.5);
+    std::string manyConstants = "u";
+    for (int k = 2; k < 40; ++k) manyConstants += "+" + std::to_string(k) + ".5";
+    for (const std::string& bad : {manyConstants + "+", std::string("sin(")}) {
+        EXPECT_THROW(parser.ParseNewText(bad, "uvw", "", false), Exception) << bad;
+        try {
+            CallRealFunction(parser.V, point);
+            ADD_FAILURE() << "the function of the earlier compile ran after " << bad;
+        } catch (const Exception& e) {
+            EXPECT_STREQ(e.what(), noCodeText);
+        }
+    }
+}
+
 // Code far longer than a page gets a block sized to it.
 TEST(LongFormula, CodeBeyondAPageRunsWhole) {
     std::string text = "cosh(0.5)";
