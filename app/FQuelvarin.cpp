@@ -305,6 +305,14 @@ void TQuelvarin::OnChangeEditField(QLineEdit* field) {
             InputStrs[8 + 2 * i + bound] = text;
             boundsEdit[i][bound]->setText(QString::fromStdString(text));
             edges3D[i] = max3D[i] - min3D[i];
+            // Integral tables cover the box of their compile: the formulas
+            // that hold integrals are compiled again for the widened box.
+            for (int k = 1; k <= 6; ++k) {
+                TEvaluator_32& evaluator = *coordEvaluators[k];
+                if (evaluator.lastIntegral1 < 0 && evaluator.lastIntegral2 < 0) continue;
+                globalParser.ParseNewText(InputStrs[4 + k], "uvw", "", true, min3D.e, max3D.e);
+                evaluator.Build(globalParser);
+            }
         }
         if (i == 3) {
             wCrsPos = MeterColumn();
