@@ -415,27 +415,30 @@ int32_t TDrawParamSurf::BandCount() const {
     return std::clamp(std::min(cores, wdth / minRows), 1, maxBands);
 }
 
-TDrawParamSurf::RowBand TDrawParamSurf::BandRows(int32_t band, int32_t bands) const {
-    return {static_cast<int32_t>(static_cast<int64_t>(band) * wdth / bands),
-            static_cast<int32_t>(static_cast<int64_t>(band + 1) * wdth / bands) - 1};
+TDrawParamSurf::RowBand TDrawParamSurf::SliceRows(int32_t slice, int32_t slices) const {
+    return {static_cast<int32_t>(static_cast<int64_t>(slice) * wdth / slices),
+            static_cast<int32_t>(static_cast<int64_t>(slice + 1) * wdth / slices) - 1};
 }
 
-// The picture is cut into bands of rows, one per thread. Every band runs
-// every step over all triangles in the same order, so each pixel and each
-// shadow cell sees the same writes in the same order as in a single pass,
-// and no two threads write the same cell. The steps are separated by
-// barriers: the shadow pass reads every vertex, the rasteriser every cell.
+// The picture is cut into slices of rows, two per thread: slice b and its
+// mirror image from the bottom, so that a surface in the middle of the
+// picture loads every thread alike. Every slice runs every step over all
+// triangles in the same order, so each pixel and each shadow cell sees the
+// same writes in the same order as in a single pass, and no two threads
+// write the same cell. The steps are separated by barriers: the shadow pass
+// reads every vertex, the rasteriser every cell.
 void TDrawParamSurf::DrawBands(int32_t bands) {
     std::barrier stepDone(bands);
+    const int32_t slices = 2 * bands;
     const auto drawBand = [&](int32_t band) {
-        const RowBand rows = BandRows(band, bands);
-        ClearRows(rows);
+        const RowBand mine[2] = {SliceRows(band, slices), SliceRows(slices - 1 - band, slices)};
+        for (const RowBand& rows : mine) ClearRows(rows);
         const int32_t vertexRows = gr + 1;
         FillPointDataRows(band * vertexRows / bands, (band + 1) * vertexRows / bands - 1);
         stepDone.arrive_and_wait();
-        ComputeFBufferRows(rows);
+        for (const RowBand& rows : mine) ComputeFBufferRows(rows);
         stepDone.arrive_and_wait();
-        RasteriseRows(rows);
+        for (const RowBand& rows : mine) RasteriseRows(rows);
     };
     if (!bandWorkers.Run(bands, drawBand)) DrawBands(1);
 }

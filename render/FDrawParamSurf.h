@@ -114,7 +114,7 @@ public:
 
 private:
     int32_t BandCount() const;
-    RowBand BandRows(int32_t band, int32_t bands) const;
+    RowBand SliceRows(int32_t slice, int32_t slices) const;
     void DrawBands(int32_t bands);
     void ClearRows(RowBand rows);
     void FillPointDataRows(int32_t first, int32_t last);
