@@ -18,6 +18,7 @@
 #include "geometry/FMapR3R6.h"
 #include "platform/Exception.h"
 #include "render/ColorModel.h"
+#include "render/DomainPicture.h"
 #include "render/FDrawParamSurf.h"
 #include "render/RenderBuffers.h"
 #include "ui_FQuelvarin.h"
@@ -87,6 +88,7 @@ void TQuelvarin::OnCreateForm() {
     domBmp = QImage(domainSide, domainSide, QImage::Format_RGB32);
     domBmp.fill(Qt::white);
     domCanvas = domBmp.copy();
+    ui->x1Edit->setFocus();
 
     // Event bindings of the layout.
     connect(ui->EnterButton, &QPushButton::clicked, this, [this] { Guarded([this] { OnEnterButton(); }); });

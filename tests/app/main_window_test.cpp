@@ -143,6 +143,9 @@ TEST_F(MainWindow, EnterWithTheDefaultsDrawsTheVeronese) {
     EXPECT_TRUE(window->alreadyParsed);
     EXPECT_TRUE(window->dirty);
     ExpectVeroneseDrawn(Panel());
+    // w = 0 in (-2, 2): column 75.5 of the meter, rounded to the even 76.
+    EXPECT_EQ(window->wCrsPos, 76);
+    EXPECT_EQ(PixelAt(Shot(Control<QWidget>(*window, "wMeter")), 76, 10), 0x808080u);
 }
 
 TEST_F(MainWindow, TheMeanCurvatureVectorIsDrawnAsAGreenSegment) {
