@@ -79,10 +79,13 @@ public:
     static std::string PostfixOfAtom(const std::string& text);
 
     // ---- Value code generator (defined with the code generator) ---------
+    // Generates V from actorList and installs it; no V for a formula that
+    // holds an integral. The register accounting (spills and reloads through
+    // emptyRegisters) is shared with the evaluator: formula/X87RegisterStack.h.
     void GenerateCode();
-    void EnsureFreeRegisters(int n, std::string& code);
-    void ReloadSpilledValue(std::string& code);
+    // Copies the code into the block (made on first use) and makes it executable.
     void InstallCode(const std::string& code, std::shared_ptr<void>& block);
+    // Rebuilds the module's guarded division, logarithm and power of two.
     void BuildGuardedSnippets();
 
     // ---- Integral tabulation (defined with the integral reader) ---------

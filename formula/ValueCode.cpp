@@ -5,7 +5,6 @@
 #include "formula/FunctionParser_32.h"
 #include "formula/NativeCall.h"
 #include "formula/ValueSequences.h"
-#include "formula/X87RegisterStack.h"
 #include "platform/Exception.h"
 #include "platform/ExecutableMemory.h"
 
@@ -32,16 +31,6 @@ const char* const constantWithVariableText = "Una constante no puede contener va
 }  // namespace
 
 void TFunctionParser_32::BuildGuardedSnippets() { ParserSnippets() = ::BuildGuardedSnippets(parserGuards); }
-
-void TFunctionParser_32::EnsureFreeRegisters(int n, std::string& code) {
-    X87Emitter emitter(code);
-    EmitEnsureFreeRegisters(emitter, emptyRegisters, n);
-}
-
-void TFunctionParser_32::ReloadSpilledValue(std::string& code) {
-    X87Emitter emitter(code);
-    EmitReloadSpilledValue(emitter, emptyRegisters);
-}
 
 void TFunctionParser_32::InstallCode(const std::string& code, std::shared_ptr<void>& block) {
     if (!block) block = std::make_shared<ExecutableMemory>();
