@@ -59,6 +59,7 @@ public:
     EvaluatorCodeWriter(TEvaluator_32& evaluator, std::string& code, int order)
         : x(code), ev(evaluator), order(order) {
         ev.emptyRegisters = 8;
+        LoadBases();
     }
 
     // The code of one item with the spills and the reload it needs.
@@ -69,10 +70,18 @@ private:
     bool Second() const { return order == 3; }
     void Op(X87Op op) { x.Emit(op); }
     void Op(X87RegOp op, int i) { x.Emit(op, i); }
-    void LoadU(int d) { x.EmitLoadAbsolute(&ev.u[d]); }
-    void StoreU(int d) { x.EmitStoreAbsolute(&ev.u[d]); }
-    void LoadW(int d) { x.EmitLoadAbsolute(&ev.w[d]); }
-    void StoreW(int d) { x.EmitStoreAbsolute(&ev.w[d]); }
+    // The derivative arrays are reached through base registers, RSI for u
+    // and RDX for w, loaded at the start and again after every call out.
+    static constexpr X87Emitter::Base uBase = X87Emitter::Base::RSI, wBase = X87Emitter::Base::RDX;
+    void LoadBases() {
+        if (order == 1) return;
+        x.EmitLoadBase(uBase, ev.u.data());
+        if (Second()) x.EmitLoadBase(wBase, ev.w.data());
+    }
+    void LoadU(int d) { x.EmitLoadBased(uBase, 8 * d); }
+    void StoreU(int d) { x.EmitStoreBased(uBase, 8 * d); }
+    void LoadW(int d) { x.EmitLoadBased(wBase, 8 * d); }
+    void StoreW(int d) { x.EmitStoreBased(wBase, 8 * d); }
     void LoadConstant(const double& c) { x.EmitLoadAbsolute(&c); }
 
     void Integral(unsigned char codeByte);
@@ -148,6 +157,7 @@ void EvaluatorCodeWriter::Item(unsigned char item, unsigned char operandByte) {
 void EvaluatorCodeWriter::Integral(unsigned char codeByte) {
     EmitEnsureFreeRegisters(x, ev.emptyRegisters, 8);
     EmitIntegralCall(x, ev, order, j + 1, codeByte);
+    LoadBases();  // the routine may change every caller-saved register
     ev.emptyRegisters = 7;
     ++j;
 }

@@ -45,6 +45,27 @@ void X87Emitter::EmitStoreAbsolute(double* address) {
     Opcode(0xDD18);  // FSTP qword [RAX]
 }
 
+void X87Emitter::EmitLoadBase(Base base, const void* address) {
+    Byte(0x48);
+    Byte(0xB8 + static_cast<std::uint8_t>(base));
+    const auto value = reinterpret_cast<std::uintptr_t>(address);
+    for (int k = 0; k < 8; ++k) Byte(static_cast<std::uint8_t>(value >> (8 * k)));
+}
+
+// DD /digit with a ModRM byte addressing [base + displacement]: mod 01 for an
+// 8-bit displacement, 10 for a 32-bit one (RDX and RSI need no SIB byte).
+void X87Emitter::Based(std::uint8_t digit, Base base, std::int32_t displacement) {
+    const bool short8 = displacement >= -128 && displacement <= 127;
+    Byte(0xDD);
+    Byte((short8 ? 0x40 : 0x80) | (digit << 3) | static_cast<std::uint8_t>(base));
+    const int bytes = short8 ? 1 : 4;
+    for (int k = 0; k < bytes; ++k) Byte(static_cast<std::uint8_t>(displacement >> (8 * k)));
+}
+
+void X87Emitter::EmitLoadBased(Base base, std::int32_t displacement) { Based(0, base, displacement); }
+
+void X87Emitter::EmitStoreBased(Base base, std::int32_t displacement) { Based(3, base, displacement); }
+
 void X87Emitter::EmitSpillTop() {
     code.append("\x48\x83\xEC\x08"   // SUB RSP, 8
                 "\xDD\x1C\x24",      // FSTP qword [RSP]

@@ -71,6 +71,16 @@ public:
     void EmitSpillTop();
     // FLD qword [RSP]; ADD RSP, 8: the top of the processor stack comes back.
     void EmitReloadTop();
+    // A register that holds the start of an array for many accesses (the
+    // evaluator's derivative arrays): caller-saved, and used by none of the
+    // other sequences.
+    enum class Base : std::uint8_t { RDX = 2, RSI = 6 };
+    // MOV base, imm64 (the address).
+    void EmitLoadBase(Base base, const void* address);
+    // FLD / FSTP qword [base + displacement], with an 8-bit displacement
+    // where it fits.
+    void EmitLoadBased(Base base, std::int32_t displacement);
+    void EmitStoreBased(Base base, std::int32_t displacement);
     void EmitTestAh(std::uint8_t mask);        // TEST AH, mask
     void EmitMoveEcx(std::uint32_t value);     // MOV ECX, value
     void EmitDecrementEcx();                   // DEC ECX
@@ -87,6 +97,7 @@ private:
     void Byte(std::uint8_t b) { code += static_cast<char>(b); }
     void Opcode(std::uint16_t op) { Byte(op >> 8); Byte(op & 0xFF); }
     void LoadRaxWithAddress(const void* address);
+    void Based(std::uint8_t digit, Base base, std::int32_t displacement);
     void SetDisplacement(std::size_t at, std::ptrdiff_t target);
 
     std::string& code;

@@ -28,6 +28,9 @@ const std::vector<FormulaCase>& FormulaCases() {
         // Eleven operands on the operand stack at once: spills and reloads.
         {"u*(v+(w*(u+(v*(w+(u*(v+(w*(u+v)))))))))",
          [](Jet u, Jet v, Jet w) { return u * (v + (w * (u + (v * (w + (u * (v + (w * (u + v))))))))); }},
+        // Twenty-one operands at once: derivatives far into u and w.
+        {"u*(v+(w*(u+(v*(w+(u*(v+(w*(u+(v*(w+(u*(v+(w*(u+(v*(w+(u*(v+w)))))))))))))))))))",
+         [](Jet u, Jet v, Jet w) { return u * (v + (w * (u + (v * (w + (u * (v + (w * (u + (v * (w + (u * (v + (w * (u + (v * (w + (u * (v + w))))))))))))))))))); }},
         // An exponential taken with seven values below it.
         {"u+(v+(w+(u+(v+(w+(u+exp(v)))))))",
          [](Jet u, Jet v, Jet w) { return u + (v + (w + (u + (v + (w + (u + jet::exp(v))))))); }},

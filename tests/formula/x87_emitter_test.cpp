@@ -49,6 +49,27 @@ TEST(X87Emitter, LoadsAndStoresAbsoluteAddresses) {
     EXPECT_EQ(target, 5.5);
 }
 
+// Loads and stores relative to a base register reach every element of an
+// array around it, with 8-bit displacements (-128..127) and 32-bit ones.
+TEST(X87Emitter, LoadsAndStoresThroughBaseRegisters) {
+    for (const X87Emitter::Base base : {X87Emitter::Base::RSI, X87Emitter::Base::RDX}) {
+        for (const int k : {-20, -16, -1, 0, 1, 15, 16, 19}) {
+            std::vector<double> array(40);
+            for (std::size_t i = 0; i < array.size(); ++i) array[i] = 0.25 + static_cast<double>(i);
+            const int target = k == 19 ? -20 : 19;  // a different element
+            std::string code;
+            X87Emitter emitter(code);
+            emitter.EmitLoadBase(base, &array[20]);
+            emitter.EmitLoadBased(base, 8 * k);
+            emitter.EmitStoreBased(base, 8 * target);
+            emitter.EmitLoadBased(base, 8 * target);
+            emitter.EmitReturn();
+            EXPECT_EQ(RunCode(code), 20.25 + k) << "element " << k;
+            EXPECT_EQ(array[20 + target], 20.25 + k) << "element " << target;
+        }
+    }
+}
+
 // Each direction of the arithmetic on ST(i), on a = ST(1) = 8, b = ST(0) = 2.
 TEST(X87Emitter, ArithmeticFormsComputeInTheirDirection) {
     static const double eight = 8, two = 2;
