@@ -38,9 +38,14 @@ Vector3 AddScaled(const Vector3& a, long double s, const Vector3& b) {
     return Make(a[1] + s * b[1], a[2] + s * b[2], a[3] + s * b[3]);
 }
 
-Vector3 Difference(const Vector3& a, const Vector3& b) { return Make(a[1] - static_cast<long double>(b[1]), a[2] - static_cast<long double>(b[2]), a[3] - static_cast<long double>(b[3])); }
+Vector3 Difference(const Vector3& a, const Vector3& b) {
+    return Make(a[1] - static_cast<long double>(b[1]), a[2] - static_cast<long double>(b[2]),
+                a[3] - static_cast<long double>(b[3]));
+}
 
 Vector3 Scaled(long double s, const Vector3& a) { return Make(s * a[1], s * a[2], s * a[3]); }
+
+Vector3 Divided(const Vector3& a, long double d) { return Make(a[1] / d, a[2] / d, a[3] / d); }
 
 // ---- rounding guarded against values that are not finite or out of range ----
 
@@ -67,14 +72,14 @@ int32_t RoundInto(float v, int32_t top) {
 // The integers of [lo, hi] that lie in low..high (low >= 0), or false when
 // there are none (or a bound is not a number). The bounds are clamped into
 // low..high before any conversion; there truncation is the floor.
-bool IntegerRange(double lo, double hi, int32_t low, int32_t high, int32_t& first, int32_t& final) {
+bool IntegerRange(double lo, double hi, int32_t low, int32_t high, int32_t& first, int32_t& last) {
     if (!(lo <= hi) || hi < low || lo > high) return false;
     const double l = lo > low ? lo : low;
     const double h = hi < high ? hi : high;
     first = static_cast<int32_t>(l);
     if (first < l) ++first;
-    final = static_cast<int32_t>(h);
-    return first <= final;
+    last = static_cast<int32_t>(h);
+    return first <= last;
 }
 
 // ---- the scan conversion shared by the shadow pass and the rasteriser ----
@@ -113,9 +118,9 @@ std::array<int, 3> SortByV(double v1, double v2, double v3) {
 // Calls span(y, dy, first, last) for every row y of the sorted triangle
 // A, B, C (A.v <= B.v <= C.v, A.v < C.v) within the band of rows, with
 // dy = y - A.v and the covered integer columns first..last (in 0..last) of
-// that row. The upper part runs
-// from A to B with the edges chosen once, the lower part from B to C with
-// the edges chosen per row; a row at B.v may be visited by both.
+// that row. The upper part runs from A to B with the edges chosen once, the
+// lower part from B to C with the edges chosen per row; a row at B.v may be
+// visited by both.
 template <typename SpanFn>
 void ScanTriangle(const ScanCorner& A, const ScanCorner& B, const ScanCorner& C, float e1u, float e1v, float e2u,
                   float e2v, TDrawParamSurf::RowBand rows, int32_t last, SpanFn&& span) {
@@ -253,7 +258,7 @@ void TDrawParamSurf::FrameFromFocus(int32_t w) {
     const Vector3 upLeft = Make(static_cast<long double>(vH[1]) + vV[1], static_cast<long double>(vH[2]) + vV[2],
                                 static_cast<long double>(vH[3]) + vV[3]);
     focus = AddScaled(viewPoint, -0.3L * eyeDistance, upLeft);
-    fN = Scaled(1.0L / static_cast<long double>(Distance3(ctr3DRed, focus)), Difference(ctr3DRed, focus));
+    fN = Divided(Difference(ctr3DRed, focus), Distance3(ctr3DRed, focus));
     const long double h = std::hypot(static_cast<long double>(fN[1]), static_cast<long double>(fN[2]));
     if (h <= 1e-6L) {
         fH = Make(1, 0, 0);
@@ -296,7 +301,7 @@ bool TDrawParamSurf::DefinedUnitVector(Vector2Int place, Vector3& theVector) con
     theVector = AddScaled(P, -static_cast<long double>(dist), vN);
     const double n = Norm3(theVector);
     if (!(n > 1e-12)) return false;
-    theVector = Scaled(1.0L / n, theVector);
+    theVector = Divided(theVector, n);
     return true;
 }
 
@@ -316,7 +321,7 @@ void TDrawParamSurf::Rotate(Vector2Int prevPt, Vector2Int curPt) {
     const double sumNorm = Norm3(sum);
     // Antipodal trackball points name no rotation plane: skip the step.
     if (!(sumNorm > 1e-12)) return;
-    const Vector3 h = Scaled(1.0L / sumNorm, sum);
+    const Vector3 h = Divided(sum, sumNorm);
     const long double c = Dot3(q, h);
     // Reflection in the plane orthogonal to q, then in the plane orthogonal
     // to h: the rotation that takes q to p.
@@ -487,8 +492,8 @@ void TDrawParamSurf::AssignCol(pointData& pd) const {
     if (IsDegenerateNormal(pd.nor)) return;
     const Vector3 toEye = Difference(viewPoint, pd.pos);
     const Vector3 toLamp = Difference(focus, pd.pos);
-    const Vector3 V = Scaled(1.0L / Norm3(toEye), toEye);
-    const Vector3 L = Scaled(1.0L / Norm3(toLamp), toLamp);
+    const Vector3 V = Divided(toEye, Norm3(toEye));
+    const Vector3 L = Divided(toLamp, Norm3(toLamp));
     const double cv = Dot3(V, pd.nor);
     const double cl = Dot3(L, pd.nor);
     const double s = static_cast<double>(2.0L * cl * cv);
