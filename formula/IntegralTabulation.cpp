@@ -53,15 +53,17 @@ constexpr int kFirstTestedRow = 7;
 // extrapolation of Bulirsch and Stoer in h^2.
 class SubintervalQuadrature {
 public:
-    SubintervalQuadrature(const IntegrandFunction& F, double* args, int rIndex, long double x0,
-                          long double H)
-        : F_(F), args_(args), rIndex_(rIndex), x0_(x0), H_(H)
+    // Column 0 of the table is 0 throughout and never written: set once for
+    // all the subintervals of an integral.
+    SubintervalQuadrature(const IntegrandFunction& F, double* args, int rIndex, long double H)
+        : F_(F), args_(args), rIndex_(rIndex), H_(H)
     {
         for (auto& row : T_) row[0] = 0.0L;
     }
 
-    long double Integrate()
+    long double Integrate(long double x0)
     {
+        x0_ = x0;
         long double sum0 = (At(0.0L) + At(H_)) / 2;
         long double sum1 = sum0;
         T_[0][1] = H_ * sum0;
@@ -137,7 +139,7 @@ private:
     const IntegrandFunction& F_;
     double* args_;
     int rIndex_;
-    long double x0_;
+    long double x0_ = 0.0L;
     long double H_;
     long double eps_ = 0.0L;
     long double T_[kExtrapolationRows][kExtrapolationRows + 1];
@@ -205,10 +207,8 @@ double IntegrateOnInterval(const IntegrandFunction& F, double* args, double lowe
 {
     const long double H = (static_cast<long double>(upper) - lower) / kSubintervals;
     long double total = 0.0L;
-    for (int m = 0; m < kSubintervals; ++m) {
-        SubintervalQuadrature subinterval(F, args, rIndex, lower + m * H, H);
-        total += subinterval.Integrate();
-    }
+    SubintervalQuadrature subinterval(F, args, rIndex, H);
+    for (int m = 0; m < kSubintervals; ++m) total += subinterval.Integrate(lower + m * H);
     return static_cast<double>(total);
 }
 
