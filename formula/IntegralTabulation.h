@@ -19,17 +19,16 @@
 // value spline.
 struct IntegralAxis {
     int length;            // entries of a table along this variable
-    int samples;           // sampled cells of the domain range
     int firstSample;       // 17
-    int lastSample;        // firstSample + samples - 1
+    int lastSample;        // firstSample + the number of sampled cells - 1
     int firstCoefficient;  // firstSample - 4: first coefficient of the lowest spline piece
     int lastCoefficient;   // lastSample + 1: highest spline piece index
 };
 
 // One-variable tables: 512 samples in a line of 547 entries.
-inline constexpr IntegralAxis kIntegralLine{547, 512, 17, 528, 13, 529};
+inline constexpr IntegralAxis kIntegralLine{547, 17, 528, 13, 529};
 // Two-variable tables: 128 x 128 samples in a square of 163 x 163 entries.
-inline constexpr IntegralAxis kIntegralSquare{163, 128, 17, 144, 13, 145};
+inline constexpr IntegralAxis kIntegralSquare{163, 17, 144, 13, 145};
 
 // The 31 taps, index k + 15 for k = -15 .. 15, that invert the sampling
 // filter (1, 76, 230, 76, 1) / 384 of the quartic B-spline.
