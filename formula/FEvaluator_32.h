@@ -35,9 +35,8 @@ public:
 
     // Copies the compiled state of theF (after a successful ParseNewText)
     // and generates ff, vv and aa. The entry points stay the same from one
-    // Build to the next as long as each function's code fits its part of
-    // the block (8192, 16384 and 32768 bytes, or the larger parts that a
-    // longer formula got).
+    // Build to the next while the code of ff, vv and aa fits in 8192, 16384
+    // and 32768 bytes; longer code moves them.
     // When Build raises, the evaluator has no code until the next Build.
     void Build(TFunctionParser_32& theF);
     // Generates the same three functions from the compiled state of model,
