@@ -5,9 +5,13 @@
 #include <QImage>
 #include <QWidget>
 #include <functional>
+#include <ostream>
 #include <gtest/gtest.h>
 
 QApplication& TestApplication();
+
+// Failure messages show texts as texts.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 template <typename T>
 T* Control(QWidget& window, const char* name) {

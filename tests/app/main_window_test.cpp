@@ -1,6 +1,7 @@
 // The main window as a user meets it: start-up state, the Enter request and
 // its failures, typing the point, closing with and without changes.
 #include <QAction>
+#include <QClipboard>
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
@@ -207,6 +208,18 @@ TEST_F(MainWindow, AFieldThatCannotBeReadFailsTheRequestAndDrawsNothing) {
     }
 }
 
+TEST_F(MainWindow, AFailedReadingKeepsWhatItReadBeforeTheFailure) {
+    SetField("x4Edit", "u^");
+    Enter();
+    EXPECT_FALSE(window->alreadyParsed);
+    // Bounds and the first three formulas were read, in that order.
+    EXPECT_EQ(window->InputStrs[11], "-sqrt(2)");
+    EXPECT_EQ(window->InputStrs[16], "2");
+    EXPECT_EQ(window->InputStrs[7], "w");
+    EXPECT_TRUE(window->InputStrs[8].empty());
+    EXPECT_TRUE(window->InputStrs[17].empty());
+}
+
 TEST_F(MainWindow, ReadingTrimsTheFieldsInPlace) {
     SetField("x2Edit", "  \t");
     SetField("x1Edit", "\t u \n");
@@ -228,6 +241,27 @@ TEST_F(MainWindow, ASingularPointSaysSoAndClearsThePanels) {
     EXPECT_EQ(CountPixels(Panel(), background), 496 * 496);
     const QImage domain = Shot(Control<QWidget>(*window, "DomainBox"));
     for (QPoint p : {QPoint(0, 0), QPoint(112, 112), QPoint(223, 223)}) EXPECT_EQ(PixelAt(domain, p.x(), p.y()), white);
+}
+
+// ---------------------------------------------------------------------------
+// The Edit menu works on the focused field
+
+TEST_F(MainWindow, EditMenuCutsCopiesAndPastesInTheFocusedField) {
+    QApplication::setActiveWindow(window.get());
+    QLineEdit* x4 = Field("x4Edit");
+    QLineEdit* x6 = Field("x6Edit");
+    x4->setFocus();
+    x4->setSelection(0, 3);  // "u^2"
+    Control<QAction>(*window, "Copy1")->trigger();
+    x6->setFocus();
+    x6->selectAll();
+    Control<QAction>(*window, "Paste1")->trigger();
+    EXPECT_EQ(x6->text(), "u^2");
+    x4->setFocus();
+    x4->setSelection(3, 6);  // " + v^2"
+    Control<QAction>(*window, "Cut1")->trigger();
+    EXPECT_EQ(x4->text(), "u^2 - w^2");
+    EXPECT_EQ(QApplication::clipboard()->text(), " + v^2");
 }
 
 // ---------------------------------------------------------------------------
