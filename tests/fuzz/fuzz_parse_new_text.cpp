@@ -62,9 +62,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     }
     CheckPostfix(parser);
     const double arguments[11] = {0.5, -1.25, 2.0, 0.0, 1e-3, 3.0, -0.75, 1.5, 10.0, -2.0, 0.25};
+    // Floating-point failures are the formula's; code that leaves the x87
+    // stack other than with its one result is a fault of the generator.
     try {
         CallRealFunction(parser.V, arguments);
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
+        Require(std::string(e.what()) != brokenCodeText);
     }
     return 0;
 }
