@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
+#include <limits>
+#include <random>
 
 #include "render/ColorModel.h"
 #include "render/FDrawParamSurf.h"
@@ -243,6 +246,39 @@ TEST(DrawerShadow, OccluderNearerTheLampLeavesItsShadowUnlit) {
         EXPECT_GE(colorIndexMap(fx, fy), minLit - 1);
         if (occluded) EXPECT_LE(colorIndexMap(sx, sy), maxUnlit + 1);
         else EXPECT_GE(colorIndexMap(sx, sy), minLit - 1);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RasteriserTest, WildVerticesNeverReachOutsideTheBuffersOrTheGamut) {
+    // Coordinates that are not finite, far out of range, behind the eye or
+    // mixed in sign: every conversion to a pixel, cell or gamut index is
+    // checked first (the sanitizer build turns a miss into a failure).
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    const double values[] = {nan, inf, -inf, 1e30, -1e30, 3e9, -3e9, 495.5, 496, -0.5, 100, 250};
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<size_t> pick(0, std::size(values) - 1);
+    std::uniform_real_distribution<double> depth(-0.5, 0.5);
+    for (int n = 0; n < 3000; ++n) {
+        pointData v[3];
+        for (pointData& p : v) {
+            p = Corner(values[pick(rng)], values[pick(rng)], depth(rng), values[pick(rng)], values[pick(rng)],
+                       values[pick(rng)], 511, 511);
+            p.pos = V3(depth(rng), depth(rng), depth(rng));
+        }
+        d.numberOfColors = n % 2;
+        d.FillFBufferTriangle(v[0], v[1], v[2]);
+        d.FillTriangle(v[0], v[1], v[2]);
+    }
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) ASSERT_LT(colorIndexMap(x, y) & 0x7FFF, palette::gamutSize);
+    }
+    // The segment overlay likewise.
+    for (double a : values) {
+        for (double b : values) d.DrawSegment(V3(a, b, 0.1), V3(b, 0.2, a), 5, 0x00FF00);
     }
 }
 
