@@ -10,12 +10,14 @@
 #include <QSet>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
 
 #include "app/FQuelvarin.h"
+#include "app/PaintBox.h"
 #include "app/TextTable.h"
 #include "platform/Exception.h"
 #include "tests/app/AppTestSupport.h"
@@ -59,6 +61,37 @@ TEST_F(MainWindow, StartsWithTheDefaultInputAndNothingRead) {
     EXPECT_TRUE(Status().isEmpty());
     EXPECT_FALSE(window->alreadyParsed);
     EXPECT_FALSE(window->dirty);
+}
+
+TEST_F(MainWindow, EveryControlCarriesItsName) {
+    for (const char* name : {"Label1", "Label2", "Label3", "Label4", "Label5", "Label6", "Label7", "Label8", "Label9",
+                             "Label10", "Label11", "Label12"})
+        Control<QLabel>(*window, name);
+    for (const char* name : {"MainBox", "DomainBox", "wMeter"}) Control<TPaintBox>(*window, name);
+    for (const char* name : {"File1", "Edit1", "View1", "Background1"}) Control<QMenu>(*window, name);
+    for (const char* name : {"Manual1", "Open1", "Save1", "SaveAs1", "Print1", "Exit1", "Cut1", "Copy1", "Paste1",
+                             "ShowPalette1", "ShowTangentSpace1", "Monocolor1", "Bicolor1", "Veroneseofcurvature1",
+                             "FocalLocus1", "ResetCameras1", "NormofH1", "MeanCurvatureEnergy1"})
+        Control<QAction>(*window, name);
+    Control<QMenuBar>(*window, "MainMenu1");
+    Control<QTableWidget>(*window, "FunctionValues1");
+    Control<QPushButton>(*window, "EnterButton");
+    Control<QStatusBar>(*window, "InfoBar");
+    // The point fields know which coordinate they hold.
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ(Field(std::array{"uEdit", "vEdit", "wEdit"}[i - 1])->property("Tag"), i);
+}
+
+TEST_F(MainWindow, TabRunsThroughTheFieldsInTheLayoutsOrder) {
+    QApplication::setActiveWindow(window.get());
+    Field("x1Edit")->setFocus();
+    QStringList order;
+    for (int step = 0; step < 15; ++step) {
+        order << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(order.join(' '), "x1Edit x2Edit x3Edit x4Edit uMinEdit uMaxEdit vMinEdit vMaxEdit x5Edit x6Edit "
+                               "wMinEdit wMaxEdit uEdit vEdit wEdit");
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "x1Edit");
 }
 
 TEST_F(MainWindow, ValueListHasItsTitlesAndRowNames) {
