@@ -39,7 +39,9 @@ public:
     bool ComputeSurface(const VertexWriter& writeVertexes);
     // Draws the stored grid with the current cameras over a background fill.
     void DrawSurface();
-    // The drawing proper, without the background fill. Always true.
+    // The drawing proper, without the background fill: the steps below, run
+    // in bands of rows on worker threads with the result of a single pass.
+    // One drawing at a time. Always true.
     bool DrawSurfaceWithoutClips();
 
     // Steps of a drawing.
