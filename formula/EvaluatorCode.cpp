@@ -10,7 +10,10 @@
 // (depth j) into depth j - 1, '#' and the functions replace the argument x at
 // depth j. For a function g: u[j] := g'(x) x', w[j] := g''(x) x'^2 + g'(x) x''.
 // In the guard branches aa stores 0 into u[j] and w[j]; vv multiplies x' by
-// the factor 0, or stores 0 where no factor is formed.
+// the factor 0, or stores 0 where no factor is formed. u and w are reached
+// through base registers; a derivative that is still an operand's (an
+// argument or 0) is loaded from there rather than from its cell, so the
+// code need not wait for the store.
 //
 // Stack pictures in the comments list the x87 stack from ST0 down.
 #include <numbers>
@@ -78,10 +81,31 @@ private:
         x.EmitLoadBase(uBase, ev.u.data());
         if (Second()) x.EmitLoadBase(wBase, ev.w.data());
     }
-    void LoadU(int d) { x.EmitLoadBased(uBase, 8 * d); }
-    void StoreU(int d) { x.EmitStoreBased(uBase, 8 * d); }
-    void LoadW(int d) { x.EmitLoadBased(wBase, 8 * d); }
-    void StoreW(int d) { x.EmitStoreBased(wBase, 8 * d); }
+    void LoadU(int d) { LoadDerivative(uBase, uCopy, d); }
+    void StoreU(int d) { StoreDerivative(uBase, uCopy, d); }
+    void LoadW(int d) { LoadDerivative(wBase, wCopy, d); }
+    void StoreW(int d) { StoreDerivative(wBase, wCopy, d); }
+
+    // Where else than in its cell the derivative at a depth is to be found:
+    // an operand's derivatives are an argument or 0, and a load that takes
+    // them from there need not wait for the store into the cell. Every
+    // store, on any path, leaves the cell as the only source; the cells are
+    // always written, so reading them is right on every path.
+    struct Copy {
+        enum Kind { cellOnly, argument, zero } kind = cellOnly;
+        int position = 0;  // of the argument, 1-based as EmitLoadArgument takes it
+    };
+    void LoadDerivative(X87Emitter::Base base, const std::vector<Copy>& copies, int d) {
+        switch (copies[d].kind) {
+            case Copy::argument: x.EmitLoadArgument(copies[d].position); return;
+            case Copy::zero: Op(FLDZ); return;
+            case Copy::cellOnly: x.EmitLoadBased(base, 8 * d); return;
+        }
+    }
+    void StoreDerivative(X87Emitter::Base base, std::vector<Copy>& copies, int d) {
+        x.EmitStoreBased(base, 8 * d);
+        copies[d] = Copy{};
+    }
     void LoadConstant(const double& c) { x.EmitLoadAbsolute(&c); }
 
     void Integral(unsigned char codeByte);
@@ -126,6 +150,8 @@ private:
     TEvaluator_32& ev;
     int order;  // 1: ff, 2: vv, 3: aa
     int j = 0;  // operand-stack depth before the item
+    std::vector<Copy> uCopy = std::vector<Copy>(ev.u.size());
+    std::vector<Copy> wCopy = std::vector<Copy>(ev.w.size());
 };
 
 void EvaluatorCodeWriter::Item(unsigned char item, unsigned char operandByte) {
@@ -158,6 +184,7 @@ void EvaluatorCodeWriter::Integral(unsigned char codeByte) {
     EmitEnsureFreeRegisters(x, ev.emptyRegisters, 8);
     EmitIntegralCall(x, ev, order, j + 1, codeByte);
     LoadBases();  // the routine may change every caller-saved register
+    uCopy[j + 1] = wCopy[j + 1] = Copy{};  // it wrote the cells itself
     ev.emptyRegisters = 7;
     ++j;
 }
@@ -174,9 +201,12 @@ void EvaluatorCodeWriter::Operand(unsigned char item, unsigned char t) {
             StoreW(d);
         }
         x.EmitLoadArgument(t);
+        uCopy[d] = Copy{Copy::argument, ev.argNum + t};
+        wCopy[d] = Copy{Copy::argument, 2 * ev.argNum + t};
         return;
     }
     ZeroDerivatives(d);
+    uCopy[d] = wCopy[d] = Copy{Copy::zero};
     if (item == 0xFF)
         x.EmitLoadAbsolute(&ev.data[t - ev.argNum]);
     else

@@ -113,6 +113,8 @@ TEST(IntegralEvaluator, IntegralsInsideFormulasMatchTheirClosedForms)
         {"u*v*w*(u+v*(w+u*(v+w*(u+v*(w+INT(EXP(-R*U);0;1))))))",
          "u*v*w*(u+v*(w+u*(v+w*(u+v*(w+(1-exp(-u))/u)))))"},
         {"sqrt(1+INTEGRAL(R^2;U;V)^2)", "sqrt(1+((v^3-u^3)/3)^2)"},
+        // The integral takes the depth that the operand v held before.
+        {"u*v + INT(U*R;0;1)", "u*v + u/2"},
     };
     const double points[][3] = {{0.4, 0.3, 0.9}, {1.2, -0.7, 1.6}, {0.8, 0.85, 0.7}};
     const double v[3] = {1, -0.5, 2};
