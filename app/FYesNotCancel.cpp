@@ -6,6 +6,7 @@
 TYesNotCancel::TYesNotCancel(QWidget* parent) : QDialog(parent), ui(new Ui::TYesNotCancel) {
     ui->setupUi(this);
     setWindowFlag(Qt::WindowStaysOnTopHint);
+    move(539, 443);  // the layout's screen position, which its loader leaves out
     connect(ui->YesButton, &QPushButton::clicked, this, [this] { done(mrYes); });
     connect(ui->NoButton, &QPushButton::clicked, this, [this] { done(mrNo); });
     connect(ui->CancelButton, &QPushButton::clicked, this, [this] { done(mrCancel); });
