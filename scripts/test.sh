@@ -1,8 +1,9 @@
 #!/bin/bash
 # Installs what is missing, builds, and runs every test:
 #   1. the sanitizer build (AddressSanitizer + UndefinedBehaviorSanitizer),
-#   2. the libFuzzer targets for a bounded time,
-#   3. the plain optimised build, whose ctest summary closes the output.
+#   2. the thread-sharing code under ThreadSanitizer,
+#   3. the libFuzzer targets for a bounded time,
+#   4. the plain optimised build, whose ctest summary closes the output.
 # Exits non-zero when anything fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,6 +26,16 @@ export ASAN_OPTIONS=detect_leaks=1
 echo "== sanitizer build"
 configure_and_build build/sanitize -DQUELVARIN_SANITIZE=ON
 ctest --test-dir build/sanitize -j"$jobs" --output-on-failure
+
+echo "== thread sanitizer build"
+# The renderers split a picture into bands drawn by worker threads that share
+# the buffers without locks; the headless suites prove them race-free.
+cmake -S "$root" -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DQUELVARIN_TSAN=ON -DQUELVARIN_APP=OFF >/dev/null
+cmake --build build/tsan -j"$jobs" --target test_render test_geometry
+for suite in test_render test_geometry; do
+  TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/$suite --gtest_brief=1
+done
 
 echo "== fuzzing"
 configure_and_build build/fuzz -DQUELVARIN_FUZZ=ON \
