@@ -155,38 +155,37 @@ private:
 };
 
 void EvaluatorCodeWriter::Item(unsigned char item, unsigned char operandByte) {
+    const bool operand = item == 0xFF || item == '1' || item == 'p' || item == 'S';
+    const bool binary = IsBinaryOperator(item);
     if (item == 'S') {
         Integral(operandByte);
-        return;
-    }
-    if (order == 1) {
+    } else if (order == 1) {
         const ValueCodeSetting setting{ev.argNum, ev.data, &evaluatorConstants, &EvaluatorSnippets()};
         EmitValueItem(x, ev.emptyRegisters, setting, item, operandByte);
-        return;
-    }
-    const bool binary = IsBinaryOperator(item);
-    if (binary && ev.emptyRegisters == 7) EmitReloadSpilledValue(x, ev.emptyRegisters);
-    EmitEnsureFreeRegisters(x, ev.emptyRegisters, RegistersFor(item, order));
-    if (item == 0xFF || item == '1' || item == 'p') {
-        Operand(item, operandByte);
-        --ev.emptyRegisters;
-        ++j;
-    } else if (binary) {
-        Binary(item);
-        ++ev.emptyRegisters;
-        --j;
     } else {
-        Unary(item);
+        if (binary && ev.emptyRegisters == 7) EmitReloadSpilledValue(x, ev.emptyRegisters);
+        EmitEnsureFreeRegisters(x, ev.emptyRegisters, RegistersFor(item, order));
+        if (operand) {
+            Operand(item, operandByte);
+            --ev.emptyRegisters;
+        } else if (binary) {
+            Binary(item);
+            ++ev.emptyRegisters;
+        } else {
+            Unary(item);
+        }
     }
+    j += operand ? 1 : binary ? -1 : 0;
 }
 
+// Spills the whole x87 stack, calls out, and leaves the integral's value as
+// the one value in the registers.
 void EvaluatorCodeWriter::Integral(unsigned char codeByte) {
     EmitEnsureFreeRegisters(x, ev.emptyRegisters, 8);
     EmitIntegralCall(x, ev, order, j + 1, codeByte);
     LoadBases();  // the routine may change every caller-saved register
     uCopy[j + 1] = wCopy[j + 1] = Copy{};  // it wrote the cells itself
     ev.emptyRegisters = 7;
-    ++j;
 }
 
 // Operands store their derivatives first and load the value last, so that
