@@ -54,8 +54,6 @@ int RegistersFor(unsigned char item, int order) {
     }
 }
 
-bool IsBinaryOperator(unsigned char item) { return item == '+' || item == '-' || item == '*' || item == '/'; }
-
 // Writes one generated function of an evaluator, item by item.
 class EvaluatorCodeWriter {
 public:

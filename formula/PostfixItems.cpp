@@ -4,7 +4,6 @@
 
 namespace {
 
-bool IsBinaryOperator(unsigned char item) { return item == '+' || item == '-' || item == '*' || item == '/'; }
 bool IsUnaryItem(unsigned char item) { return item == '#' || (item >= 'A' && item <= 'R'); }
 
 }  // namespace
