@@ -166,6 +166,23 @@ TEST_F(Panels, ALeftDragInTheDomainMovesThePointAndTheSpot) {
     EXPECT_EQ(invertedPixels, 20);  // each side leaves out its end pixel
 }
 
+TEST_F(Panels, APointOutsideTheBoxPutsTheSpotAndTheCursorOutsideTheirPanels) {
+    for (const char* far : {"3", "-40"}) {
+        Restart();
+        bool boxShown = false;
+        AnswerNextModal(window.get(), [&](QWidget* dialog) {
+            boxShown = true;
+            dialog->close();
+        });
+        SetInput({{"uEdit", far}, {"wEdit", far}});
+        Enter();
+        ASSERT_TRUE(window->alreadyParsed) << far;
+        EXPECT_FALSE(boxShown) << far;
+        EXPECT_EQ(Shot(Box("DomainBox")), window->domBmp.convertToFormat(QImage::Format_RGB32)) << far;
+        EXPECT_TRUE(window->wCrsPos < 0 || window->wCrsPos > 150) << far;
+    }
+}
+
 TEST_F(Panels, ALeftDragInTheMeterMovesWInsideItsColumnsOnly) {
     struct Case {
         int X;
