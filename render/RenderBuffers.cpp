@@ -51,6 +51,8 @@ constinit DataBuffer fBuffer;
 void CreateRenderBuffers() {
     sceneBitmap.Resize(panelSide, panelSide);
     sceneBitmap.brushColor = 0xFFFFFF;
+    // A new picture shows its white brush until the first drawing, not black.
+    sceneBitmap.Fill(sceneBitmap.Extent(), SwapRedBlue(sceneBitmap.brushColor));
     ResizeRenderBuffers(panelSide);
 }
 

@@ -53,6 +53,8 @@ TEST_F(RenderBuffers, StartUpGivesPanelSizedZeroBuffersAndWhiteBrush) {
     EXPECT_EQ(sceneBitmap.Width(), 496);
     EXPECT_EQ(sceneBitmap.Height(), 496);
     EXPECT_EQ(sceneBitmap.brushColor, 0xFFFFFFu);
+    EXPECT_EQ(sceneBitmap(0, 0), 0xFFFFFFu);
+    EXPECT_EQ(sceneBitmap(495, 495), 0xFFFFFFu);
     EXPECT_EQ(drawRect, (TRect{0, 0, 496, 496}));
     for (const Raster<float>* b : {&zBuffer, &fBuffer}) {
         ASSERT_EQ(b->Width(), 496);
