@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <iterator>
+#include <string>
 
 #include "app/FQuelvarin.h"
 #include "app/NumberFormat.h"
