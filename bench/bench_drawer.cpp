@@ -11,21 +11,14 @@
 
 namespace {
 
-Vector3 V3(double a, double b, double c) {
-    Vector3 v;
-    v[1] = a;
-    v[2] = b;
-    v[3] = c;
-    return v;
-}
 
 // A second fundamental form with every component in play: a Veronese that
 // folds over itself and fills most of the picture.
 SecondFundamentalForm GenericForm() {
     SecondFundamentalForm ff;
-    const Vector3 B[3][3] = {{V3(1.2, 0.3, -0.4), V3(0.4, 0.2, 0.1), V3(-0.3, 0.5, 0.2)},
-                             {V3(0.4, 0.2, 0.1), V3(-0.5, 0.9, 0.2), V3(0.2, -0.1, 0.6)},
-                             {V3(-0.3, 0.5, 0.2), V3(0.2, -0.1, 0.6), V3(0.1, -0.6, 1.1)}};
+    const Vector3 B[3][3] = {{Vector3(1.2, 0.3, -0.4), Vector3(0.4, 0.2, 0.1), Vector3(-0.3, 0.5, 0.2)},
+                             {Vector3(0.4, 0.2, 0.1), Vector3(-0.5, 0.9, 0.2), Vector3(0.2, -0.1, 0.6)},
+                             {Vector3(-0.3, 0.5, 0.2), Vector3(0.2, -0.1, 0.6), Vector3(0.1, -0.6, 1.1)}};
     for (int a = 1; a <= 3; ++a) {
         for (int b = 1; b <= 3; ++b) {
             for (int k = 1; k <= 3; ++k) ff.bb(a, b, k) = B[a - 1][b - 1][k];

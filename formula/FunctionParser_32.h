@@ -126,12 +126,10 @@ public:
     IntegralDataList2 intList2;     // two-variable integral tables
     int lastIntegral1 = 0;          // last one-variable integral of this compile, -1 for none
     int lastIntegral2 = 0;          // the same for two-variable integrals
-    int maxJ = 0;                   // kept for the record layout; not used
     int argNum = 0;                 // number of variables
     int parNum = 0;                 // number of parameters
     std::string actorList;          // the postfix text
     int lengthActorList = 0;        // length of actorList
-    int waitingInApplStack = 0;     // set to 0 when code generation starts; not read
     std::string usedVarsAndParams;  // letters the formula names, each once
     RealFunction V = nullptr;       // the compiled value function, inside VBlock
 

@@ -41,7 +41,6 @@ void TFunctionParser_32::InstallCode(const std::string& code, std::shared_ptr<vo
 // evaluator's functions, which generate the integral calls.
 void TFunctionParser_32::GenerateCode() {
     V = nullptr;
-    waitingInApplStack = 0;
     fCode.clear();
     emptyRegisters = 8;
     X87Emitter code(fCode);

@@ -10,6 +10,11 @@
 template <int N>
 struct VectorN {
     std::array<double, N> e{};
+    constexpr VectorN() = default;
+    // All N components at once: Vector3(x, y, z).
+    template <typename... T>
+        requires(sizeof...(T) == N)
+    constexpr VectorN(T... components) : e{static_cast<double>(components)...} {}
     double& operator[](int i) { return e[i - 1]; }
     const double& operator[](int i) const { return e[i - 1]; }
     bool operator==(const VectorN&) const = default;

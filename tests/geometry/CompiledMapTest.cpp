@@ -15,14 +15,6 @@ namespace {
 
 using namespace testmaps;
 
-Vector3 V3(double a, double b, double c)
-{
-    Vector3 v;
-    v[1] = a;
-    v[2] = b;
-    v[3] = c;
-    return v;
-}
 
 void Compile(const std::array<std::string, 6>& formulas)
 {
@@ -62,12 +54,12 @@ TEST(CompiledMap, AgreesWithTheIndependentDerivatives)
         Vector3 p;
     };
     const std::vector<Case> cases = {
-        {"default map", {"u", "v", "w", "u^2+v^2-w^2", "u^2-v^2+w^2", "u*v*w"}, DefaultMap, V3(0.1, -0.2, 0)},
+        {"default map", {"u", "v", "w", "u^2+v^2-w^2", "u^2-v^2+w^2", "u*v*w"}, DefaultMap, Vector3(0.1, -0.2, 0)},
         {"default map elsewhere", {"u", "v", "w", "u^2+v^2-w^2", "u^2-v^2+w^2", "u*v*w"}, DefaultMap,
-         V3(0.7, 0.35, -0.45)},
-        {"three parabolas", {"u", "v", "w", "u^2", "v^2", "w^2"}, Parabolas, V3(0.3, -0.2, 0.5)},
+         Vector3(0.7, 0.35, -0.45)},
+        {"three parabolas", {"u", "v", "w", "u^2", "v^2", "w^2"}, Parabolas, Vector3(0.3, -0.2, 0.5)},
         {"flat torus", {"cos(u)", "sin(u)", "cos(v)", "sin(v)", "cos(w)", "sin(w)"}, FlatTorus,
-         V3(0.4, 1.1, -2.0)},
+         Vector3(0.4, 1.1, -2.0)},
     };
     TMapR3R6 map(50, {});
     for (const auto& c : cases) {
@@ -94,16 +86,16 @@ TEST(CompiledMap, SingularPointCallsBackAfterClearingTheStatus)
     std::vector<std::string> events;
     TMapR3R6 map(50, {[&] { events.push_back("clear"); }, [&] { events.push_back("wash"); }});
     Compile({"u", "v", "w^3", "0", "0", "0"});
-    EXPECT_TRUE(map.ComputeVeroneseData(V3(0.1, 0.2, 0.5), 50));
+    EXPECT_TRUE(map.ComputeVeroneseData(Vector3(0.1, 0.2, 0.5), 50));
     const VeroneseDrawingData before = map;
-    EXPECT_FALSE(map.ComputeVeroneseData(V3(0.1, 0.2, 0.0), 50));
+    EXPECT_FALSE(map.ComputeVeroneseData(Vector3(0.1, 0.2, 0.0), 50));
     EXPECT_EQ(events, (std::vector<std::string>{"clear", "clear", "wash"}));
     EXPECT_EQ(map.bb, before.bb);
     EXPECT_EQ(map.meanCurv, before.meanCurv);
     EXPECT_EQ(map.min3DNorm, before.min3DNorm);
     EXPECT_EQ(map.max3DNorm, before.max3DNorm);
     double value = 7;
-    EXPECT_FALSE(map.NormOfH(V3(0.1, 0.2, 0.0), value));
+    EXPECT_FALSE(map.NormOfH(Vector3(0.1, 0.2, 0.0), value));
     EXPECT_EQ(value, 7);
 }
 

@@ -15,14 +15,6 @@ namespace {
 
 using namespace testmaps;
 
-Vector3 V3(double a, double b, double c)
-{
-    Vector3 v;
-    v[1] = a;
-    v[2] = b;
-    v[3] = c;
-    return v;
-}
 
 double MaxAbs(const Vector6& v)
 {
@@ -63,7 +55,7 @@ struct Expected {
 // Coordinates of a six-space vector of the normal space in the frame nn.
 Vector3 InFrame(const Vector6x3& nn, const Vector6& v)
 {
-    return V3(Dot6(v, nn[1]), Dot6(v, nn[2]), Dot6(v, nn[3]));
+    return Vector3(Dot6(v, nn[1]), Dot6(v, nn[2]), Dot6(v, nn[3]));
 }
 
 struct MapCase {
@@ -75,12 +67,12 @@ struct MapCase {
 std::vector<MapCase> RegularCases()
 {
     return {
-        {"flat", Flat, V3(0.3, -0.2, 0.5)},
-        {"three parabolas", Parabolas, V3(0.3, -0.2, 0.5)},
-        {"flat torus", FlatTorus, V3(0.4, 1.1, -2.0)},
-        {"sphere graph", SphereGraph, V3(0.3, -0.4, 0.5)},
-        {"default map", DefaultMap, V3(0.1, -0.2, 0.0)},
-        {"default map elsewhere", DefaultMap, V3(0.7, 0.35, -0.45)},
+        {"flat", Flat, Vector3(0.3, -0.2, 0.5)},
+        {"three parabolas", Parabolas, Vector3(0.3, -0.2, 0.5)},
+        {"flat torus", FlatTorus, Vector3(0.4, 1.1, -2.0)},
+        {"sphere graph", SphereGraph, Vector3(0.3, -0.4, 0.5)},
+        {"default map", DefaultMap, Vector3(0.1, -0.2, 0.0)},
+        {"default map elsewhere", DefaultMap, Vector3(0.7, 0.35, -0.45)},
     };
 }
 
@@ -161,7 +153,7 @@ TEST(PointPipeline, FramesOfCoordinateSubspaces)
         Vector6x3 xp, tt, nn;
         Vector6x33 xs;
         matrix33 gg, ttc;
-        PointDerivativesFromSecondD(V3(0.5, -1, 2), SourceOf(c.f), xx, xp, xs);
+        PointDerivativesFromSecondD(Vector3(0.5, -1, 2), SourceOf(c.f), xx, xp, xs);
         ComputeCoeffsFFF(xp, gg);
         ASSERT_TRUE(ComputeOrthonormalTangentBasis(xp, gg, tt, ttc));
         DefineOrthonormalNormalBasis(tt, nn);
@@ -179,11 +171,11 @@ TEST(PointPipeline, FramesOfCoordinateSubspaces)
 TEST(PointPipeline, DependentPartialDerivativesHaveNoFrame)
 {
     const std::vector<MapCase> cases = {
-        {"w missing", [](HD u, HD v, HD) { return std::array<HD, 6>{u, v, 0, 0, 0, 0}; }, V3(0.1, 0.2, 0.3)},
-        {"cube in w at w = 0", CubeInW, V3(0.1, 0.2, 0.0)},
-        {"u missing", [](HD, HD v, HD w) { return std::array<HD, 6>{v, w, v * w, 0, 0, 0}; }, V3(0.1, 0.2, 0.3)},
+        {"w missing", [](HD u, HD v, HD) { return std::array<HD, 6>{u, v, 0, 0, 0, 0}; }, Vector3(0.1, 0.2, 0.3)},
+        {"cube in w at w = 0", CubeInW, Vector3(0.1, 0.2, 0.0)},
+        {"u missing", [](HD, HD v, HD w) { return std::array<HD, 6>{v, w, v * w, 0, 0, 0}; }, Vector3(0.1, 0.2, 0.3)},
         {"parallel partials", [](HD u, HD v, HD w) { return std::array<HD, 6>{u + v, u + v, w, 0, 0, 0}; },
-         V3(0.1, 0.2, 0.3)},
+         Vector3(0.1, 0.2, 0.3)},
     };
     for (const auto& c : cases) {
         Vector6 xx;
@@ -241,14 +233,14 @@ TEST_F(MapTest, InvariantsOfMapsWithKnownCurvature)
     const double r3 = std::sqrt(3.0);
     const double e5 = 4 * std::sqrt(5.0) / 3;
     const std::vector<Case> cases = {
-        {"flat", Flat, V3(0.3, -0.2, 0.5), 0, 0, 0, 0},
-        {"three parabolas at 0", Parabolas, V3(0, 0, 0), 3, 2, 2 / r3, 2},
+        {"flat", Flat, Vector3(0.3, -0.2, 0.5), 0, 0, 0, 0},
+        {"three parabolas at 0", Parabolas, Vector3(0, 0, 0), 3, 2, 2 / r3, 2},
         {"B11 = B33, B22 = 0",
          [](HD u, HD v, HD w) { return std::array<HD, 6>{u, v, w, 2 * u * u + 2 * w * w, u * u + w * w, 0}; },
-         V3(0, 0, 0), 1, 1, e5, e5},
-        {"flat torus", FlatTorus, V3(0.4, 1.1, -2.0), 3, 2, 1 / r3, 1},
-        {"umbilic sphere graph of radius 2", SphereGraph, V3(0.3, -0.4, 0.5), 1, 0, 0.5, 0.5},
-        {"default map", DefaultMap, V3(0.1, -0.2, 0.0), 3, 3, -1, -1},
+         Vector3(0, 0, 0), 1, 1, e5, e5},
+        {"flat torus", FlatTorus, Vector3(0.4, 1.1, -2.0), 3, 2, 1 / r3, 1},
+        {"umbilic sphere graph of radius 2", SphereGraph, Vector3(0.3, -0.4, 0.5), 1, 0, 0.5, 0.5},
+        {"default map", DefaultMap, Vector3(0.1, -0.2, 0.0), 3, 3, -1, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -287,7 +279,7 @@ TEST_F(MapTest, DefaultMapSpansTheWholeNormalSpace)
 {
     // Independent check of the ranks claimed above: some three of the
     // Veronese directions have a Gram determinant far from 0.
-    const Expected ex(DefaultMap, V3(0.1, -0.2, 0.0));
+    const Expected ex(DefaultMap, Vector3(0.1, -0.2, 0.0));
     std::array<Vector6, 5> v;
     for (int i = 1; i <= 6; ++i) {
         v[0][i] = (ex.II[0][0][i] + ex.II[1][1][i] - 2 * ex.II[2][2][i]) / 4;
@@ -316,7 +308,7 @@ TEST_F(MapTest, VeroneseBoxIsThatOfTheSamples)
         Use(c.f);
         ASSERT_TRUE(map.ComputeVeroneseData(c.p, 50));
         const Expected ex(c.f, c.p);
-        Vector3 lo = V3(1e20, 1e20, 1e20), hi = V3(-1e20, -1e20, -1e20);
+        Vector3 lo = Vector3(1e20, 1e20, 1e20), hi = Vector3(-1e20, -1e20, -1e20);
         for (int i = 0; i <= 20; ++i)
             for (int j = 0; j <= 20; ++j) {
                 const Vector3 v = InFrame(map.nn, ex.VeroneseMinusH(i * std::numbers::pi / 20, j * std::numbers::pi / 20));
@@ -332,8 +324,8 @@ TEST_F(MapTest, VeroneseBoxIsThatOfTheSamples)
     }
     // A single parabola: the first component of V - H is 2 sin^2 t cos^2 s - 2/3.
     Use(OneParabola);
-    ASSERT_TRUE(map.ComputeVeroneseData(V3(0, 0, 0), 50));
-    const Vector3 lo = V3(-2.0 / 3, 0, 0), hi = V3(4.0 / 3, 0, 0);
+    ASSERT_TRUE(map.ComputeVeroneseData(Vector3(0, 0, 0), 50));
+    const Vector3 lo = Vector3(-2.0 / 3, 0, 0), hi = Vector3(4.0 / 3, 0, 0);
     for (int k = 1; k <= 3; ++k) {
         EXPECT_NEAR(map.min3DNorm[k], lo[k], 1e-15);
         EXPECT_NEAR(map.max3DNorm[k], hi[k], 1e-15);
@@ -342,14 +334,14 @@ TEST_F(MapTest, VeroneseBoxIsThatOfTheSamples)
 
 TEST_F(MapTest, VeroneseMeshPositionsAndNormals)
 {
-    const Vector3 p = V3(0.7, 0.35, -0.45);
+    const Vector3 p = Vector3(0.7, 0.35, -0.45);
     Use(DefaultMap);
     const int grid = 12;
     ASSERT_TRUE(map.ComputeVeroneseData(p, grid));
     const Expected ex(DefaultMap, p);
     pointData sentinel;
-    sentinel.proj = V3(7, 7, 7);
-    sentinel.projF = V3(8, 8, 8);
+    sentinel.proj = Vector3(7, 7, 7);
+    sentinel.projF = Vector3(8, 8, 8);
     sentinel.c3 = 9;
     sentinel.key = {10, 11};
     sentinel.inside = true;
@@ -394,7 +386,7 @@ TEST_F(MapTest, SingularVerticesOfTheVeroneseGetANormalNearby)
     // pole t = 0 lie on one line, as they do at t = pi/2, s = 0.
     Use(DefaultMap);
     const int grid = 12;
-    ASSERT_TRUE(map.ComputeVeroneseData(V3(0.1, -0.2, 0.0), grid));
+    ASSERT_TRUE(map.ComputeVeroneseData(Vector3(0.1, -0.2, 0.0), grid));
     pointDataGrid pd(grid + 1, std::vector<pointData>(grid + 1));
     map.ComputeVeroneseVertexes(pd);
     for (const auto& row : pd)
@@ -409,7 +401,7 @@ TEST_F(MapTest, FlatMapHasAPointVeroneseWithoutNormals)
 {
     Use(Flat);
     const int grid = 6;
-    ASSERT_TRUE(map.ComputeVeroneseData(V3(0.2, 0.1, -0.3), grid));
+    ASSERT_TRUE(map.ComputeVeroneseData(Vector3(0.2, 0.1, -0.3), grid));
     EXPECT_EQ(map.bb, matrix333{});
     EXPECT_EQ(map.meanCurv, Vector3{});
     EXPECT_EQ(map.min3DNorm, Vector3{});
@@ -431,7 +423,7 @@ TEST_F(MapTest, FlatMapHasAPointVeroneseWithoutNormals)
 TEST_F(MapTest, VeroneseMeshMustHaveTheMeshSize)
 {
     Use(DefaultMap);
-    ASSERT_TRUE(map.ComputeVeroneseData(V3(0.1, -0.2, 0.0), 10));
+    ASSERT_TRUE(map.ComputeVeroneseData(Vector3(0.1, -0.2, 0.0), 10));
     pointDataGrid fewRows(10, std::vector<pointData>(11));
     EXPECT_THROW(map.ComputeVeroneseVertexes(fewRows), Exception);
     pointDataGrid shortRow(11, std::vector<pointData>(11));
@@ -439,12 +431,12 @@ TEST_F(MapTest, VeroneseMeshMustHaveTheMeshSize)
     EXPECT_THROW(map.ComputeVeroneseVertexes(shortRow), Exception);
     pointDataGrid larger(12, std::vector<pointData>(12));
     EXPECT_NO_THROW(map.ComputeVeroneseVertexes(larger));
-    EXPECT_THROW(map.ComputeVeroneseData(V3(0.1, -0.2, 0.0), 0), Exception);
+    EXPECT_THROW(map.ComputeVeroneseData(Vector3(0.1, -0.2, 0.0), 0), Exception);
 }
 
 TEST_F(MapTest, AGridChangeRebuildsTheMeshAngles)
 {
-    const Vector3 p = V3(0.1, -0.2, 0.0);
+    const Vector3 p = Vector3(0.1, -0.2, 0.0);
     Use(DefaultMap);
     const Expected ex(DefaultMap, p);
     for (int grid : {50, 7, 9}) {
@@ -459,14 +451,14 @@ TEST_F(MapTest, AGridChangeRebuildsTheMeshAngles)
 
 TEST_F(MapTest, SingularPointKeepsTheDrawingData)
 {
-    const Vector3 good = V3(0.1, -0.2, 0.0);
+    const Vector3 good = Vector3(0.1, -0.2, 0.0);
     Use(DefaultMap);
     ASSERT_TRUE(map.ComputeVeroneseData(good, 50));
     EXPECT_EQ(events, std::vector<std::string>{"clear"});
     const VeroneseDrawingData before = DrawingData();
 
     Use(CubeInW);
-    const Vector3 singular = V3(0.1, 0.2, 0.0);
+    const Vector3 singular = Vector3(0.1, 0.2, 0.0);
     EXPECT_FALSE(map.ComputeVeroneseData(singular, 50));
     EXPECT_EQ(events, (std::vector<std::string>{"clear", "clear", "wash"}));
     ExpectSameDrawingData(DrawingData(), before);
@@ -487,14 +479,14 @@ TEST_F(MapTest, SingularPointKeepsTheDrawingData)
 TEST_F(MapTest, InvariantsLeaveTheDrawingDataAlone)
 {
     Use(DefaultMap);
-    ASSERT_TRUE(map.ComputeVeroneseData(V3(0.1, -0.2, 0.0), 50));
+    ASSERT_TRUE(map.ComputeVeroneseData(Vector3(0.1, -0.2, 0.0), 50));
     const VeroneseDrawingData before = DrawingData();
     int secFF, veron;
     double h, en, value;
     Use(Parabolas);
-    ASSERT_TRUE(map.ComputeVeroneseInvariants(V3(0.5, 0.5, 0.5), secFF, veron, h, en));
-    ASSERT_TRUE(map.NormOfH(V3(0.5, 0.1, 0.5), value));
-    ASSERT_TRUE(map.MeanCurvEnergy(V3(0.2, 0.5, 0.5), value));
+    ASSERT_TRUE(map.ComputeVeroneseInvariants(Vector3(0.5, 0.5, 0.5), secFF, veron, h, en));
+    ASSERT_TRUE(map.NormOfH(Vector3(0.5, 0.1, 0.5), value));
+    ASSERT_TRUE(map.MeanCurvEnergy(Vector3(0.2, 0.5, 0.5), value));
     ExpectSameDrawingData(DrawingData(), before);
 }
 
@@ -524,8 +516,8 @@ TEST_F(MapTest, NonFiniteDataAreTreatedAsASingularPoint)
              return std::array<HD, 6>{u, v, w, big * u * u, big * v * v, big * big * w * w};
          })},
     };
-    const Vector3 good = V3(0.1, -0.2, 0.0);
-    const Vector3 p = V3(0.3, 0.2, 0.1);
+    const Vector3 good = Vector3(0.1, -0.2, 0.0);
+    const Vector3 p = Vector3(0.3, 0.2, 0.1);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         events.clear();
@@ -546,7 +538,7 @@ TEST_F(MapTest, NonFiniteDataAreTreatedAsASingularPoint)
 
 TEST_F(MapTest, SecondFFIsTheShiftedVeronesePoint)
 {
-    const Vector3 p = V3(0.1, -0.2, 0.0);
+    const Vector3 p = Vector3(0.1, -0.2, 0.0);
     Use(DefaultMap);
     ASSERT_TRUE(map.ComputeVeroneseData(p, 50));
     const Expected ex(DefaultMap, p);
@@ -564,8 +556,8 @@ TEST_F(MapTest, FocalLocusFunctionAndGradient)
 {
     // Three parabolas at 0: B^k = 2 e_k e_k^T, so the function is prod (2 u_k - 1).
     Use(Parabolas);
-    ASSERT_TRUE(map.ComputeVeroneseData(V3(0, 0, 0), 50));
-    const Vector3 u = V3(0.3, -1.25, 2.0);
+    ASSERT_TRUE(map.ComputeVeroneseData(Vector3(0, 0, 0), 50));
+    const Vector3 u = Vector3(0.3, -1.25, 2.0);
     const double f1 = 2 * u[1] - 1, f2 = 2 * u[2] - 1, f3 = 2 * u[3] - 1;
     EXPECT_DOUBLE_EQ(map.FocalLocusFunction(u), f1 * f2 * f3);
     const Vector3 g = map.FocalLocusFunctionGrad(u);
@@ -575,7 +567,7 @@ TEST_F(MapTest, FocalLocusFunctionAndGradient)
 
     // The default map: the gradient against central differences.
     Use(DefaultMap);
-    ASSERT_TRUE(map.ComputeVeroneseData(V3(0.1, -0.2, 0.0), 50));
+    ASSERT_TRUE(map.ComputeVeroneseData(Vector3(0.1, -0.2, 0.0), 50));
     const double h = 1e-6;
     Vector3 numeric;
     for (int k = 1; k <= 3; ++k) {

@@ -10,20 +10,12 @@
 
 namespace {
 
-Vector3 V3(double a, double b, double c)
-{
-    Vector3 v;
-    v[1] = a;
-    v[2] = b;
-    v[3] = c;
-    return v;
-}
 
 TEST(VectorAlgebra, SumsAreAccumulatedInExtendedPrecision)
 {
     // In plain double arithmetic 1e16 + 1 rounds back to 1e16 and these sums give 0.
-    const Vector3 a = V3(1e16, 1.0, -1e16);
-    const Vector3 ones = V3(1.0, 1.0, 1.0);
+    const Vector3 a = Vector3(1e16, 1.0, -1e16);
+    const Vector3 ones = Vector3(1.0, 1.0, 1.0);
     EXPECT_EQ(Dot3(a, ones), 1.0);
     Vector6 b;
     Vector6 c;
@@ -44,25 +36,25 @@ TEST(VectorAlgebra, SumsAreAccumulatedInExtendedPrecision)
 
 TEST(VectorAlgebra, NormsAndDistance)
 {
-    EXPECT_EQ(SqrNorm3(V3(1, 2, 2)), 9.0);
-    EXPECT_EQ(Norm3(V3(1, 2, 2)), 3.0);
-    EXPECT_EQ(Distance3(V3(1, 1, 1), V3(2, 3, 3)), 3.0);
+    EXPECT_EQ(SqrNorm3(Vector3(1, 2, 2)), 9.0);
+    EXPECT_EQ(Norm3(Vector3(1, 2, 2)), 3.0);
+    EXPECT_EQ(Distance3(Vector3(1, 1, 1), Vector3(2, 3, 3)), 3.0);
     Vector6 a;
     for (int i = 1; i <= 6; ++i) a[i] = i;
     EXPECT_EQ(SqrNorm6(a), 91.0);
     EXPECT_EQ(Norm6(a), std::sqrt(91.0));
     // Squares of 1e200 overflow double but not the extended accumulator.
     const double big = std::ldexp(1.0, 600);
-    EXPECT_EQ(Norm3(V3(3 * big, 4 * big, 0)), 5 * big);
+    EXPECT_EQ(Norm3(Vector3(3 * big, 4 * big, 0)), 5 * big);
 }
 
 TEST(VectorAlgebra, CrossProductsMayWriteIntoAnInput)
 {
-    const Vector3 a = V3(1, 2, 3);
-    const Vector3 b = V3(-2, 0.5, 4);
+    const Vector3 a = Vector3(1, 2, 3);
+    const Vector3 b = Vector3(-2, 0.5, 4);
     Vector3 expected;
     CrossProduct(a, b, expected);
-    EXPECT_EQ(expected, V3(6.5, -10, 4.5));
+    EXPECT_EQ(expected, Vector3(6.5, -10, 4.5));
 
     Vector3 x = a;
     CrossProduct(x, b, x);
@@ -81,7 +73,7 @@ TEST(VectorAlgebra, NormalizedCrossProductOfPerpendicularUnitsIsThePlainCrossPro
 {
     const double c = std::sqrt(0.5);
     const std::vector<std::pair<Vector3, Vector3>> pairs = {
-        {V3(1, 0, 0), V3(0, 1, 0)}, {V3(0, 0, 1), V3(1, 0, 0)}, {V3(c, c, 0), V3(0, 0, -1)}};
+        {Vector3(1, 0, 0), Vector3(0, 1, 0)}, {Vector3(0, 0, 1), Vector3(1, 0, 0)}, {Vector3(c, c, 0), Vector3(0, 0, -1)}};
     for (const auto& [a, b] : pairs) {
         Vector3 plain;
         Vector3 unit;
@@ -98,9 +90,9 @@ TEST(VectorAlgebra, NormalizedCrossProductMarksDegenerateResults)
         Vector3 a, b;
     };
     const std::vector<Case> cases = {
-        {V3(1, 2, 3), V3(2, 4, 6)},           // parallel: a x b = 0 exactly
-        {V3(0, 0, 0), V3(1, 2, 3)},           // zero vector
-        {V3(std::ldexp(1.0, -35), 0, 0), V3(0, 0, std::ldexp(1.0, -35))},  // |a x b| < 1e-21
+        {Vector3(1, 2, 3), Vector3(2, 4, 6)},           // parallel: a x b = 0 exactly
+        {Vector3(0, 0, 0), Vector3(1, 2, 3)},           // zero vector
+        {Vector3(std::ldexp(1.0, -35), 0, 0), Vector3(0, 0, std::ldexp(1.0, -35))},  // |a x b| < 1e-21
     };
     for (const auto& c : cases) {
         Vector3 plain;
@@ -114,8 +106,8 @@ TEST(VectorAlgebra, NormalizedCrossProductMarksDegenerateResults)
     }
     // Just above the threshold the result is a true unit vector.
     Vector3 n;
-    NormalizedCrossProduct(V3(std::ldexp(1.0, -30), 0, 0), V3(0, std::ldexp(1.0, -30), 0), n);
-    EXPECT_EQ(n, V3(0, 0, 1));
+    NormalizedCrossProduct(Vector3(std::ldexp(1.0, -30), 0, 0), Vector3(0, std::ldexp(1.0, -30), 0), n);
+    EXPECT_EQ(n, Vector3(0, 0, 1));
 }
 
 TEST(VectorAlgebra, Determinant33)

@@ -9,15 +9,8 @@
 
 namespace {
 
-Vector3 V3(double a, double b, double c) {
-    Vector3 v;
-    v[1] = a;
-    v[2] = b;
-    v[3] = c;
-    return v;
-}
 
-Vector3 Plus(const Vector3& a, double s, const Vector3& b) { return V3(a[1] + s * b[1], a[2] + s * b[2], a[3] + s * b[3]); }
+Vector3 Plus(const Vector3& a, double s, const Vector3& b) { return Vector3(a[1] + s * b[1], a[2] + s * b[2], a[3] + s * b[3]); }
 
 // Every field of both cameras, so that "the same camera" can be compared whole.
 std::vector<double> CameraFields(const TDrawParamSurf& d) {
@@ -42,7 +35,7 @@ TEST(CameraFit, StartCameraFitsTheUnitBoxToNinetyFivePercent) {
     const double dist = 7 * std::sqrt(3.0);
     EXPECT_DOUBLE_EQ(d.span3D, 2 * std::sqrt(3.0));
     EXPECT_DOUBLE_EQ(d.dist, dist);
-    EXPECT_EQ(d.viewPoint, V3(d.dist, 0, 0));
+    EXPECT_EQ(d.viewPoint, Vector3(d.dist, 0, 0));
     EXPECT_EQ(d.cx, 248);
     EXPECT_EQ(d.cy, 248);
     // The nearest face, at depth dist - 1, spans 2 / (dist - 1) at scale 1.
@@ -50,21 +43,21 @@ TEST(CameraFit, StartCameraFitsTheUnitBoxToNinetyFivePercent) {
     EXPECT_NEAR(extent, 0.17979, 1e-5);
     EXPECT_NEAR(d.c0, 496 * 0.95 / (extent + 1e-6), 1e-9);
     EXPECT_NEAR(d.c0, 2620.88, 0.01);
-    const Vector3 centre = d.ProjectToPaneRealAndInv(V3(0, 0, 0));
+    const Vector3 centre = d.ProjectToPaneRealAndInv(Vector3(0, 0, 0));
     EXPECT_DOUBLE_EQ(centre[1], 248);
     EXPECT_DOUBLE_EQ(centre[2], 248);
     EXPECT_DOUBLE_EQ(centre[3], 1 / dist);
     // The second axis points right and the third up in the picture.
-    EXPECT_GT(d.ProjectToPaneRealAndInv(V3(0, 1, 0))[1], 248);
-    EXPECT_LT(d.ProjectToPaneRealAndInv(V3(0, 0, 1))[2], 248);
+    EXPECT_GT(d.ProjectToPaneRealAndInv(Vector3(0, 1, 0))[1], 248);
+    EXPECT_LT(d.ProjectToPaneRealAndInv(Vector3(0, 0, 1))[2], 248);
 }
 
 TEST(CameraFit, FitOfAKnownBoxGivesItsCentreAndZoom) {
     TDrawParamSurf d;
     // A flat box: extent 4 along the second axis, 1 along the third.
-    d.ReceiveBasicData(V3(-1, 1, -0.5), V3(3, 5, 0.5), V3(0, 0, 0), 10, 300);
+    d.ReceiveBasicData(Vector3(-1, 1, -0.5), Vector3(3, 5, 0.5), Vector3(0, 0, 0), 10, 300);
     d.InitializeCameras(300);
-    EXPECT_EQ(d.ctr3DRed, V3(1, 3, 0));
+    EXPECT_EQ(d.ctr3DRed, Vector3(1, 3, 0));
     EXPECT_DOUBLE_EQ(d.span3D, std::sqrt(16 + 16 + 1.0));
     const Vector3 centre = d.ProjectToPaneRealAndInv(d.ctr3DRed);
     EXPECT_DOUBLE_EQ(centre[1], 150);
@@ -76,7 +69,7 @@ TEST(CameraFit, FitOfAKnownBoxGivesItsCentreAndZoom) {
     for (double a : {-1.0, 3.0}) {
         for (double b : {1.0, 5.0}) {
             for (double c : {-0.5, 0.5}) {
-                const double X = d.ProjectToPaneRealAndInv(V3(a, b, c))[1];
+                const double X = d.ProjectToPaneRealAndInv(Vector3(a, b, c))[1];
                 minX = std::min(minX, X);
                 maxX = std::max(maxX, X);
             }
@@ -87,7 +80,7 @@ TEST(CameraFit, FitOfAKnownBoxGivesItsCentreAndZoom) {
 
 TEST(CameraFit, RefitOfAnUnchangedBoxGivesTheSameCamera) {
     TDrawParamSurf d;
-    d.ReceiveBasicData(V3(-0.3, -2, 0.1), V3(1.7, 0.5, 0.9), V3(0.2, 0.1, 0), 20, 496);
+    d.ReceiveBasicData(Vector3(-0.3, -2, 0.1), Vector3(1.7, 0.5, 0.9), Vector3(0.2, 0.1, 0), 20, 496);
     d.FrameFromViewPoint(496);
     d.FrameFromFocus(496);
     const std::vector<double> before = CameraFields(d);
@@ -99,13 +92,13 @@ TEST(CameraFit, RefitOfAnUnchangedBoxGivesTheSameCamera) {
 TEST(CameraFit, LightMapCoversTheCellsWithTheMaximumCornerAtTheSide) {
     for (int w : {496, 1000}) {
         TDrawParamSurf d;
-        d.ReceiveBasicData(V3(-2, -1, -0.25), V3(1, 0.5, 1.5), V3(0, 0, 0), 10, w);
+        d.ReceiveBasicData(Vector3(-2, -1, -0.25), Vector3(1, 0.5, 1.5), Vector3(0, 0, 0), 10, w);
         d.InitializeCameras(w);
         double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
         for (double a : {d.min3DRed[1], d.max3DRed[1]}) {
             for (double b : {d.min3DRed[2], d.max3DRed[2]}) {
                 for (double c : {d.min3DRed[3], d.max3DRed[3]}) {
-                    const Vector3 p = d.ProjectToFocusPlaneRealAndDist(V3(a, b, c));
+                    const Vector3 p = d.ProjectToFocusPlaneRealAndDist(Vector3(a, b, c));
                     minX = std::min(minX, p[1]);
                     maxX = std::max(maxX, p[1]);
                     minY = std::min(minY, p[2]);
@@ -126,15 +119,15 @@ TEST(CameraFit, UmbilicPointBoxIsPaddedSoTheFitStaysFinite) {
         Vector3 meanCurv;
         double halfSide;
     };
-    for (const Case& c : {Case{V3(2, 0, 0), 2.0}, Case{V3(0, 0, 0), 1.0}}) {
+    for (const Case& c : {Case{Vector3(2, 0, 0), 2.0}, Case{Vector3(0, 0, 0), 1.0}}) {
         TDrawParamSurf d;
-        d.ReceiveBasicData(V3(0, 0, 0), V3(0, 0, 0), c.meanCurv, 10, 496);
+        d.ReceiveBasicData(Vector3(0, 0, 0), Vector3(0, 0, 0), c.meanCurv, 10, 496);
         d.InitializeCameras(496);
-        EXPECT_EQ(d.min3DRed, V3(-c.halfSide, -c.halfSide, -c.halfSide));
-        EXPECT_EQ(d.max3DRed, V3(c.halfSide, c.halfSide, c.halfSide));
+        EXPECT_EQ(d.min3DRed, Vector3(-c.halfSide, -c.halfSide, -c.halfSide));
+        EXPECT_EQ(d.max3DRed, Vector3(c.halfSide, c.halfSide, c.halfSide));
         for (double f : CameraFields(d)) EXPECT_TRUE(std::isfinite(f));
         EXPECT_GT(d.dist, 0);
-        const Vector3 centre = d.ProjectToPaneRealAndInv(V3(0, 0, 0));
+        const Vector3 centre = d.ProjectToPaneRealAndInv(Vector3(0, 0, 0));
         EXPECT_DOUBLE_EQ(centre[1], 248);
         EXPECT_DOUBLE_EQ(centre[2], 248);
     }
@@ -190,7 +183,7 @@ TEST(CameraManoeuvre, ZoomStepsRespectTheLimitsAndNeverReachZero) {
 
 TEST(CameraManoeuvre, RotationsKeepTheFrameOrthonormalAndTheEyeAtItsDistance) {
     TDrawParamSurf d;
-    d.ReceiveBasicData(V3(-1, -0.5, -2), V3(0.5, 1, 1), V3(0, 0, 0), 10, 496);
+    d.ReceiveBasicData(Vector3(-1, -0.5, -2), Vector3(0.5, 1, 1), Vector3(0, 0, 0), 10, 496);
     d.InitializeCameras(496);
     std::mt19937 rng(7);
     std::uniform_int_distribution<int> pixel(0, 495);
@@ -226,13 +219,13 @@ TEST(CameraManoeuvre, RotationTakesTheTrackballPointsOntoEachOther) {
     // new frame: they give p.
     const double qh = Dot3(q, d.vH), qv = Dot3(q, d.vV), qn = Dot3(q, d.vN);
     d.MoveViewPoint(from, to, TShiftState{});
-    const Vector3 image = Plus(Plus(Plus(V3(0, 0, 0), qh, d.vH), qv, d.vV), qn, d.vN);
+    const Vector3 image = Plus(Plus(Plus(Vector3(0, 0, 0), qh, d.vH), qv, d.vV), qn, d.vN);
     EXPECT_NEAR(Distance3(image, p), 0, 1e-12);
 }
 
 TEST(CameraManoeuvre, RotationBetweenEqualPositionsChangesNothing) {
     TDrawParamSurf d;
-    d.ReceiveBasicData(V3(-1, -1, -1), V3(1, 1, 1), V3(0, 0, 0), 10, 496);
+    d.ReceiveBasicData(Vector3(-1, -1, -1), Vector3(1, 1, 1), Vector3(0, 0, 0), 10, 496);
     const std::vector<double> before = CameraFields(d);
     d.MoveViewPoint({300, 120}, {300, 120}, TShiftState{});
     const std::vector<double> after = CameraFields(d);
@@ -258,7 +251,7 @@ TEST(CameraManoeuvre, AntipodalTrackballPointsAreSkipped) {
 
 TEST(CameraManoeuvre, PrintScalingMagnifiesThePictureAboutItsOrigin) {
     TDrawParamSurf d;
-    const Vector3 x = V3(0.3, -0.7, 0.4);
+    const Vector3 x = Vector3(0.3, -0.7, 0.4);
     const Vector3 screen = d.ProjectToPaneRealAndInv(x);
     const Vector3 lightBefore = d.ProjectToFocusPlaneRealAndDist(x);
     d.ScaleCoefficients(3000.0 / 496);

@@ -20,14 +20,6 @@ namespace {
 
 constexpr uint32_t background = 0xDDDDFF;
 
-Vector3 V3(double a, double b, double c)
-{
-    Vector3 v;
-    v[1] = a;
-    v[2] = b;
-    v[3] = c;
-    return v;
-}
 
 DomainCoordinates Box(const Vector3& lo, const Vector3& hi)
 {
@@ -43,14 +35,14 @@ TEST(DomainCoordinates, PixelsAndPointsCorrespond)
 {
     const double r2 = std::sqrt(2.0);
     for (const DomainCoordinates& box :
-         {Box(V3(-r2, -r2, -2), V3(r2, r2, 2)), Box(V3(0.1, -7, 3), V3(0.7, 1e-3, 3.3)),
-          Box(V3(-1, -1, -1), V3(1, 1, 1))}) {
+         {Box(Vector3(-r2, -r2, -2), Vector3(r2, r2, 2)), Box(Vector3(0.1, -7, 3), Vector3(0.7, 1e-3, 3.3)),
+          Box(Vector3(-1, -1, -1), Vector3(1, 1, 1))}) {
         EXPECT_EQ(box.U(0), box.min3D[1]);
         EXPECT_EQ(box.V(0), box.max3D[2]);
         EXPECT_EQ(box.W(0), box.min3D[3]);
         for (int X = 0; X < domainSide; ++X)
             for (int Y = 0; Y < domainSide; ++Y) {
-                const Vector2Int pixel = box.Pixel(V3(box.U(X), box.V(Y), 0));
+                const Vector2Int pixel = box.Pixel(Vector3(box.U(X), box.V(Y), 0));
                 ASSERT_EQ(pixel.x, X) << Y;
                 ASSERT_EQ(pixel.y, Y) << X;
             }
@@ -60,7 +52,7 @@ TEST(DomainCoordinates, PixelsAndPointsCorrespond)
 
 TEST(DomainCoordinates, MeterColumnOfTheMiddleOfTheRange)
 {
-    const DomainCoordinates box = Box(V3(-1, -1, -2), V3(1, 1, 2));
+    const DomainCoordinates box = Box(Vector3(-1, -1, -2), Vector3(1, 1, 2));
     // -2 + 75 * 4 / 151
     EXPECT_NEAR(box.W(75), -0.013245033112582781, 1e-17);
     EXPECT_EQ(box.U(112), 0.0);
@@ -71,7 +63,7 @@ TEST(DomainCoordinates, MeterColumnOfTheMiddleOfTheRange)
 TEST(DomainCoordinates, HalvesGoToTheEvenPixelAndFarPointsStayInRange)
 {
     // One unit of u or v per pixel.
-    const DomainCoordinates box = Box(V3(0, -224, 0), V3(224, 0, 151));
+    const DomainCoordinates box = Box(Vector3(0, -224, 0), Vector3(224, 0, 151));
     const struct {
         double u, v;
         int X, Y;
@@ -84,7 +76,7 @@ TEST(DomainCoordinates, HalvesGoToTheEvenPixelAndFarPointsStayInRange)
         {std::nan(""), std::nan(""), 0, 0},
     };
     for (const auto& c : cases) {
-        const Vector2Int pixel = box.Pixel(V3(c.u, c.v, 0));
+        const Vector2Int pixel = box.Pixel(Vector3(c.u, c.v, 0));
         EXPECT_EQ(pixel.x, c.X) << c.u;
         EXPECT_EQ(pixel.y, c.Y) << c.v;
     }
@@ -133,7 +125,7 @@ using Formulas = std::array<std::string, 6>;
 
 class DomainPictureTest : public DomainColours {
 protected:
-    void Compile(const Formulas& formulas, const Vector3& lo = V3(-1, -1, -1), const Vector3& hi = V3(1, 1, 1))
+    void Compile(const Formulas& formulas, const Vector3& lo = Vector3(-1, -1, -1), const Vector3& hi = Vector3(1, 1, 1))
     {
         const std::array<double, 3> a = {lo[1], lo[2], lo[3]}, b = {hi[1], hi[2], hi[3]};
         for (int k = 1; k <= 6; ++k) {
@@ -150,7 +142,7 @@ protected:
     }
 
     TMapR3R6 map{50, {}};
-    const DomainCoordinates unitBox = Box(V3(-1, -1, -1), V3(1, 1, 1));
+    const DomainCoordinates unitBox = Box(Vector3(-1, -1, -1), Vector3(1, 1, 1));
 };
 
 TEST_F(DomainPictureTest, FlatAndSingularMapsGiveUniformPictures)

@@ -14,13 +14,6 @@ using namespace drawer_test;
 constexpr int side = 496;
 constexpr uint32_t green = 0x00FF00;
 
-Vector3 V3(double a, double b, double c) {
-    Vector3 v;
-    v[1] = a;
-    v[2] = b;
-    v[3] = c;
-    return v;
-}
 
 // Signed area test: where (x, y) lies against the edge a -> b, in pixels.
 double EdgeDistance(const Vector3& a, const Vector3& b, double x, double y) {
@@ -38,12 +31,12 @@ TEST(DrawerPicture, ProductOfParabolasIsAFlatLitTriangleWithAffineInverseDepth) 
     // II(x, x) = 2 (x1^2, x2^2, x3^2), H = (2/3, 2/3, 2/3): the Veronese is
     // the triangle with corners 2 e_k - H, in the plane x1 + x2 + x3 = 0.
     const Vector3 H = scene.map.meanCurv;
-    const Vector3 corners[3] = {V3(2 - H[1], -H[2], -H[3]), V3(-H[1], 2 - H[2], -H[3]), V3(-H[1], -H[2], 2 - H[3])};
+    const Vector3 corners[3] = {Vector3(2 - H[1], -H[2], -H[3]), Vector3(-H[1], 2 - H[2], -H[3]), Vector3(-H[1], -H[2], 2 - H[3])};
     Vector3 pc[3];
     for (int k = 0; k < 3; ++k) pc[k] = drawer.ProjectToPaneRealAndInv(corners[k]);
     const double orientation = EdgeDistance(pc[0], pc[1], pc[2][1], pc[2][2]) > 0 ? 1 : -1;
 
-    const Vector3 normal = V3(1, 1, 1);
+    const Vector3 normal = Vector3(1, 1, 1);
     const double eyeSide = Dot3(normal, drawer.viewPoint);
     int inside = 0;
     for (int y = 0; y < side; ++y) {
@@ -168,8 +161,8 @@ TEST(DrawerPicture, RankOneFormDrawsOnlyTheMeanCurvatureSegment) {
     drawer.c0 = 800;
     drawer.MoveSurface(TShiftState{}, {248, 248}, {300, 230});
     WriteScenePng("drawer_segment.png");
-    const Vector3 from = drawer.ProjectToPaneRealAndInv(V3(0, 0, 0));
-    const Vector3 to = drawer.ProjectToPaneRealAndInv(V3(-scene.map.meanCurv[1], 0, 0));
+    const Vector3 from = drawer.ProjectToPaneRealAndInv(Vector3(0, 0, 0));
+    const Vector3 to = drawer.ProjectToPaneRealAndInv(Vector3(-scene.map.meanCurv[1], 0, 0));
     ASSERT_GT(std::hypot(to[1] - from[1], to[2] - from[2]), 50);
     int greenPixels = 0;
     for (int y = 0; y < side; ++y) {
@@ -214,7 +207,7 @@ TEST(DrawerPicture, BandsOnThreadsDrawExactlyWhatTheStepsDrawInOnePass) {
             drawer.FillTriangle(drawer.vert[i - 1][j], drawer.vert[i - 1][j - 1], drawer.vert[i][j]);
         }
     }
-    drawer.DrawSegment(Vector3{}, V3(-drawer.meanCurv[1], -drawer.meanCurv[2], -drawer.meanCurv[3]), 5, green);
+    drawer.DrawSegment(Vector3{}, Vector3(-drawer.meanCurv[1], -drawer.meanCurv[2], -drawer.meanCurv[3]), 5, green);
     EXPECT_TRUE(std::equal(picture.begin(), picture.end(), sceneBitmap.ScanLine(0)));
     EXPECT_TRUE(std::equal(depth.begin(), depth.end(), zBuffer.ScanLine(0)));
     EXPECT_TRUE(std::equal(shadow.begin(), shadow.end(), fBuffer.ScanLine(0)));

@@ -15,13 +15,6 @@ namespace {
 
 constexpr int side = 496;
 
-Vector3 V3(double a, double b, double c) {
-    Vector3 v;
-    v[1] = a;
-    v[2] = b;
-    v[3] = c;
-    return v;
-}
 
 // A gamut in which every entry tells its side and index apart from the background.
 void UseIndexGamuts() {
@@ -39,13 +32,13 @@ TEST(DrawerLighting, VertexLightIndicesFollowEyeLampAndNormal) {
     };
     const double r = std::sqrt(0.5);
     const Case cases[] = {
-        {"normal at the eye, lamp on it too", V3(0, 0, 10), V3(0, 0, 5), V3(0, 0, 1), 204, 307},
-        {"the other side faces both alike", V3(0, 0, 10), V3(0, 0, 5), V3(0, 0, -1), 204, 307},
-        {"seen edge-on", V3(0, 0, 10), V3(0, 0, 5), V3(1, 0, 0), 102, 0},
-        {"lamp on the side away from the eye", V3(0, 0, 10), V3(0, 0, -5), V3(0, 0, 1), 204, 0},
-        {"lamp at 45 degrees", V3(0, 0, 10), V3(0, 10, 10), V3(0, 0, 1), 204, 176},
-        {"no normal", V3(0, 0, 10), V3(0, 0, 5), V3(3, 0, 0), 0, 0},
-        {"eye at 45 degrees, lamp on the normal", V3(0, 10 * r, 10 * r), V3(0, 0, 5), V3(0, 0, 1), 174, 235},
+        {"normal at the eye, lamp on it too", Vector3(0, 0, 10), Vector3(0, 0, 5), Vector3(0, 0, 1), 204, 307},
+        {"the other side faces both alike", Vector3(0, 0, 10), Vector3(0, 0, 5), Vector3(0, 0, -1), 204, 307},
+        {"seen edge-on", Vector3(0, 0, 10), Vector3(0, 0, 5), Vector3(1, 0, 0), 102, 0},
+        {"lamp on the side away from the eye", Vector3(0, 0, 10), Vector3(0, 0, -5), Vector3(0, 0, 1), 204, 0},
+        {"lamp at 45 degrees", Vector3(0, 0, 10), Vector3(0, 10, 10), Vector3(0, 0, 1), 204, 176},
+        {"no normal", Vector3(0, 0, 10), Vector3(0, 0, 5), Vector3(3, 0, 0), 0, 0},
+        {"eye at 45 degrees, lamp on the normal", Vector3(0, 10 * r, 10 * r), Vector3(0, 0, 5), Vector3(0, 0, 1), 174, 235},
     };
     for (const Case& c : cases) {
         TDrawParamSurf d;
@@ -62,28 +55,28 @@ TEST(DrawerLighting, VertexLightIndicesFollowEyeLampAndNormal) {
 
 TEST(DrawerData, ReceivingDataResizesOnlyWhatChanges) {
     TDrawParamSurf d;
-    d.ReceiveBasicData(V3(-1, -1, -1), V3(1, 1, 1), V3(0, 0, 0), 50, side);
+    d.ReceiveBasicData(Vector3(-1, -1, -1), Vector3(1, 1, 1), Vector3(0, 0, 0), 50, side);
     ASSERT_EQ(d.vert.size(), 51u);
     for (const auto& row : d.vert) ASSERT_EQ(row.size(), 51u);
-    d.vert[50][50].pos = V3(1, 2, 3);
+    d.vert[50][50].pos = Vector3(1, 2, 3);
     d.vert[3][7].key = {5, 6};
     const pointData* storage = d.vert[3].data();
-    d.ReceiveBasicData(V3(-2, -1, -1), V3(1, 1, 1), V3(0, 0, 0), 50, side);
+    d.ReceiveBasicData(Vector3(-2, -1, -1), Vector3(1, 1, 1), Vector3(0, 0, 0), 50, side);
     EXPECT_EQ(d.vert[3].data(), storage);
 
-    d.ReceiveBasicData(V3(-1, -1, -1), V3(1, 1, 1), V3(0, 0, 0), 80, 1000);
+    d.ReceiveBasicData(Vector3(-1, -1, -1), Vector3(1, 1, 1), Vector3(0, 0, 0), 80, 1000);
     ASSERT_EQ(d.vert.size(), 81u);
     for (const auto& row : d.vert) ASSERT_EQ(row.size(), 81u);
-    EXPECT_EQ(d.vert[50][50].pos, V3(1, 2, 3));
-    EXPECT_EQ(d.vert[80][80].pos, V3(0, 0, 0));
+    EXPECT_EQ(d.vert[50][50].pos, Vector3(1, 2, 3));
+    EXPECT_EQ(d.vert[80][80].pos, Vector3(0, 0, 0));
     EXPECT_EQ(sceneBitmap.Width(), 1000);
     EXPECT_EQ(sceneBitmap.Height(), 1000);
     EXPECT_EQ(zBuffer.Width(), 1000);
     EXPECT_EQ(fBuffer.Height(), 1000);
     EXPECT_EQ(colorIndexMap.Width(), 1000);
 
-    d.ReceiveBasicData(V3(-1, -1, -1), V3(1, 1, 1), V3(0, 0, 0), 50, side);
-    EXPECT_EQ(d.vert[50][50].pos, V3(1, 2, 3));
+    d.ReceiveBasicData(Vector3(-1, -1, -1), Vector3(1, 1, 1), Vector3(0, 0, 0), 50, side);
+    EXPECT_EQ(d.vert[50][50].pos, Vector3(1, 2, 3));
     EXPECT_EQ(d.vert[3][7].key[1], 6);
     EXPECT_EQ(sceneBitmap.Width(), side);
     EXPECT_EQ(zBuffer.Width(), side);
@@ -92,7 +85,7 @@ TEST(DrawerData, ReceivingDataResizesOnlyWhatChanges) {
 TEST(DrawerData, EmptyMeshDrawsOnlyTheSegment) {
     UseIndexGamuts();
     TDrawParamSurf d;
-    d.ReceiveBasicData(V3(-1, -1, -1), V3(1, 1, 1), V3(0, 1, 0.5), 0, side);
+    d.ReceiveBasicData(Vector3(-1, -1, -1), Vector3(1, 1, 1), Vector3(0, 1, 0.5), 0, side);
     d.InitializeCameras(side);
     d.DrawSurface();
     int green = 0;
@@ -108,8 +101,8 @@ TEST(DrawerData, EmptyMeshDrawsOnlyTheSegment) {
 // A vertex given directly in picture and light-map coordinates.
 pointData Corner(double X, double Y, double w, double fx, double fy, double fd, uint16_t key0, uint16_t key1) {
     pointData p;
-    p.proj = V3(X, Y, w);
-    p.projF = V3(fx, fy, fd);
+    p.proj = Vector3(X, Y, w);
+    p.projF = Vector3(fx, fy, fd);
     p.key = {key0, key1};
     return p;
 }
@@ -118,7 +111,7 @@ class RasteriserTest : public ::testing::Test {
 protected:
     void SetUp() override {
         UseIndexGamuts();
-        d.ReceiveBasicData(V3(-1, -1, -1), V3(1, 1, 1), V3(0, 0, 0), 1, side);
+        d.ReceiveBasicData(Vector3(-1, -1, -1), Vector3(1, 1, 1), Vector3(0, 0, 0), 1, side);
         d.InitializeCameras(side);
         d.InitializeBuffers();
         FillBitmapSquare(sceneBitmap, side, palette::gamma[0][0]);
@@ -174,7 +167,7 @@ TEST_F(RasteriserTest, EqualDepthKeepsTheFirstTriangle) {
 TEST_F(RasteriserTest, SideBitMarksTrianglesTurnedToTheEyeInTwoColours) {
     // The eye looks along -x from x = 12.1: a triangle in the plane x = 0,
     // taken counter-clockwise as seen from the eye, turns its positive side to it.
-    const Vector3 p = V3(0, -0.5, -0.5), q = V3(0, 0.5, -0.5), r = V3(0, 0, 0.5);
+    const Vector3 p = Vector3(0, -0.5, -0.5), q = Vector3(0, 0.5, -0.5), r = Vector3(0, 0, 0.5);
     EXPECT_EQ(d.Face(p, q, r), 1);
     EXPECT_EQ(d.Face(p, r, q), 0);
     for (uint8_t colours : {0, 1}) {
@@ -186,7 +179,7 @@ TEST_F(RasteriserTest, SideBitMarksTrianglesTurnedToTheEyeInTwoColours) {
             b.pos = turned ? q : r;
             c.pos = turned ? r : q;
             for (pointData* v : {&a, &b, &c}) {
-                v->nor = V3(1, 0, 0);
+                v->nor = Vector3(1, 0, 0);
                 d.FillPointData(*v);
             }
             d.FillTriangle(a, b, c);
@@ -202,30 +195,30 @@ TEST_F(RasteriserTest, SideBitMarksTrianglesTurnedToTheEyeInTwoColours) {
 TEST(DrawerShadow, OccluderNearerTheLampLeavesItsShadowUnlit) {
     UseIndexGamuts();
     TDrawParamSurf d;
-    d.ReceiveBasicData(V3(-1, -1, -1), V3(1, 1, 1), V3(0, 0, 0), 1, side);
+    d.ReceiveBasicData(Vector3(-1, -1, -1), Vector3(1, 1, 1), Vector3(0, 0, 0), 1, side);
     d.InitializeCameras(side);
     // A wall facing the eye at x = -0.5 and a small triangle between it and
     // the lamp, which sits up and to the left of the eye.
     const auto vertex = [&](const Vector3& pos) {
         pointData p;
         p.pos = pos;
-        p.nor = V3(1, 0, 0);
+        p.nor = Vector3(1, 0, 0);
         d.FillPointData(p);
         return p;
     };
-    const pointData w1 = vertex(V3(-0.5, -1, -1)), w2 = vertex(V3(-0.5, 1, -1)), w3 = vertex(V3(-0.5, 1, 1)),
-                    w4 = vertex(V3(-0.5, -1, 1));
-    const Vector3 o[3] = {V3(0.5, -0.2, -0.2), V3(0.5, 0.2, -0.2), V3(0.5, 0, 0.2)};
+    const pointData w1 = vertex(Vector3(-0.5, -1, -1)), w2 = vertex(Vector3(-0.5, 1, -1)), w3 = vertex(Vector3(-0.5, 1, 1)),
+                    w4 = vertex(Vector3(-0.5, -1, 1));
+    const Vector3 o[3] = {Vector3(0.5, -0.2, -0.2), Vector3(0.5, 0.2, -0.2), Vector3(0.5, 0, 0.2)};
     const pointData o1 = vertex(o[0]), o2 = vertex(o[1]), o3 = vertex(o[2]);
 
     // Where the occluder's centre throws its shadow on the wall, and a
     // place of the wall far from it.
-    Vector3 centre = V3((o[0][1] + o[1][1] + o[2][1]) / 3, (o[0][2] + o[1][2] + o[2][2]) / 3, (o[0][3] + o[1][3] + o[2][3]) / 3);
+    Vector3 centre = Vector3((o[0][1] + o[1][1] + o[2][1]) / 3, (o[0][2] + o[1][2] + o[2][2]) / 3, (o[0][3] + o[1][3] + o[2][3]) / 3);
     const double lambda = (-0.5 - centre[1]) / (centre[1] - d.focus[1]);
     Vector3 shadow;
     for (int k = 1; k <= 3; ++k) shadow[k] = centre[k] + lambda * (centre[k] - d.focus[k]);
     const Vector3 ps = d.ProjectToPaneRealAndInv(shadow);
-    const Vector3 pf = d.ProjectToPaneRealAndInv(V3(-0.5, -0.8, 0.8));
+    const Vector3 pf = d.ProjectToPaneRealAndInv(Vector3(-0.5, -0.8, 0.8));
     const int sx = static_cast<int>(std::lround(ps[1])), sy = static_cast<int>(std::lround(ps[2]));
     const int fx = static_cast<int>(std::lround(pf[1])), fy = static_cast<int>(std::lround(pf[2]));
 
@@ -267,7 +260,7 @@ TEST_F(RasteriserTest, WildVerticesNeverReachOutsideTheBuffersOrTheGamut) {
         for (pointData& p : v) {
             p = Corner(values[pick(rng)], values[pick(rng)], depth(rng), values[pick(rng)], values[pick(rng)],
                        values[pick(rng)], 511, 511);
-            p.pos = V3(depth(rng), depth(rng), depth(rng));
+            p.pos = Vector3(depth(rng), depth(rng), depth(rng));
         }
         d.numberOfColors = n % 2;
         d.FillFBufferTriangle(v[0], v[1], v[2]);
@@ -278,7 +271,7 @@ TEST_F(RasteriserTest, WildVerticesNeverReachOutsideTheBuffersOrTheGamut) {
     }
     // The segment overlay likewise.
     for (double a : values) {
-        for (double b : values) d.DrawSegment(V3(a, b, 0.1), V3(b, 0.2, a), 5, 0x00FF00);
+        for (double b : values) d.DrawSegment(Vector3(a, b, 0.1), Vector3(b, 0.2, a), 5, 0x00FF00);
     }
 }
 
