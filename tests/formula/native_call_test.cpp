@@ -36,11 +36,10 @@ protected:
     ExecutableMemory block;
 };
 
-// Keeps a value computed by ordinary code, which may set x87 flags.
-void Touch(long double value) {
-    static volatile long double sink;
-    sink = value;
-}
+// Where ordinary code leaves a value it computed, which may set x87 flags.
+volatile long double touched;
+
+void Touch(long double value) { touched = value; }
 
 void Nothing(X87Emitter&) {}
 void DivideByZero(X87Emitter& e) { e.Emit(FLDZ); e.Emit(FDIVP, 1); }
