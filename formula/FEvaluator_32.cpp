@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <string>
 
 #include "formula/FunctionParser_32.h"
 #include "formula/NativeCall.h"
@@ -76,30 +78,47 @@ void TEvaluator_32::BuildFromCompiledState(const Compiled& theF) {
 
 namespace {
 
-// Bytes from the start of one function to the start of the next: at least
-// `part`, and more for code that does not fit, rounded up to 64 bytes.
-std::size_t PartFor(const std::string& code, std::size_t part) {
-    return std::max(part, (code.size() + 63) / 64 * 64);
+// The block starts with a jump to ff and a jump to vv, 8 bytes each; aa, the
+// function the geometry calls most, starts right after them without a jump.
+// The code of aa, vv and ff follows packed, each at a multiple of 16 bytes,
+// so the three entry points stay put whatever the length of the code, and
+// the code of a formula spans as few pages as it can: a change of protection
+// costs a flush of the translation buffers page by page over the span of the
+// pages it changes, and that flush is most of the time of a Build.
+constexpr std::size_t stubLength = 8;
+constexpr std::size_t aaEntry = 2 * stubLength;
+
+void AppendAligned(std::string& all, const std::string& code) {
+    all.resize((all.size() + 15) / 16 * 16, '\xCC');  // INT3 between the functions
+    all += code;
+}
+
+// JMP rel32 from the stub at `from` to `to`, padded with INT3.
+void WriteJump(std::string& all, std::size_t from, std::size_t to) {
+    const auto displacement = static_cast<std::uint32_t>(to - (from + 5));
+    all[from] = '\xE9';
+    for (int k = 0; k < 4; ++k) all[from + 1 + k] = static_cast<char>(displacement >> (8 * k));
 }
 
 }  // namespace
 
 void TEvaluator_32::InstallCode() {
-    const std::size_t vvStart = PartFor(fC, 8192);
-    const std::size_t aaStart = vvStart + PartFor(dC, 16384);
-    std::string all = fC;
-    all.resize(vvStart, '\xCC');  // INT3 between the functions
-    all += dC;
-    all.resize(aaStart, '\xCC');
+    std::string all(aaEntry, '\xCC');
     all += ddC;
+    AppendAligned(all, dC);
+    const std::size_t vvStart = all.size() - dC.size();
+    AppendAligned(all, fC);
+    const std::size_t ffStart = all.size() - fC.size();
+    WriteJump(all, 0, ffStart);
+    WriteJump(all, stubLength, vvStart);
     codeBlock.Install(all);
     const auto* start = static_cast<const char*>(codeBlock.Entry());
     auto entryAt = [&](std::size_t offset) {
         return reinterpret_cast<RealFunction>(const_cast<char*>(start + offset));
     };
     ff = entryAt(0);
-    vv = entryAt(vvStart);
-    aa = entryAt(aaStart);
+    vv = entryAt(stubLength);
+    aa = entryAt(aaEntry);
 }
 
 void TEvaluator_32::ComputeStackDepth() {

@@ -35,8 +35,8 @@ public:
 
     // Copies the compiled state of theF (after a successful ParseNewText)
     // and generates ff, vv and aa. The entry points stay the same from one
-    // Build to the next while the code of ff, vv and aa fits in 8192, 16384
-    // and 32768 bytes; longer code moves them.
+    // Build to the next while the code of ff, vv and aa together fits in
+    // the code block's 57344 bytes; longer code moves them.
     // When Build raises, the evaluator has no code until the next Build.
     void Build(TFunctionParser_32& theF);
     // Generates the same three functions from the compiled state of model,
@@ -89,11 +89,11 @@ public:
     int parNum = 0;                // number of parameters
     int lengthActorList = 0;
     std::string actorList;         // copy of the parser's postfix text
-    // One executable block holds the three functions: ff at its start, vv
-    // at least 8192 bytes further, aa at least 16384 bytes after vv, so that
-    // a Build changes the protection of one block rather than three (each
-    // change costs a system call of several microseconds).
-    ExecutableMemory codeBlock{8192 + 16384 + 32768};
+    // One executable block holds the three functions, so that a Build
+    // changes the protection of one block rather than three (each change
+    // costs a system call and a flush of the translation buffers). ff and vv
+    // are entered through jumps at the block's start, aa right after them.
+    ExecutableMemory codeBlock{57344};
     RealFunction ff = nullptr;     // entry points, null until a Build succeeds
     RealFunction vv = nullptr;
     RealFunction aa = nullptr;

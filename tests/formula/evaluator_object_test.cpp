@@ -58,6 +58,44 @@ TEST(EvaluatorObject, SecondBuildKeepsEntryPointsAndReplacesTheFormula) {
     EXPECT_DOUBLE_EQ(r.second[2], 6 * 2 * 2 + 6 * 0.5 * -1);
 }
 
+// Code that grows and shrinks from one Build to the next, across page
+// boundaries, keeps the entry points, and every function computes what a
+// fresh evaluator of the same formula computes.
+TEST(EvaluatorObject, EntryPointsStayWhileCodeGrowsAndShrinks) {
+    auto sumOf = [](const std::string& term, int count) {
+        std::string text = term;
+        for (int i = 1; i < count; ++i) text += "+" + term;
+        return text;
+    };
+    const std::vector<std::string> formulas = {
+        "u*v",
+        sumOf("sinh(u*v)/(1+w^2)", 40),
+        "w",
+        sumOf("exp(u)*sin(v+w)", 8),
+        sumOf("sqrt(1+u^2)*cos(w)/(2+v)", 30),
+        "3*u-v",
+    };
+    TEvaluator_32 evaluator;
+    BuildFormula(evaluator, "u");
+    const RealFunction ff = evaluator.ff, vv = evaluator.vv, aa = evaluator.aa;
+    const double x[3] = {0.5, -0.25, 0.75}, v[3] = {1, 2, -0.5}, w[3] = {0.25, 0, 1};
+    for (const std::string& text : formulas) {
+        SCOPED_TRACE(text.substr(0, 40));
+        BuildFormula(evaluator, text);
+        EXPECT_EQ(evaluator.ff, ff);
+        EXPECT_EQ(evaluator.vv, vv);
+        EXPECT_EQ(evaluator.aa, aa);
+        TEvaluator_32 fresh;
+        BuildFormula(fresh, text);
+        const Results got = RunAll(evaluator, x, v, w), expected = RunAll(fresh, x, v, w);
+        EXPECT_EQ(got.value, expected.value);
+        EXPECT_EQ(got.first[1], expected.first[1]);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(got.second[i], expected.second[i]);
+        EXPECT_EQ(got.value, got.second[0]);
+        EXPECT_EQ(got.first[1], got.second[1]);
+    }
+}
+
 // Every Build, from a parser or from a built evaluator, takes a later serial,
 // and a copy computes what its model computes.
 TEST(EvaluatorObject, BuildsFromParserOrModelTakeIncreasingSerials) {
