@@ -19,11 +19,14 @@ namespace {
 
 constexpr const char* wrongVariableCountText = "El evaluador no tiene el número de variables pedido.";
 
+[[noreturn, gnu::cold]] void RaiseForNonFinite(double value) {
+    throw Exception(std::isnan(value) ? invalidOperationText : overflowText);
+}
+
 // A derivative that the generated code stored: the code's flags cover the
 // operations that made it, but a non-finite input passes them silently.
-void CheckDerivative(double value) {
-    if (std::isnan(value)) throw Exception(invalidOperationText);
-    if (std::isinf(value)) throw Exception(overflowText);
+inline void CheckDerivative(double value) {
+    if (!std::isfinite(value)) RaiseForNonFinite(value);
 }
 
 // One counter for every Build, whichever the source of the compiled state

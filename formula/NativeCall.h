@@ -7,6 +7,9 @@
 // generated code. A failing call may run the function twice, so generated
 // functions must depend only on their arguments (writing the same scratch
 // values again is fine).
+#include <cmath>
+#include <cstdint>
+
 #include "formula/RealFunction.h"
 
 // The fixed texts of the failures.
@@ -19,4 +22,55 @@ inline constexpr const char* noCodeText = "La fórmula no tiene código que ejec
 // on the x87 stack); the stack is emptied before this is raised.
 inline constexpr const char* brokenCodeText = "El código de la fórmula ha dejado la pila x87 desordenada.";
 
-double CallRealFunction(RealFunction function, const double* arguments);
+namespace native_call {
+
+// Status word bits.
+constexpr std::uint16_t invalidFlag = 0x0001;
+constexpr std::uint16_t zeroDivideFlag = 0x0004;
+constexpr std::uint16_t overflowFlag = 0x0008;
+constexpr std::uint16_t stackFaultFlag = 0x0040;
+constexpr std::uint16_t failureFlags = invalidFlag | zeroDivideFlag | overflowFlag;
+// Condition codes C3, C2, C0 after FXAM, and their value for an empty register.
+constexpr std::uint16_t examineClassBits = 0x4500;
+constexpr std::uint16_t examineEmpty = 0x4100;
+
+// What one call left: its result rounded to double, and the x87 status
+// word read after the register below the result was examined.
+struct Outcome {
+    double value;
+    std::uint16_t status;
+};
+
+// Calls the function and, in one asm, rounds its result to double (the store
+// is what reports an overflow of the double range), examines the register
+// below it, which must be empty, and reads the status word.
+inline Outcome Run(RealFunction function, const double* arguments) {
+    const long double wide = function(arguments);
+    Outcome outcome;
+    asm volatile("fstpl %0\n\tfxam\n\tfnstsw %1"
+                 : "=m"(outcome.value), "=am"(outcome.status)
+                 : "t"(wide)
+                 : "st", "memory");
+    return outcome;
+}
+
+// A call that left no failure flag, an empty register below its result and
+// a finite value: the common case, which needs nothing further.
+inline bool Clean(const Outcome& outcome) {
+    return (outcome.status & (examineClassBits | failureFlags | stackFaultFlag)) == examineEmpty &&
+           std::isfinite(outcome.value);
+}
+
+// Everything else: decides from the outcome (running the function again
+// when the flags may be older than the call) and raises, or returns the value.
+double Settle(RealFunction function, const double* arguments, Outcome outcome);
+
+}  // namespace native_call
+
+// Inline, so that the common case costs no call of its own around the call
+// of the generated code.
+inline double CallRealFunction(RealFunction function, const double* arguments) {
+    if (function == nullptr) return native_call::Settle(function, arguments, {});
+    const native_call::Outcome outcome = native_call::Run(function, arguments);
+    return native_call::Clean(outcome) ? outcome.value : native_call::Settle(function, arguments, outcome);
+}
