@@ -160,6 +160,9 @@ void TQuelvarin::LoadMenuCaptions() {
 // has the window's colour. The eighth row stays empty.
 void TQuelvarin::InitializeValueList() {
     QTableWidget* list = ui->FunctionValues1;
+    // It only shows values: the mouse neither scrolls its rows nor sizes its
+    // columns.
+    list->setAttribute(Qt::WA_TransparentForMouseEvents);
     list->setHorizontalHeaderLabels({LoadText(txtColumnFunction), LoadText(txtColumnValue)});
     list->setColumnWidth(0, 111);
     list->setColumnWidth(1, 112);
@@ -202,11 +205,20 @@ void TQuelvarin::UpdateEditActions() {
 // The Enter request
 
 bool TQuelvarin::eventFilter(QObject* watched, QEvent* event) {
+    // A held key reports each of its repeats as a release; only the key's
+    // real release, when it is let go, counts.
     if (event->type() == QEvent::KeyRelease) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        Guarded([&] { OnKeyUpInEditField(key->key(), key->modifiers()); });
+        if (!key->isAutoRepeat()) Guarded([&] { OnKeyUpInEditField(key->key(), key->modifiers()); });
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+// The status bar shows only the window's own messages: the menu items carry
+// no hints, and hovering them must not blank a message shown there.
+bool TQuelvarin::event(QEvent* event) {
+    if (event->type() == QEvent::StatusTip) return true;
+    return QMainWindow::event(event);
 }
 
 // Shift+Enter in a formula or bound field acts as the Enter button.

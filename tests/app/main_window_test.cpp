@@ -15,6 +15,8 @@
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
+#include <QWheelEvent>
+#include <QWindow>
 
 #include "app/FQuelvarin.h"
 #include "app/PaintBox.h"
@@ -274,6 +276,44 @@ TEST_F(MainWindow, ASingularPointSaysSoAndClearsThePanels) {
     EXPECT_EQ(CountPixels(Panel(), background), 496 * 496);
     const QImage domain = Shot(Control<QWidget>(*window, "DomainBox"));
     for (QPoint p : {QPoint(0, 0), QPoint(112, 112), QPoint(223, 223)}) EXPECT_EQ(PixelAt(domain, p.x(), p.y()), white);
+}
+
+TEST_F(MainWindow, OnlyTheFinalReleaseOfAHeldShiftEnterReads) {
+    // A held key repeats; the window system reports each repeat as a release
+    // and a press marked as repeats, and the key's one real release last.
+    QLineEdit* x2 = Field("x2Edit");
+    for (int repeat = 0; repeat < 3; ++repeat) {
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::ShiftModifier, "\r", true);
+        QApplication::sendEvent(x2, &release);
+    }
+    EXPECT_FALSE(window->alreadyParsed);
+    QTest::keyRelease(x2, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_TRUE(window->alreadyParsed);
+}
+
+TEST_F(MainWindow, BrowsingTheMenusKeepsTheStatusMessage) {
+    SetField("x1Edit", "u+");
+    Enter();
+    ASSERT_EQ(Status(), "Error reading an edit field");
+    for (const char* name : {"File1", "Edit1", "View1", "Background1"}) {
+        QMenu* menu = Control<QMenu>(*window, name);
+        menu->popup(window->mapToGlobal(QPoint(0, 0)));
+        for (QAction* item : menu->actions())
+            if (!item->isSeparator()) menu->setActiveAction(item);
+        menu->hide();
+        EXPECT_EQ(Status(), "Error reading an edit field") << name;
+    }
+}
+
+TEST_F(MainWindow, TheValueListTakesNoInputFromTheMouse) {
+    // Its rows stay in place under the wheel, where its hidden eighth row
+    // would let them scroll.
+    auto* list = Control<QTableWidget>(*window, "FunctionValues1");
+    const QPoint at = list->viewport()->mapTo(window.get(), QPoint(50, 50));
+    QWheelEvent wheel(QPointF(at), QPointF(window->mapToGlobal(at)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(window->windowHandle(), &wheel);
+    EXPECT_EQ(list->item(list->rowAt(0), 0)->text(), "u");
 }
 
 // ---------------------------------------------------------------------------
