@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableWidget>
@@ -276,6 +277,26 @@ TEST_F(MainWindow, ASingularPointSaysSoAndClearsThePanels) {
     EXPECT_EQ(CountPixels(Panel(), background), 496 * 496);
     const QImage domain = Shot(Control<QWidget>(*window, "DomainBox"));
     for (QPoint p : {QPoint(0, 0), QPoint(112, 112), QPoint(223, 223)}) EXPECT_EQ(PixelAt(domain, p.x(), p.y()), white);
+}
+
+TEST_F(MainWindow, AnErrorWhileDrawingIsShownInAPlainMessageBox) {
+    // The 400th power of 10 w overflows at w = 1.
+    SetField("x6Edit", "(10 w)^400");
+    SetField("wEdit", "1");
+    QApplication::setActiveWindow(window.get());
+    QString text, font;
+    AnswerNextModal(window.get(), [&](QWidget* box) {
+        const QLabel* label = box->findChild<QLabel*>("qt_msgbox_label");
+        ASSERT_NE(label, nullptr);
+        text = label->text();
+        font = label->font().toString();
+        box->close();
+    });
+    Enter();
+    EXPECT_EQ(text, "Desbordamiento de coma flotante.");
+    // The window's own label and field fonts stay with its own controls.
+    QMessageBox plain(QMessageBox::Critical, "", "");
+    EXPECT_EQ(font, plain.findChild<QLabel*>("qt_msgbox_label")->font().toString());
 }
 
 TEST_F(MainWindow, OnlyTheFinalReleaseOfAHeldShiftEnterReads) {
