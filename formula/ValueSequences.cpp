@@ -344,11 +344,24 @@ GuardedSnippets BuildGuardedSnippets(const GuardConstants& constants) {
     return {GuardedDivision(constants), GuardedLogarithm(constants), GuardedPowerOfTwo(constants)};
 }
 
+// An argument strictly between -period and period is its own remainder
+// (FPREM would return it unchanged), so it skips FPREM, which is slow, and
+// the status read, which waits for it. FUCOMI, unlike FCOMI, raises nothing
+// for a NaN, which takes the FPREM path as before; FCHS leaves the flags of
+// the comparison alone.
 void EmitReduceModuloPi(X87Emitter& code, int periodInPi) {
-    Label again, complete;
+    Label reduce, again, complete;
     code.Emit(FLDPI);
     if (periodInPi == 2) code.Emit(FADD, 0);
-    code.Emit(FXCH, 1);
+    code.Emit(FXCH, 1);  // [x, period]
+    code.Emit(FUCOMI, 1);
+    code.JumpTo(JP, reduce);
+    code.JumpTo(JAE, reduce);  // x >= period
+    code.Emit(FCHS);
+    code.Emit(FUCOMI, 1);
+    code.Emit(FCHS);
+    code.JumpTo(JB, complete);  // -x < period
+    code.Bind(reduce);
     code.EmitMoveEcx(remainderBound);
     code.Bind(again);
     code.Emit(FPREM);

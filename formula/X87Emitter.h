@@ -26,9 +26,11 @@ enum class X87Op : std::uint16_t {
 // _STi_ST0 forms write ST(i) (FSUB_STi_ST0: STi := STi - ST0, FSUBR_STi_ST0:
 // STi := ST0 - STi); the P forms write ST(i) and pop (FSUBP: STi := STi - ST0,
 // FSUBRP: STi := ST0 - STi). Division likewise. FCOMIP compares ST0 with STi,
-// sets CF (ST0 < STi), ZF (equal; both when unordered) and pops.
+// sets CF (ST0 < STi), ZF (equal; both when unordered) and pops. FUCOMI
+// compares likewise without popping, also PF when unordered, and raises no
+// invalid operation for a quiet NaN.
 enum class X87RegOp : std::uint16_t {
-    FLD = 0xD9C0, FXCH = 0xD9C8, FSTP = 0xDDD8, FFREE = 0xDDC0, FCOMIP = 0xDFF0,
+    FLD = 0xD9C0, FXCH = 0xD9C8, FSTP = 0xDDD8, FFREE = 0xDDC0, FCOMIP = 0xDFF0, FUCOMI = 0xDBE8,
     FADD = 0xD8C0, FMUL = 0xD8C8, FSUB = 0xD8E0, FSUBR = 0xD8E8, FDIV = 0xD8F0, FDIVR = 0xD8F8,
     FADD_STi_ST0 = 0xDCC0, FMUL_STi_ST0 = 0xDCC8, FSUB_STi_ST0 = 0xDCE8,
     FSUBR_STi_ST0 = 0xDCE0, FDIV_STi_ST0 = 0xDCF8, FDIVR_STi_ST0 = 0xDCF0,
@@ -43,7 +45,7 @@ inline constexpr const char* codeGenerationFaultText =
 
 // Short jumps, by their opcode byte. After FCOMIP: JB is "ST0 < STi", JA "ST0 > STi".
 enum class Jump : std::uint8_t {
-    JMP = 0xEB, JE = 0x74, JNE = 0x75, JB = 0x72, JAE = 0x73, JBE = 0x76, JA = 0x77,
+    JMP = 0xEB, JE = 0x74, JNE = 0x75, JB = 0x72, JAE = 0x73, JBE = 0x76, JA = 0x77, JP = 0x7A,
 };
 
 class X87Emitter {

@@ -101,6 +101,31 @@ TEST_F(ValueCodeGenerator, DivisionByZeroGivesTheBigMultiple) {
     EXPECT_EQ(Run({3.0, 4.0}), 0.75);
 }
 
+// Just beyond one period (the x87's pi or 2 pi, above the nearest double)
+// the argument is reduced by that period, which leaves a tiny remainder
+// whose sine and tangent are the remainder itself; just below it the
+// argument is kept and the instruction's own reduction gives the closed
+// form. A NaN argument still raises.
+TEST_F(ValueCodeGenerator, ArgumentsAroundOnePeriod) {
+    const long double pi = std::numbers::pi_v<long double>;
+    struct Case { char letter; long double period; double (*reference)(double); };
+    const Case cases[] = {{'B', 2 * pi, [](double x) { return std::sin(x); }},
+                          {'G', pi, [](double x) { return std::tan(x); }}};
+    for (const Case& c : cases) {
+        const double below = static_cast<double>(c.period);  // the nearest double is below
+        ASSERT_LT(below, c.period);
+        for (const double sign : {1.0, -1.0}) {
+            const double inside = sign * below;
+            const double beyond = sign * std::nextafter(below, 10.0);
+            EXPECT_TRUE(Close(ValueOf(c.letter, inside), c.reference(inside), 1e-3 * std::abs(c.reference(inside))))
+                << c.letter << " at " << inside;
+            EXPECT_EQ(ValueOf(c.letter, beyond), static_cast<double>(beyond - sign * c.period))
+                << c.letter << " at " << beyond;
+        }
+        EXPECT_THROW(ValueOf(c.letter, std::nan("")), Exception) << c.letter;
+    }
+}
+
 // Arguments far beyond 2^63 periods are reduced completely, so sine,
 // cosine, tangent and cotangent still act and agree with each other.
 TEST_F(ValueCodeGenerator, HugeTrigonometricArgumentsAreReducedCompletely) {
