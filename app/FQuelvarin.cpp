@@ -328,9 +328,13 @@ void TQuelvarin::OnChangeEditField(QLineEdit* field) {
                 evaluator.Build(globalParser);
             }
         }
+        // The spot or the cursor moves first: it stays moved when the point
+        // cannot be drawn.
         if (i == 3) {
             wCrsPos = MeterColumn();
-            ui->wMeter->repaint();
+            DrawCursor();
+        } else {
+            DrawSpot(xDom);
         }
         DrawScene();
         FillDomainWithFunction();

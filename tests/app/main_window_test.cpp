@@ -389,6 +389,24 @@ TEST_F(MainWindow, TypingThePointBeforeAnyReadingChangesNothing) {
     EXPECT_TRUE(window->InputStrs[18].empty());
 }
 
+TEST_F(MainWindow, ATypedPointMovesTheSpotEvenWhenItCannotBeDrawn) {
+    // Fine inside the box; the 8000th power of u / 2 overflows at u = -3.
+    SetField("x6Edit", "(u/2)^8000");
+    Enter();
+    ASSERT_TRUE(window->alreadyParsed);
+    const QImage picture = window->domBmp.convertToFormat(QImage::Format_RGB32);
+    Type(Field("uEdit"), "-3");
+    EXPECT_EQ(window->min3D[1], -3);
+    // The spot stands at the new u, column 0, row 128 of the picture that
+    // was drawn before.
+    const QImage shown = Shot(Control<QWidget>(*window, "DomainBox"));
+    auto inverted = [&](int x, int y) { return PixelAt(shown, x, y) == (PixelAt(picture, x, y) ^ 0xFFFFFF); };
+    EXPECT_TRUE(inverted(1, 131));
+    EXPECT_TRUE(inverted(3, 129));
+    EXPECT_FALSE(inverted(120 - 4, 128 + 1));
+    EXPECT_TRUE(Status().isEmpty());
+}
+
 // ---------------------------------------------------------------------------
 // Closing
 
