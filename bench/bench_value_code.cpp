@@ -142,9 +142,13 @@ BENCHMARK(BM_CompileDefaultFormula);
 
 // The share of a compile spent switching the block between read-write and
 // read-execute: the two protection changes of one install of small code.
+// Range 0: bytes of code installed once before, in a block that holds it
+// (the later code is short, and must not pay for the pages it used).
 void BM_InstallSmallCode(benchmark::State& state) {
     const std::string codes[] = {std::string(60, '\x90') + '\xC3', std::string(61, '\x90') + '\xC3'};
-    ExecutableMemory block;
+    const auto earlier = static_cast<std::size_t>(state.range(0));
+    ExecutableMemory block(earlier);
+    if (earlier > 0) block.Install(std::string(earlier - 1, '\x90') + '\xC3');
     int turn = 0;
     for (auto _ : state) {
         block.Install(codes[turn]);
@@ -152,6 +156,6 @@ void BM_InstallSmallCode(benchmark::State& state) {
         benchmark::DoNotOptimize(block.Entry());
     }
 }
-BENCHMARK(BM_InstallSmallCode);
+BENCHMARK(BM_InstallSmallCode)->Arg(0)->Arg(14 * 4096);
 
 }  // namespace

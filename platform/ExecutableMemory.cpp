@@ -37,8 +37,19 @@ void ExecutableMemory::Install(std::string_view code) {
     else
         Protect(PROT_READ | PROT_WRITE);
     std::memcpy(base, code.data(), code.size());
+    ReleasePagesBeyond(WholePages(code.size()));
     Protect(PROT_READ | PROT_EXEC);
     installed = true;
+}
+
+// A change of protection flushes the translation buffers page by page over
+// the span of the pages that are present, so pages that held longer code
+// before are given back (they read as zeros from then on): shorter code
+// then pays only for its own pages. Should the kernel refuse, the pages keep
+// their old bytes, which nothing runs, and only the speed suffers.
+void ExecutableMemory::ReleasePagesBeyond(std::size_t bytes) {
+    if (usedBytes > bytes) madvise(static_cast<char*>(base) + bytes, usedBytes - bytes, MADV_DONTNEED);
+    usedBytes = bytes;
 }
 
 // Maps a fresh read-write block first and lets the old one go only then, so a
@@ -50,6 +61,7 @@ void ExecutableMemory::Reserve(std::size_t bytes) {
     if (base != nullptr) munmap(base, capacity);
     base = block;
     capacity = size;
+    usedBytes = 0;
 }
 
 void ExecutableMemory::Protect(int protection) {

@@ -30,9 +30,11 @@ public:
 private:
     void Reserve(std::size_t bytes);
     void Protect(int protection);
+    void ReleasePagesBeyond(std::size_t bytes);
 
     std::size_t minimumCapacity;
     void* base = nullptr;
     std::size_t capacity = 0;
+    std::size_t usedBytes = 0;  // whole pages written by the last Install
     bool installed = false;
 };

@@ -78,6 +78,24 @@ TEST(ExecutableMemory, MinimumCapacityKeepsTheEntryForCodeUpToIt) {
     EXPECT_EQ(RunBlock(block), 5);
 }
 
+// Shorter code gives back the pages that only the longer code used (they
+// read as zeros), keeps its own, and longer code fits in again.
+TEST(ExecutableMemory, ShorterCodeGivesBackPagesItNoLongerUses) {
+    ExecutableMemory block(4 * 4096);
+    const std::string longCode = std::string(3 * 4096, '\x90') + ReturnInt(3);
+    const std::string shortCode = std::string(4096 + 10, '\x90') + ReturnInt(2);
+    block.Install(longCode);
+    const auto* start = static_cast<const unsigned char*>(block.Entry());
+    block.Install(shortCode);
+    EXPECT_EQ(block.Entry(), start);
+    EXPECT_EQ(RunBlock(block), 2);
+    EXPECT_EQ(start[2 * 4096], 0);  // past the short code's two pages
+    EXPECT_EQ(start[3 * 4096], 0);
+    block.Install(longCode);
+    EXPECT_EQ(RunBlock(block), 3);
+    EXPECT_EQ(PermissionsOf(block.Entry()).substr(0, 3), "r-x");
+}
+
 // Installing the same code again leaves it in place; code that differs only
 // in its last bytes still replaces it.
 TEST(ExecutableMemory, ReinstallsOnlyChangedCode) {
