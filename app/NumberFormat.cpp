@@ -27,11 +27,11 @@ void DropSignOfZero(std::string& text)
     if (text[0] == '-' && text.find_first_not_of("0.", 1) == std::string::npos) text.erase(0, 1);
 }
 
-// "1.5e-07" as the formula compiler reads it, "1.5*10^(-7)"; texts without
-// an exponent stay as they are.
+// "1.5e-07" or "1.5E-07" as the formula compiler reads it, "1.5*10^(-7)";
+// texts without an exponent stay as they are.
 std::string WithoutExponentNotation(const std::string& text)
 {
-    const size_t e = text.find('e');
+    const size_t e = text.find_first_of("eE");
     if (e == std::string::npos) return text;
     const int exponent = std::atoi(text.c_str() + e + 1);
     const std::string power = exponent < 0 ? "(" + std::to_string(exponent) + ")" : std::to_string(exponent);
@@ -57,6 +57,8 @@ std::string FixedNotation(double x, int precision, int decimals)
     DropSignOfZero(text);
     return text;
 }
+
+std::string PointFieldText(double x) { return WithoutExponentNotation(FixedNotation(x, 4, 4)); }
 
 void FormatFloatTruncated(int n, std::string& s, double x)
 {

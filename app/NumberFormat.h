@@ -12,6 +12,12 @@
 // that are not finite are written "NAN", "INF" and "-INF".
 std::string FixedNotation(double x, int precision, int decimals);
 
+// The text a point field gets after a drag in the domain panel: x in fixed
+// notation with four significant digits and four decimals, except that a
+// value too large for it is written "1.235*10^4" rather than "1.235E+04",
+// which the formula compiler could not read at the next Enter.
+std::string PointFieldText(double x);
+
 // s := x in fixed notation with precision n + 2 and 15 decimals, cut to its
 // first n characters (n >= 3). A cut that does not read back close to x
 // (integer digits cut off, or a small value left with hardly any significant

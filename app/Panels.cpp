@@ -136,7 +136,7 @@ void TQuelvarin::OnMouseMoveInDomain(const QMouseEvent& event) {
     // The document follows the fields, so that a later save writes the
     // point shown; a drag alone does not count as a change to save.
     for (int i = 1; i <= 2; ++i) {
-        const std::string text = FixedNotation(xDom[i], 4, 4);
+        const std::string text = PointFieldText(xDom[i]);
         WritePointField(i, text);
         InputStrs[16 + i] = text;
     }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/NumberFormat.h"
+#include "formula/FunctionParser_32.h"
 
 namespace {
 
@@ -80,6 +81,24 @@ TEST(FormatFloatTruncated, WritesAShortGeneralFormWhereTheCutWouldReadBackWrong)
         std::string s;
         FormatFloatTruncated(8, s, c.x);
         EXPECT_EQ(s, c.text) << c.x;
+    }
+}
+
+TEST(PointFieldText, WritesEveryValueSoThatTheCompilerReadsItBack)
+{
+    const struct {
+        double x;
+        const char* text;
+    } cases[] = {
+        {0.25, "0.2500"},
+        {-1.23456, "-1.2350"},
+        {12345.6, "1.235*10^4"},
+        {-98765.4, "-9.877*10^4"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = PointFieldText(c.x);
+        EXPECT_EQ(text, c.text) << c.x;
+        EXPECT_NEAR(EvaluateConstantFormula(text), c.x, 1e-3 * std::abs(c.x)) << text;
     }
 }
 
