@@ -10,22 +10,14 @@
 #include "formula/FunctionParser_32.h"
 #include "formula/NativeCall.h"
 #include "platform/Exception.h"
+#include "tests/formula/FormulaTestSupport.h"
 
 namespace {
 
-::testing::AssertionResult Close(double actual, double expected, double relative = 4e-16) {
-    if (std::abs(actual - expected) <= relative * std::max(1.0, std::abs(expected)))
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << actual << " differs from " << expected;
-}
+using namespace formula_test;
 
 std::string MessageOf(const std::string& text) {
-    try {
-        EvaluateConstantFormula(text);
-    } catch (const Exception& e) {
-        return e.what();
-    }
-    return "no exception";
+    return ThrownText([&] { EvaluateConstantFormula(text); });
 }
 
 TEST(ConstantFormula, ValuesIncludingTheGuards) {
@@ -54,7 +46,7 @@ TEST(ConstantFormula, ErrorsCarryTheirTexts) {
         {"10^5000", overflowText},                // beyond the 80-bit range
         {"u", "Una constante no puede contener variables."},
         {"2*x+1", "Una constante no puede contener variables."},
-        {"", "Quizás haya olvidado escribir algo."},
+        {"", empty},
         {"int(r;0;1)", "No se permiten integrales dentro de integrales"},
     };
     for (const Case& c : cases) EXPECT_EQ(MessageOf(c.text), c.message) << c.text;

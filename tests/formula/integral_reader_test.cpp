@@ -10,31 +10,18 @@
 #include "formula/IntegralEvaluation.h"
 #include "formula/NativeCall.h"
 #include "platform/Exception.h"
+#include "tests/formula/FormulaTestSupport.h"
 
 namespace {
 
+using namespace formula_test;
+
 const char* const useless = "Encontrada una integral inútil:  no depende de ninguna variable";
 const char* const tooManyVariables = "Las integrales pueden depender a lo sumo de dos variables";
-const char* const integralSyntax = "Sintaxis errónea de una integral";
-const char* const empty = "Quizás haya olvidado escribir algo.";
-const char* const nested = "No se permiten integrales dentro de integrales";
-const char* const misspelt = "Hay una función o variable mal escrita.";
-const char* const syntax = "Hay un defecto de sintaxis en la fórmula.";
 const char* const rIsAVariable = "La variable de integración R no puede ser una variable de la fórmula";
 
 const double kLower[] = {0, 0, 0};
 const double kUpper[] = {1, 1, 1};
-
-std::string CompileError(const std::string& formula, const std::string& vars = "uvw")
-{
-    TFunctionParser_32 parser;
-    try {
-        parser.ParseNewText(formula, vars, "", true, kLower, kUpper);
-    } catch (const Exception& e) {
-        return e.what();
-    }
-    return "(accepted)";
-}
 
 TEST(IntegralReader, RefusesMalformedIntegralsWithTheirTexts)
 {
@@ -56,16 +43,16 @@ TEST(IntegralReader, RefusesMalformedIntegralsWithTheirTexts)
         {"INT(;0;1)", empty},
         {"INT(U;;1)", integralSyntax},  // fewer than three characters after the first ';'
         {"INT(U;;12)", empty},
-        {"INT(INT(R;0;1);0;U)", nested},
-        {"INT(U;0;INTEGRAL(R;0;1))", nested},
+        {"INT(INT(R;0;1);0;U)", nestedIntegral},
+        {"INT(U;0;INTEGRAL(R;0;1))", nestedIntegral},
         {"INT(U;R;1)", misspelt},  // R is no variable of a limit
         {"INT(U;0;R)", misspelt},
         {"INT(U*R;0;1;2)", syntax},
         // (1e24)^13 integrates to more than a double holds.
         {"INT(U*EXP(R+100)^13;0;1)", "Desbordamiento de coma flotante."},
     };
-    for (const Case& c : cases) EXPECT_EQ(CompileError(c.formula), c.message) << c.formula;
-    EXPECT_EQ(CompileError("INT(S*R;0;1)", "rs"), rIsAVariable);
+    for (const Case& c : cases) EXPECT_EQ(CompileRefusal(c.formula), c.message) << c.formula;
+    EXPECT_EQ(CompileRefusal("INT(S*R;0;1)", "rs"), rIsAVariable);
 }
 
 // The code bytes of the integrals of a formula, in the order of actorList.
@@ -124,8 +111,8 @@ TEST(IntegralReader, RefusesASixteenthIntegralOfOneKind)
     TFunctionParser_32 parser;
     parser.ParseNewText(repeated("INT(U;0;1)", 15), "uvw", "", true, kLower, kUpper);
     EXPECT_EQ(IntegralCodes(parser).back(), 15);
-    EXPECT_EQ(CompileError(repeated("INT(U;0;1)", 16)), tooMany);
-    EXPECT_EQ(CompileError(repeated("INT(U*V;0;1)", 16)), tooMany);
+    EXPECT_EQ(CompileRefusal(repeated("INT(U;0;1)", 16)), tooMany);
+    EXPECT_EQ(CompileRefusal(repeated("INT(U*V;0;1)", 16)), tooMany);
 }
 
 // Tabulated integrals of a compile, evaluated from the parser's tables

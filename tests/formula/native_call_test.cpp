@@ -7,6 +7,7 @@
 #include "formula/X87Emitter.h"
 #include "platform/Exception.h"
 #include "platform/ExecutableMemory.h"
+#include "tests/formula/FormulaTestSupport.h"
 
 namespace {
 
@@ -26,12 +27,7 @@ protected:
         return reinterpret_cast<RealFunction>(const_cast<void*>(block.Entry()));
     }
     static std::string MessageOf(RealFunction function, double argument) {
-        try {
-            CallRealFunction(function, &argument);
-        } catch (const Exception& e) {
-            return e.what();
-        }
-        return "no exception";
+        return formula_test::ThrownText([&] { CallRealFunction(function, &argument); });
     }
     ExecutableMemory block;
 };

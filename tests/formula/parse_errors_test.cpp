@@ -7,8 +7,11 @@
 
 #include "formula/FunctionParser_32.h"
 #include "platform/Exception.h"
+#include "tests/formula/FormulaTestSupport.h"
 
 namespace {
+
+using namespace formula_test;
 
 struct ErrorCase {
     std::string formula;
@@ -18,14 +21,9 @@ struct ErrorCase {
     bool withIntegrals = true;
 };
 
-const char* const empty = "Quizás haya olvidado escribir algo.";
 const char* const badCharacter = "Ha utilizado un carácter no permitido.";
 const char* const brackets = "Compruebe, por favor, los paréntesis.";
 const char* const badNumber = "Hay un número mal escrito.";
-const char* const misspelt = "Hay una función o variable mal escrita.";
-const char* const nestedIntegral = "No se permiten integrales dentro de integrales";
-const char* const integralSyntax = "Sintaxis errónea de una integral";
-const char* const syntax = "Hay un defecto de sintaxis en la fórmula.";
 const char* const tooLong = "La fórmula es demasiado larga.";
 const char* const tooDeep = "Hay demasiados paréntesis anidados.";
 
@@ -40,15 +38,8 @@ std::string Repeated(const std::string& text, int times) {
 }
 
 void ExpectRefused(const ErrorCase& c) {
-    TFunctionParser_32 parser;
-    const double lower[] = {0, 0, 0};
-    const double upper[] = {1, 1, 1};
-    try {
-        parser.ParseNewText(c.formula, c.vars, c.pars, c.withIntegrals, lower, upper);
-        ADD_FAILURE() << "accepted: " << c.formula.substr(0, 80);
-    } catch (const Exception& e) {
-        EXPECT_STREQ(e.what(), c.message) << "formula: " << c.formula.substr(0, 80);
-    }
+    EXPECT_EQ(CompileRefusal(c.formula, c.vars, c.pars, c.withIntegrals), c.message)
+        << "formula: " << c.formula.substr(0, 80);
 }
 
 }  // namespace

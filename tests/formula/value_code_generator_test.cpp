@@ -12,8 +12,11 @@
 #include "formula/FunctionParser_32.h"
 #include "formula/NativeCall.h"
 #include "platform/Exception.h"
+#include "tests/formula/FormulaTestSupport.h"
 
 namespace {
+
+using formula_test::Close;
 
 // Postfix builders: the operand item of byte t, and an item sequence.
 std::string Operand(int t) { return std::string{'\xFF', static_cast<char>(t)}; }
@@ -37,12 +40,6 @@ protected:
     }
     TFunctionParser_32 parser;
 };
-
-::testing::AssertionResult Close(double actual, double expected, double relative = 4e-16) {
-    if (std::abs(actual - expected) <= relative * std::max(1.0, std::abs(expected)))
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << actual << " differs from " << expected;
-}
 
 // Every function letter against the standard library inside its domain.
 TEST_F(ValueCodeGenerator, FunctionLettersAgreeWithTheStandardLibrary) {
