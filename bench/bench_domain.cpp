@@ -7,15 +7,13 @@
 
 #include <array>
 #include <cmath>
-#include <string>
 #include <vector>
 
-#include "formula/FEvaluator_32.h"
-#include "formula/FunctionParser_32.h"
 #include "geometry/FMapR3R6.h"
 #include "platform/Exception.h"
 #include "render/ColorModel.h"
 #include "render/DomainPicture.h"
+#include "tests/CoordinateFormulas.h"
 
 namespace {
 
@@ -23,13 +21,10 @@ void BM_DomainPicture(benchmark::State& state)
 {
     const double r2 = std::sqrt(2.0);
     const std::array<double, 3> lo = {-r2, -r2, -2}, hi = {r2, r2, 2};
-    const std::array<std::string, 6> formulas = {"u", "v", "w", "u^2 + v^2 - w^2", "u^2 - v^2 + w^2", "u v w"};
+    const CoordinateFormulas formulas = {"u", "v", "w", "u^2 + v^2 - w^2", "u^2 - v^2 + w^2", "u v w"};
     TMapR3R6 map(50, {});
     try {
-        for (int k = 1; k <= 6; ++k) {
-            globalParser.ParseNewText(formulas[k - 1], "uvw", "", true, lo, hi);
-            coordEvaluators[k]->Build(globalParser);
-        }
+        CompileCoordinates(formulas, lo, hi);
     } catch (const Exception& e) {
         state.SkipWithError(e.what());
         return;

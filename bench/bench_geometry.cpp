@@ -7,12 +7,10 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <string>
 
-#include "formula/FEvaluator_32.h"
-#include "formula/FunctionParser_32.h"
 #include "geometry/FMapR3R6.h"
 #include "platform/Exception.h"
+#include "tests/CoordinateFormulas.h"
 
 namespace {
 
@@ -54,12 +52,9 @@ void DefaultMapSecondD(int k, const double* x, double r[3])
 // the formula compiler cannot build them.
 bool BuildDefaultMap(benchmark::State& state)
 {
-    static const std::array<std::string, 6> formulas = {"u", "v", "w", "u^2+v^2-w^2", "u^2-v^2+w^2", "u*v*w"};
+    static const CoordinateFormulas formulas = {"u", "v", "w", "u^2+v^2-w^2", "u^2-v^2+w^2", "u*v*w"};
     try {
-        for (int k = 1; k <= 6; ++k) {
-            globalParser.ParseNewText(formulas[k - 1], "uvw", "", true, boxMin, boxMax);
-            coordEvaluators[k]->Build(globalParser);
-        }
+        CompileCoordinates(formulas, boxMin, boxMax);
         return true;
     } catch (const Exception& e) {
         state.SkipWithError(e.what());

@@ -6,9 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "formula/FEvaluator_32.h"
-#include "formula/FunctionParser_32.h"
 #include "geometry/FMapR3R6.h"
+#include "tests/CoordinateFormulas.h"
 #include "tests/geometry/ExplicitMaps.h"
 
 namespace {
@@ -16,13 +15,10 @@ namespace {
 using namespace testmaps;
 
 
-void Compile(const std::array<std::string, 6>& formulas)
+void Compile(const CoordinateFormulas& formulas)
 {
     const std::array<double, 3> lo = {-4, -4, -4}, hi = {4, 4, 4};
-    for (int k = 1; k <= 6; ++k) {
-        globalParser.ParseNewText(formulas[k - 1], "uvw", "", true, lo, hi);
-        coordEvaluators[k]->Build(globalParser);
-    }
+    CompileCoordinates(formulas, lo, hi);
 }
 
 struct Results {
@@ -49,7 +45,7 @@ TEST(CompiledMap, AgreesWithTheIndependentDerivatives)
 {
     struct Case {
         const char* name;
-        std::array<std::string, 6> formulas;
+        CoordinateFormulas formulas;
         Map f;
         Vector3 p;
     };

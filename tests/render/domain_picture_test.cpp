@@ -15,6 +15,7 @@
 #include "platform/Exception.h"
 #include "render/ColorModel.h"
 #include "render/DomainPicture.h"
+#include "tests/CoordinateFormulas.h"
 
 namespace {
 
@@ -121,17 +122,12 @@ TEST_F(DomainColours, ArcTangentOfTheValueChoosesTheEntry)
 // ---------------------------------------------------------------------------
 // The picture
 
-using Formulas = std::array<std::string, 6>;
-
 class DomainPictureTest : public DomainColours {
 protected:
-    void Compile(const Formulas& formulas, const Vector3& lo = Vector3(-1, -1, -1), const Vector3& hi = Vector3(1, 1, 1))
+    void Compile(const CoordinateFormulas& formulas)
     {
-        const std::array<double, 3> a = {lo[1], lo[2], lo[3]}, b = {hi[1], hi[2], hi[3]};
-        for (int k = 1; k <= 6; ++k) {
-            globalParser.ParseNewText(formulas[k - 1], "uvw", "", true, a, b);
-            coordEvaluators[k]->Build(globalParser);
-        }
+        const std::array<double, 3> lo = {-1, -1, -1}, hi = {1, 1, 1};
+        CompileCoordinates(formulas, lo, hi);
     }
 
     std::vector<uint32_t> Paint(TDomainPicture& picture, double w, const DomainCoordinates& box)
@@ -149,7 +145,7 @@ TEST_F(DomainPictureTest, FlatAndSingularMapsGiveUniformPictures)
 {
     TDomainPicture picture(3);
     const struct {
-        Formulas formulas;
+        CoordinateFormulas formulas;
         uint32_t colour;
     } cases[] = {
         {{"u", "v", "w", "0", "0", "0"}, 0x1000 + 256},  // H = 0 everywhere
@@ -184,13 +180,13 @@ TEST_F(DomainPictureTest, TheChosenInvariantAtTheCentreOfThreeParabolas)
 TEST_F(DomainPictureTest, ThreadsPaintTheSamePictureAsOneThread)
 {
     TDomainPicture alone(1), shared(4);
-    const Formulas maps[] = {
+    const CoordinateFormulas maps[] = {
         {"u", "v", "w", "u^2 + v^2 - w^2", "u^2 - v^2 + w^2", "u v w"},
         // Singular along u = 0 (column 112) and a different invariant landscape:
         // the copies of the other threads must follow the new formulas.
         {"u^3", "v", "w", "sin(v w)", "exp(w) cos(v)", "u^2 w"},
     };
-    for (const Formulas& formulas : maps) {
+    for (const CoordinateFormulas& formulas : maps) {
         Compile(formulas);
         for (double w : {0.3, -0.7}) {
             const std::vector<uint32_t> expected = Paint(alone, w, unitBox);
