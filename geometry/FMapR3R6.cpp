@@ -406,24 +406,24 @@ bool TMapR3R6::ComputeVeroneseInvariants(const Vector3& xDom, int& SecFFRank, in
     return true;
 }
 
-bool TMapR3R6::NormOfH(const Vector3& xDom, double& value)
+bool TMapR3R6::InvariantAt(const Vector3& xDom, double (*invariant)(const SecondFundamentalForm&), double& value)
 {
     SecondFundamentalForm ff;
     if (!FormAt(xDom, ff)) return false;
-    const double h = Norm3(ff.meanCurv);
-    if (!std::isfinite(h)) return false;
-    value = h;
+    const double x = invariant(ff);
+    if (!std::isfinite(x)) return false;
+    value = x;
     return true;
+}
+
+bool TMapR3R6::NormOfH(const Vector3& xDom, double& value)
+{
+    return InvariantAt(xDom, [](const SecondFundamentalForm& ff) { return Norm3(ff.meanCurv); }, value);
 }
 
 bool TMapR3R6::MeanCurvEnergy(const Vector3& xDom, double& value)
 {
-    SecondFundamentalForm ff;
-    if (!FormAt(xDom, ff)) return false;
-    const double energy = MeanCurvatureEnergyOf(ff);
-    if (!std::isfinite(energy)) return false;
-    value = energy;
-    return true;
+    return InvariantAt(xDom, MeanCurvatureEnergyOf, value);
 }
 
 Vector3 TMapR3R6::SecondFF(const Vector2& p) const

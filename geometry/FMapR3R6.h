@@ -193,6 +193,9 @@ private:
     // Steps 4-5 after TangentFrameAt; false where the form is not finite.
     bool FormAtCurrentPoint(SecondFundamentalForm& ff);
     bool FormAt(const Vector3& p, SecondFundamentalForm& ff);
+    // invariant of the form at xDom into value; false, value unchanged, where
+    // the form or the invariant is not finite.
+    bool InvariantAt(const Vector3& xDom, double (*invariant)(const SecondFundamentalForm&), double& value);
 
     Callbacks callbacks;
     bool ownsEvaluators = false;  // the map that created coordEvaluators frees them
