@@ -255,8 +255,7 @@ void TDrawParamSurf::GetCorrectViewPoint(int32_t w) {
 
 void TDrawParamSurf::FrameFromFocus(int32_t w) {
     const long double eyeDistance = Distance3(ctr3DRed, viewPoint);
-    const Vector3 upLeft = Make(static_cast<long double>(vH[1]) + vV[1], static_cast<long double>(vH[2]) + vV[2],
-                                static_cast<long double>(vH[3]) + vV[3]);
+    const Vector3 upLeft = AddScaled(vH, 1, vV);
     focus = AddScaled(viewPoint, -0.3L * eyeDistance, upLeft);
     fN = Divided(Difference(ctr3DRed, focus), Distance3(ctr3DRed, focus));
     const long double h = std::hypot(static_cast<long double>(fN[1]), static_cast<long double>(fN[2]));
