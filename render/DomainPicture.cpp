@@ -117,11 +117,8 @@ void TDomainPicture::Fill(TMapR3R6& map, const DomainCoordinates& box, double w,
             failed = true;
         }
     };
-    {
-        std::vector<std::jthread> running;
-        running.reserve(workers.size());
-        for (auto& worker : workers) running.emplace_back([&paintRows, &worker] { paintRows(worker->map); });
-        paintRows(map);
-    }
+    const auto paintBand = [&](int32_t band) { paintRows(band == 0 ? map : workers[band - 1]->map); };
+    // Where the system refuses the threads, the calling thread paints every row.
+    if (!bands.Run(threads, paintBand)) paintRows(map);
     if (firstFailure) std::rethrow_exception(firstFailure);
 }

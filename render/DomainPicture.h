@@ -18,6 +18,7 @@
 
 #include "geometry/FMapR3R6.h"
 #include "geometry/VectorsAndUtil.h"
+#include "render/BandWorkers.h"
 
 constexpr int domainSide = 224;  // the domain panel is domainSide x domainSide pixels
 constexpr int meterWidth = 151;  // the w-meter's columns run from 0 to meterWidth - 1
@@ -72,4 +73,5 @@ private:
 
     int threads;
     std::vector<std::unique_ptr<Worker>> workers;  // one per thread besides the caller's
+    BandWorkers bands;                             // thread b runs with workers[b - 1]
 };
