@@ -119,10 +119,7 @@ private:
     void ScaleFirst();                           // [g', ...]: u[j] := g' u[j], pops g'
     void CombineDerivatives(X87RegOp op);        // u[j-1] := u[j-1] op u[j] (aa: w too)
     void NegateDerivatives();                    // u[j] := -u[j] (aa: w too)
-    void GuardedExp();                           // [x] -> [e^x], guarded
     void HyperbolicPair();                       // [e] -> [C, S], cosh and sinh
-    void NaturalLog();                           // [x] -> [ln x], x > 0
-    void Halve();                                // [y] -> [y/2]
     void SecondWithValueAsCurvature(X87RegOp addOrSubtract);
     void SecondOfTangentKind(bool negateFirst, X87RegOp combine);
     void SecondOfInverseRoot(X87RegOp combine, bool negate);
@@ -317,20 +314,11 @@ void EvaluatorCodeWriter::Quotient() {
     x.Bind(end);
 }
 
-void EvaluatorCodeWriter::GuardedExp() {
-    Op(FLDL2E), Op(FMULP, 1);
-    x.EmitBytes(EvaluatorSnippets().guardedExp2Code);
-}
-
 // [e] -> [-1/(2e), -1, e/2] -> [C, S]: S = e/2 - 1/(2e), C = e/2 + 1/(2e).
 void EvaluatorCodeWriter::HyperbolicPair() {
     Op(FLD1), Op(FCHS), Op(FLD, 1), Op(FDIVR, 1), Op(FSCALE), Op(FXCH, 2), Op(FSCALE), Op(FSTP, 1);
     Op(FLD, 0), Op(FADD, 2), Op(FXCH, 2), Op(FSUBP, 1);
 }
-
-void EvaluatorCodeWriter::NaturalLog() { Op(FLD1), Op(FXCH, 1), Op(FYL2X), Op(FLDLN2), Op(FMULP, 1); }
-
-void EvaluatorCodeWriter::Halve() { Op(FLD1), Op(FCHS), Op(FXCH, 1), Op(FSCALE), Op(FSTP, 1); }
 
 // aa with [g', g] where g'' = +g or -g: u := g' x', w := g' x'' +- g x'^2.
 void EvaluatorCodeWriter::SecondWithValueAsCurvature(X87RegOp addOrSubtract) {
@@ -401,7 +389,7 @@ void EvaluatorCodeWriter::SineOrCosine(bool cosine) {
 
 // g' = g'' = e, the guarded e^x.
 void EvaluatorCodeWriter::Exponential() {
-    GuardedExp();
+    EmitGuardedExp(x, EvaluatorSnippets());
     if (!Second()) {
         Op(FLD, 0);
         ScaleFirst();
@@ -463,7 +451,7 @@ void EvaluatorCodeWriter::Logarithm() {
     x.JumpTo(Jump::JMP, end);
     x.Bind(positive);
     Op(FLD, 0);
-    NaturalLog();
+    EmitNaturalLog(x);
     Op(FXCH, 1);  // [x, ln x]
     if (!Second()) {
         LoadU(j), Op(FDIVRP, 1);
@@ -508,7 +496,7 @@ void EvaluatorCodeWriter::TangentOrCotangent(bool cotangent) {
 
 // Hyperbolic sine S: g' = C, g'' = S. Hyperbolic cosine C: g' = S, g'' = C.
 void EvaluatorCodeWriter::HyperbolicSineOrCosine(bool cosine) {
-    GuardedExp();
+    EmitGuardedExp(x, EvaluatorSnippets());
     HyperbolicPair();  // [C, S]
     if (cosine) Op(FXCH, 1);
     Second() ? SecondWithValueAsCurvature(FADDP) : ScaleFirst();
@@ -516,7 +504,7 @@ void EvaluatorCodeWriter::HyperbolicSineOrCosine(bool cosine) {
 
 // T = (e^2 - 1)/(e^2 + 1): g' = 1 - T^2, g'' = -2T(1 - T^2).
 void EvaluatorCodeWriter::HyperbolicTangent() {
-    GuardedExp();
+    EmitGuardedExp(x, EvaluatorSnippets());
     Op(FMUL, 0), Op(FLD1), Op(FSUBR, 1), Op(FXCH, 1), Op(FLD1), Op(FADDP, 1), Op(FDIVP, 1);  // [T]
     Op(FLD, 0), Op(FMUL, 0), Op(FLD1), Op(FSUBRP, 1);  // [1 - T^2, T]
     Second() ? SecondOfTangentKind(false, FSUBP) : ScaleFirst();
@@ -614,10 +602,10 @@ void EvaluatorCodeWriter::InverseHyperbolicCosine() {
     if (Second()) {
         SecondOfInverseRoot(FSUBRP, false);
         Op(FADDP, 1);
-        NaturalLog();
+        EmitNaturalLog(x);
     } else {
         Op(FLD, 0), Op(FADDP, 2), Op(FXCH, 1);  // [x + s, s]
-        NaturalLog();
+        EmitNaturalLog(x);
         Op(FXCH, 1), Op(FLD1), Op(FDIVRP, 1);  // [1/s, arccosh]
         ScaleFirst();
     }
@@ -648,13 +636,13 @@ void EvaluatorCodeWriter::InverseHyperbolicTangent() {
         Op(FMUL, 0), Op(FADD, 0), Op(FMUL, 2), LoadW(j), Op(FMUL, 2), Op(FADDP, 1);
         StoreW(j);
         Op(FXCH, 1), Op(FLD1), Op(FADDP, 1), Op(FMUL, 0), Op(FMULP, 1);  // [(1 + x)^2 r]
-        NaturalLog();
-        Halve();
+        EmitNaturalLog(x);
+        EmitHalve(x);
     } else {
         Op(FLD, 0), Op(FLD1), Op(FADDP, 1), Op(FXCH, 1), Op(FLD1), Op(FSUBRP, 1);  // [1 - x, 1 + x]
         Op(FLD, 0), Op(FMUL, 2), Op(FXCH, 2), Op(FDIVRP, 1);  // [(1 + x)/(1 - x), 1 - x^2]
-        NaturalLog();
-        Halve();
+        EmitNaturalLog(x);
+        EmitHalve(x);
         Op(FXCH, 1), Op(FLD1), Op(FDIVRP, 1);  // [r, arctanh]
         ScaleFirst();
     }
@@ -670,7 +658,7 @@ void EvaluatorCodeWriter::InverseHyperbolicSine() {
     Op(FLD, 0), Op(FMUL, 0), Op(FLD1), Op(FADDP, 1), Op(FSQRT);  // [s, x]
     if (Second()) SecondOfInverseRoot(FSUBRP, false);
     Op(FLD, 0), Op(FXCH, 2), Op(FABS), Op(FADDP, 1);  // [|x| + s, s]
-    NaturalLog();
+    EmitNaturalLog(x);
     x.JumpTo(Jump::JBE, nonNegative);
     Op(FCHS);
     x.Bind(nonNegative);

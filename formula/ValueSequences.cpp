@@ -44,11 +44,7 @@ std::string GuardedLogarithm(const GuardConstants& c) {
     code.Emit(FCHS);
     code.JumpTo(JMP, end);
     code.Bind(logarithm);
-    code.Emit(FLD1);
-    code.Emit(FXCH, 1);
-    code.Emit(FYL2X);  // log2 x
-    code.Emit(FLDLN2);
-    code.Emit(FMULP, 1);
+    EmitNaturalLog(code);
     code.Bind(end);
     return bytes;
 }
@@ -89,31 +85,6 @@ std::string GuardedPowerOfTwo(const GuardConstants& c) {
     code.EmitLoadAbsolute(&c.bigValue);
     code.Bind(end);
     return bytes;
-}
-
-// Replaces x by x * log2(e), so that 2^x becomes e^x.
-void EmitGuardedExp(X87Emitter& code, const GuardedSnippets& s) {
-    code.Emit(FLDL2E);
-    code.Emit(FMULP, 1);
-    code.EmitBytes(s.guardedExp2Code);
-}
-
-// Replaces ST(0) by its natural logarithm, ln 2 * log2 x.
-void EmitNaturalLog(X87Emitter& code) {
-    code.Emit(FLD1);
-    code.Emit(FXCH, 1);
-    code.Emit(FYL2X);
-    code.Emit(FLDLN2);
-    code.Emit(FMULP, 1);
-}
-
-// Halves ST(0): FSCALE by -1.
-void EmitHalve(X87Emitter& code) {
-    code.Emit(FLD1);
-    code.Emit(FCHS);
-    code.Emit(FXCH, 1);
-    code.Emit(FSCALE);
-    code.Emit(FSTP, 1);
 }
 
 // (e^x - e^-x) / 2 or (e^x + e^-x) / 2 on the guarded e^x.
@@ -339,6 +310,28 @@ void EmitBinaryOperator(X87Emitter& code, const GuardedSnippets& s, unsigned cha
 }
 
 }  // namespace
+
+void EmitGuardedExp(X87Emitter& code, const GuardedSnippets& s) {
+    code.Emit(FLDL2E);
+    code.Emit(FMULP, 1);
+    code.EmitBytes(s.guardedExp2Code);
+}
+
+void EmitNaturalLog(X87Emitter& code) {
+    code.Emit(FLD1);
+    code.Emit(FXCH, 1);
+    code.Emit(FYL2X);  // log2 x
+    code.Emit(FLDLN2);
+    code.Emit(FMULP, 1);
+}
+
+void EmitHalve(X87Emitter& code) {
+    code.Emit(FLD1);
+    code.Emit(FCHS);
+    code.Emit(FXCH, 1);
+    code.Emit(FSCALE);
+    code.Emit(FSTP, 1);
+}
 
 GuardedSnippets BuildGuardedSnippets(const GuardConstants& constants) {
     return {GuardedDivision(constants), GuardedLogarithm(constants), GuardedPowerOfTwo(constants)};

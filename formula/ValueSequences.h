@@ -55,3 +55,12 @@ void EmitValueItem(X87Emitter& code, std::uint8_t& emptyRegisters, const ValueCo
 // complete, as FSIN, FCOS, FPTAN and FSINCOS do nothing to an argument
 // beyond 2^63. Needs one free register; changes RAX, RCX and the flags.
 void EmitReduceModuloPi(X87Emitter& code, int periodInPi);
+
+// Replaces x by e^x through guardedExp2Code: x * log2(e), then 2^x, guarded.
+void EmitGuardedExp(X87Emitter& code, const GuardedSnippets& s);
+
+// Replaces ST(0) = x > 0 by ln x, as ln 2 * log2 x; needs one free register.
+void EmitNaturalLog(X87Emitter& code);
+
+// Halves ST(0) exactly (FSCALE by -1); needs one free register.
+void EmitHalve(X87Emitter& code);
