@@ -27,13 +27,15 @@ void X87Emitter::EmitLoadArgument(int t) {
     }
 }
 
-// MOV RAX, imm64 (the address, least significant byte first).
-void X87Emitter::LoadRaxWithAddress(const void* address) {
+// MOV r64, imm64 (REX.W B8+r, the address least significant byte first).
+void X87Emitter::MoveAddress(std::uint8_t reg, const void* address) {
     Byte(0x48);
-    Byte(0xB8);
+    Byte(0xB8 + reg);
     const auto value = reinterpret_cast<std::uintptr_t>(address);
     for (int k = 0; k < 8; ++k) Byte(static_cast<std::uint8_t>(value >> (8 * k)));
 }
+
+void X87Emitter::LoadRaxWithAddress(const void* address) { MoveAddress(0, address); }
 
 void X87Emitter::EmitLoadAbsolute(const double* address) {
     LoadRaxWithAddress(address);
@@ -46,10 +48,7 @@ void X87Emitter::EmitStoreAbsolute(double* address) {
 }
 
 void X87Emitter::EmitLoadBase(Base base, const void* address) {
-    Byte(0x48);
-    Byte(0xB8 + static_cast<std::uint8_t>(base));
-    const auto value = reinterpret_cast<std::uintptr_t>(address);
-    for (int k = 0; k < 8; ++k) Byte(static_cast<std::uint8_t>(value >> (8 * k)));
+    MoveAddress(static_cast<std::uint8_t>(base), address);
 }
 
 // DD /digit with a ModRM byte addressing [base + displacement]: mod 01 for an

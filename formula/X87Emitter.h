@@ -98,6 +98,7 @@ public:
 private:
     void Byte(std::uint8_t b) { code += static_cast<char>(b); }
     void Opcode(std::uint16_t op) { Byte(op >> 8); Byte(op & 0xFF); }
+    void MoveAddress(std::uint8_t reg, const void* address);
     void LoadRaxWithAddress(const void* address);
     void Based(std::uint8_t digit, Base base, std::int32_t displacement);
     void SetDisplacement(std::size_t at, std::ptrdiff_t target);
