@@ -518,7 +518,8 @@ void EvaluatorCodeWriter::ArcSine() {
     x.JumpTo(Jump::JA, inside);
     Op(FSTP, 0);
     Op(FLD1), Op(FCHS), Op(FLDPI), Op(FSCALE), Op(FSTP, 1);  // [pi/2, x]
-    Op(FXCH, 1), Op(FLDZ), Op(FCOMIP, 1), Op(FSTP, 0);
+    Op(FXCH, 1);
+    EmitDropComparedWithZero(x);
     x.JumpTo(Jump::JB, positive);
     Op(FCHS);
     x.Bind(positive);
@@ -542,7 +543,8 @@ void EvaluatorCodeWriter::ArcCosine() {
     X87Emitter::Label inside, positive, guarded, end;
     Op(FLD, 0), Op(FABS), Op(FLD1), Op(FCOMIP, 1);
     x.JumpTo(Jump::JA, inside);
-    Op(FSTP, 0), Op(FLDZ), Op(FCOMIP, 1), Op(FSTP, 0);
+    Op(FSTP, 0);
+    EmitDropComparedWithZero(x);
     x.JumpTo(Jump::JB, positive);
     Op(FLDPI);
     x.JumpTo(Jump::JMP, guarded);
@@ -618,7 +620,8 @@ void EvaluatorCodeWriter::InverseHyperbolicTangent() {
     X87Emitter::Label inside, negative, guarded, end;
     Op(FLD, 0), Op(FABS), Op(FLD1), Op(FCOMIP, 1);
     x.JumpTo(Jump::JA, inside);
-    Op(FSTP, 0), Op(FLDZ), Op(FCOMIP, 1), Op(FSTP, 0);
+    Op(FSTP, 0);
+    EmitDropComparedWithZero(x);
     x.JumpTo(Jump::JA, negative);
     LoadConstant(evaluatorConstants.bigValue);
     x.JumpTo(Jump::JMP, guarded);

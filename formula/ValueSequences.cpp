@@ -75,9 +75,7 @@ std::string GuardedPowerOfTwo(const GuardConstants& c) {
     code.Emit(FMULP, 1);
     code.JumpTo(JMP, end);
     code.Bind(cut);
-    code.Emit(FLDZ);
-    code.Emit(FCOMIP, 1);
-    code.Emit(FSTP, 0);
+    EmitDropComparedWithZero(code);
     code.JumpTo(JB, big);  // 0 < x
     code.EmitLoadAbsolute(&c.smallValue);
     code.JumpTo(JMP, end);
@@ -115,13 +113,6 @@ void EmitCosineOfArcSine(X87Emitter& code) {
     code.Emit(FLD1);
     code.Emit(FSUBRP, 1);
     code.Emit(FSQRT);
-}
-
-// Sets the flags by comparing 0 with x (JB: 0 < x, JA: 0 > x) and drops x.
-void EmitDropComparedWithZero(X87Emitter& code) {
-    code.Emit(FLDZ);
-    code.Emit(FCOMIP, 1);
-    code.Emit(FSTP, 0);
 }
 
 void EmitArcSine(X87Emitter& code, const GuardConstants& c) {
@@ -323,6 +314,12 @@ void EmitNaturalLog(X87Emitter& code) {
     code.Emit(FYL2X);  // log2 x
     code.Emit(FLDLN2);
     code.Emit(FMULP, 1);
+}
+
+void EmitDropComparedWithZero(X87Emitter& code) {
+    code.Emit(FLDZ);
+    code.Emit(FCOMIP, 1);
+    code.Emit(FSTP, 0);
 }
 
 void EmitHalve(X87Emitter& code) {

@@ -64,3 +64,6 @@ void EmitNaturalLog(X87Emitter& code);
 
 // Halves ST(0) exactly (FSCALE by -1); needs one free register.
 void EmitHalve(X87Emitter& code);
+
+// Sets the flags by comparing 0 with ST(0) = x (JB: 0 < x, JA: 0 > x) and drops x.
+void EmitDropComparedWithZero(X87Emitter& code);
