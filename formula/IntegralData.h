@@ -22,6 +22,9 @@ struct IntegralData2 {
     int var1 = 0;                 // 0-based index of the first variable
     int var2 = 0;                 // 0-based index of the second variable
     std::array<Block, 9> data{};  // block 3a+b: derivative of order a in var1, b in var2
+
+    Block& Derivative(int order1, int order2) { return data[3 * order1 + order2]; }
+    const Block& Derivative(int order1, int order2) const { return data[3 * order1 + order2]; }
 };
 
 using IntegralDataList1 = std::vector<IntegralData1>;

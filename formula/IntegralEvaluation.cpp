@@ -90,13 +90,6 @@ long double ApplySquare(const IntegralData2::Block& block, const SplineWeights& 
     return weights2.Apply(deg2, columns.data());
 }
 
-// Block 3a + b of a two-variable record: derivative of order a in the first
-// variable and b in the second.
-const IntegralData2::Block& BlockOf(const IntegralData2& record, int order1, int order2)
-{
-    return record.data[3 * order1 + order2];
-}
-
 // The evaluator's arguments of the running call: point, then directions.
 IntegralJet EvaluateForGeneratedCode(TEvaluator_32& evaluator, int code, IntegralOrder order)
 {
@@ -171,7 +164,7 @@ IntegralJet EvaluateSquare(const IntegralTables& tables, const IntegralData2& re
     const SplineWeights weightsI(ai.piece, ai.t);
     const SplineWeights weightsJ(aj.piece, aj.t);
     const auto spline = [&](int order1, int order2) {
-        return ApplySquare(BlockOf(record, order1, order2), weightsI, 4 - order1, ai.piece, weightsJ,
+        return ApplySquare(record.Derivative(order1, order2), weightsI, 4 - order1, ai.piece, weightsJ,
                            4 - order2, aj.piece);
     };
     IntegralJet jet;

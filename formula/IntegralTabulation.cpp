@@ -194,10 +194,6 @@ void DifferenceSquare(const IntegralData2::Block& in, IntegralData2::Block& out,
             out[r][c] = (in[r][c] - in[r - dr][c - dc]) * invStep;
 }
 
-// Block 3a + b of a two-variable record holds the derivative of order a in
-// the first variable and b in the second.
-constexpr int BlockOf(int order1, int order2) { return 3 * order1 + order2; }
-
 } // namespace
 
 const std::array<double, 2 * kPrefilterReach + 1> prefilterTaps = MakePrefilterTaps();
@@ -311,17 +307,15 @@ void BuildSecondDerivatives(IntegralData1& record, double invStep)
 
 void BuildFirstDerivatives(IntegralData2& record, double invStep1, double invStep2)
 {
-    auto& d = record.data;
-    DifferenceSquare(d[BlockOf(0, 0)], d[BlockOf(1, 0)], true, 1, 0, invStep1);
-    DifferenceSquare(d[BlockOf(0, 0)], d[BlockOf(0, 1)], false, 0, 1, invStep2);
+    DifferenceSquare(record.Derivative(0, 0), record.Derivative(1, 0), true, 1, 0, invStep1);
+    DifferenceSquare(record.Derivative(0, 0), record.Derivative(0, 1), false, 0, 1, invStep2);
 }
 
 void BuildSecondDerivatives(IntegralData2& record, double invStep1, double invStep2)
 {
-    auto& d = record.data;
-    DifferenceSquare(d[BlockOf(1, 0)], d[BlockOf(2, 0)], true, 2, 0, invStep1);
-    DifferenceSquare(d[BlockOf(0, 1)], d[BlockOf(0, 2)], false, 0, 2, invStep2);
-    DifferenceSquare(d[BlockOf(1, 0)], d[BlockOf(1, 1)], false, 1, 1, invStep2);
+    DifferenceSquare(record.Derivative(1, 0), record.Derivative(2, 0), true, 2, 0, invStep1);
+    DifferenceSquare(record.Derivative(0, 1), record.Derivative(0, 2), false, 0, 2, invStep2);
+    DifferenceSquare(record.Derivative(1, 0), record.Derivative(1, 1), false, 1, 1, invStep2);
 }
 
 // ---- The parser's side: tabulating the integrals of a compile ------------
