@@ -259,6 +259,21 @@ void PrefilterIntegralSquare(const std::vector<double>& samples, IntegralData2::
         PrefilterLine(alongFirst.data() + r * axis.length, coefficients[r].data(), 1, axis);
 }
 
+namespace {
+
+// The integral between its limits at the point held in args (the
+// integration variable, last, is overwritten), then the sample check.
+double SampleAt(const IntegralDefinition& integral, std::vector<double>& args)
+{
+    const double a = static_cast<double>(integral.lower(args.data()));
+    const double b = static_cast<double>(integral.upper(args.data()));
+    const double sample = IntegrateOnInterval(integral.integrand, args.data(), a, b, integral.argNum);
+    if (integral.checkSample) integral.checkSample();
+    return sample;
+}
+
+} // namespace
+
 std::vector<double> SampleIntegralLine(const IntegralDefinition& integral, int i, double min,
                                        double step)
 {
@@ -267,10 +282,7 @@ std::vector<double> SampleIntegralLine(const IntegralDefinition& integral, int i
     std::vector<double> args(integral.argNum + 1, 0.0);
     for (int k = axis.firstSample; k <= axis.lastSample; ++k) {
         args[i] = min + (k - 16.5) * step;
-        const double a = static_cast<double>(integral.lower(args.data()));
-        const double b = static_cast<double>(integral.upper(args.data()));
-        samples[k] = IntegrateOnInterval(integral.integrand, args.data(), a, b, integral.argNum);
-        if (integral.checkSample) integral.checkSample();
+        samples[k] = SampleAt(integral, args);
     }
     return samples;
 }
@@ -285,11 +297,7 @@ std::vector<double> SampleIntegralSquare(const IntegralDefinition& integral, int
         for (int ki = axis.firstSample; ki <= axis.lastSample; ++ki) {
             args[i] = minI + (ki - 16.5) * stepI;
             args[j] = minJ + (kj - 16.5) * stepJ;
-            const double a = static_cast<double>(integral.lower(args.data()));
-            const double b = static_cast<double>(integral.upper(args.data()));
-            samples[ki * axis.length + kj] =
-                IntegrateOnInterval(integral.integrand, args.data(), a, b, integral.argNum);
-            if (integral.checkSample) integral.checkSample();
+            samples[ki * axis.length + kj] = SampleAt(integral, args);
         }
     }
     return samples;
