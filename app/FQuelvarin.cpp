@@ -278,8 +278,7 @@ bool TQuelvarin::ReadData() {
         QLineEdit* const formulas[] = {ui->x1Edit, ui->x2Edit, ui->x3Edit, ui->x4Edit, ui->x5Edit, ui->x6Edit};
         for (int k = 1; k <= 6; ++k) {
             const std::string text = ReadFieldText(formulas[k - 1]);
-            globalParser.ParseNewText(text, "uvw", "", true, min3D.e, max3D.e);
-            coordEvaluators[k]->Build(globalParser);
+            CompileCoordinate(k, text);
             InputStrs[4 + k] = text;
         }
         for (int i = 1; i <= 3; ++i) xDom[i] = ReadConstantField(compEdit[i], 16 + i);
@@ -294,6 +293,11 @@ bool TQuelvarin::ReadData() {
         alreadyParsed = false;
         return false;
     }
+}
+
+void TQuelvarin::CompileCoordinate(int k, const std::string& text) {
+    globalParser.ParseNewText(text, "uvw", "", true, min3D.e, max3D.e);
+    coordEvaluators[k]->Build(globalParser);
 }
 
 // Typing in a point field moves the point at once, widening the box when the
@@ -322,10 +326,9 @@ void TQuelvarin::OnChangeEditField(QLineEdit* field) {
             // Integral tables cover the box of their compile: the formulas
             // that hold integrals are compiled again for the widened box.
             for (int k = 1; k <= 6; ++k) {
-                TEvaluator_32& evaluator = *coordEvaluators[k];
+                const TEvaluator_32& evaluator = *coordEvaluators[k];
                 if (evaluator.lastIntegral1 < 0 && evaluator.lastIntegral2 < 0) continue;
-                globalParser.ParseNewText(InputStrs[4 + k], "uvw", "", true, min3D.e, max3D.e);
-                evaluator.Build(globalParser);
+                CompileCoordinate(k, InputStrs[4 + k]);
             }
         }
         // The spot or the cursor moves first: it stays moved when the point

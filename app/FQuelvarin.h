@@ -70,6 +70,9 @@ private:
     // Reads a field holding a formula without variables, keeps its text as
     // document line `line` and returns its value; throws unless finite.
     double ReadConstantField(QLineEdit* field, int line);
+    // Compiles coordinate k (1..6) from its text over the current box into
+    // its evaluator.
+    void CompileCoordinate(int k, const std::string& text);
     // The meter's cursor column for the current w.
     int MeterColumn() const;
     void ShowPointInPanels();
