@@ -11,7 +11,6 @@
 
 #include "app/FQuelvarin.h"
 #include "app/NumberFormat.h"
-#include "app/TextTable.h"
 #include "geometry/FMapR3R6.h"
 #include "render/FDrawParamSurf.h"
 #include "ui_FQuelvarin.h"
@@ -49,15 +48,12 @@ void TQuelvarin::ComputeAndShowData(const Vector3& x) {
         ui->InfoBar->showMessage(QString::fromUtf8(e.what()));
         return;
     }
+    // The titles and the row names stay as InitializeValueList wrote them;
+    // only the value column changes.
     auto fixed = [](double value) { return QString::fromStdString(FixedNotation(value, 14, 10)); };
-    ui->FunctionValues1->setHorizontalHeaderLabels({LoadText(txtColumnFunction), LoadText(txtColumnValue)});
-    SetValueRow(0, "u=" + fixed(x[1]));
-    SetValueRow(1, "v=" + fixed(x[2]));
-    SetValueRow(2, "w=" + fixed(x[3]));
-    SetValueRow(3, LoadText(txtRowRankII) + QString::number(secFFRank));
-    SetValueRow(4, LoadText(txtRowVeroneseRank) + QString::number(veronRank));
-    SetValueRow(5, LoadText(txtRowNormOfH) + fixed(hNorm));
-    SetValueRow(6, LoadText(txtRowMeanCurvatureEnergy) + fixed(energy));
+    const QString values[] = {fixed(x[1]), fixed(x[2]), fixed(x[3]), QString::number(secFFRank),
+                              QString::number(veronRank), fixed(hNorm), fixed(energy)};
+    for (int row = 0; row < int(std::size(values)); ++row) ui->FunctionValues1->item(row, 1)->setText(values[row]);
     ui->FunctionValues1->repaint();
 }
 
