@@ -71,9 +71,6 @@ void TQuelvarin::OnCreateForm() {
     rctDomain = QRect(0, 0, domainSide, domainSide);
     rctCursor = QRect(0, 0, ui->wMeter->width(), ui->wMeter->height());
     wCrsPos = ui->wMeter->width() / 2;
-    thereIsSpot = alreadyParsed = false;
-    showVeronese = true;
-    grid = 50;
     InputStrs = {"vqx", "Ostrelvane", "0", "19", " "};
     compEdit = {nullptr, ui->uEdit, ui->vEdit, ui->wEdit};
     boundsEdit[1] = {nullptr, ui->uMinEdit, ui->uMaxEdit};
