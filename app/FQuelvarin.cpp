@@ -279,7 +279,6 @@ bool TQuelvarin::ReadData() {
             InputStrs[4 + k] = text;
         }
         for (int i = 1; i <= 3; ++i) xDom[i] = ReadConstantField(compEdit[i], 16 + i);
-        for (int i = 1; i <= 3; ++i) edges3D[i] = max3D[i] - min3D[i];
         dirty = alreadyParsed = true;
         ui->InfoBar->clearMessage();
         ManageMenus();
@@ -319,7 +318,6 @@ void TQuelvarin::OnChangeEditField(QLineEdit* field) {
         if (bound != 0) {
             InputStrs[8 + 2 * i + bound] = text;
             boundsEdit[i][bound]->setText(QString::fromStdString(text));
-            edges3D[i] = max3D[i] - min3D[i];
             // Integral tables cover the box of their compile: the formulas
             // that hold integrals are compiled again for the widened box.
             for (int k = 1; k <= 6; ++k) {

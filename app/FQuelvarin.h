@@ -77,7 +77,7 @@ private:
     int MeterColumn() const;
     void ShowPointInPanels();
 
-    // Panels, meter and mouse.
+    // Panels, meter and mouse. The box's edges follow from its bounds.
     DomainCoordinates Coordinates() const;
     // The value list shows the coordinates of x and the invariants there.
     void ComputeAndShowData(const Vector3& x);
@@ -126,7 +126,7 @@ public:
     std::array<std::array<QLineEdit*, 3>, 4> boundsEdit{}; // [i][1] minimum, [i][2] maximum
     std::array<std::string, 20> InputStrs;                // the document's lines
     QRect rctMain, rctDomain, rctCursor;
-    Vector3 min3D, max3D, edges3D;       // the domain box and its edges
+    Vector3 min3D, max3D;                // the domain box
     Vector3 xDom;                        // the current point (u, v, w)
     int grid = 50;                       // mesh size of the Veronese on screen
     bool alreadyParsed = false;          // the fields were read successfully

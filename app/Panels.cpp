@@ -32,7 +32,9 @@ constexpr Vector2Int spotOutline[] = {{-4, 1}, {-2, 3}, {1, 3}, {3, 1}, {3, -2},
 
 }  // namespace
 
-DomainCoordinates TQuelvarin::Coordinates() const { return {min3D, max3D, edges3D}; }
+DomainCoordinates TQuelvarin::Coordinates() const {
+    return {min3D, max3D, Vector3(max3D[1] - min3D[1], max3D[2] - min3D[2], max3D[3] - min3D[3])};
+}
 
 // ---------------------------------------------------------------------------
 // The value list
