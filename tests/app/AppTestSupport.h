@@ -1,12 +1,20 @@
 #pragma once
 // Helpers of the window tests: the application object, controls found by
-// their object names, and answers given to modal dialogs the code opens.
+// their object names, answers given to modal dialogs the code opens, and a
+// fixture holding one shown main window.
 #include <QApplication>
 #include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <gtest/gtest.h>
+
+#include "app/FQuelvarin.h"
 
 QApplication& TestApplication();
 
@@ -24,6 +32,35 @@ T* Control(QWidget& window, const char* name) {
 QImage Shot(QWidget* widget);
 inline uint32_t PixelAt(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFFu; }
 
+// Types `text` over the whole content of `field`, key by key.
+inline void Type(QLineEdit* field, const char* text) {
+    field->selectAll();
+    QTest::keyClicks(field, text);
+}
+
 // Runs `answer` on the next modal dialog as soon as it is shown, unless
 // context is destroyed first.
 void AnswerNextModal(QObject* context, std::function<void(QWidget*)> answer);
+
+// One shown main window, with the controls most tests reach for.
+class MainWindowTest : public ::testing::Test {
+protected:
+    MainWindowTest() {
+        TestApplication();
+        Restart();
+    }
+
+    // A fresh window; the old one goes first, since one window at a time
+    // owns the coordinate evaluators.
+    void Restart() {
+        window.reset();
+        window = std::make_unique<TQuelvarin>();
+        window->show();
+    }
+
+    QLineEdit* Field(const char* name) { return Control<QLineEdit>(*window, name); }
+    QString Status() { return Control<QStatusBar>(*window, "InfoBar")->currentMessage(); }
+    void Enter() { QTest::mouseClick(Control<QPushButton>(*window, "EnterButton"), Qt::LeftButton); }
+
+    std::unique_ptr<TQuelvarin> window;
+};

@@ -1,8 +1,5 @@
 // Integral tables follow the box of the main window: a point typed outside
 // the box widens it, and the tables of the formulas are built again for it.
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTest>
 #include <cmath>
 
 #include "app/FQuelvarin.h"
@@ -11,21 +8,18 @@
 
 namespace {
 
-TEST(IntegralTablesInTheMainWindow, FollowABoxWidenedByTypingThePoint)
+using IntegralTablesInTheMainWindow = MainWindowTest;
+
+TEST_F(IntegralTablesInTheMainWindow, FollowABoxWidenedByTypingThePoint)
 {
-    TestApplication();
-    TQuelvarin window;
-    window.show();
     // (e^u - 1) / u: the edge piece of the old table, continued to u = 3,
     // is far from it.
-    Control<QLineEdit>(window, "x4Edit")->setText("INT(EXP(U*R);0;1)");
-    QTest::mouseClick(Control<QPushButton>(window, "EnterButton"), Qt::LeftButton);
-    ASSERT_TRUE(window.alreadyParsed);
+    Field("x4Edit")->setText("INT(EXP(U*R);0;1)");
+    Enter();
+    ASSERT_TRUE(window->alreadyParsed);
 
-    QLineEdit* const uEdit = Control<QLineEdit>(window, "uEdit");
-    uEdit->selectAll();
-    QTest::keyClicks(uEdit, "3");
-    ASSERT_DOUBLE_EQ(window.max3D[1], 3);
+    Type(Field("uEdit"), "3");
+    ASSERT_DOUBLE_EQ(window->max3D[1], 3);
 
     TEvaluator_32& evaluator = *coordEvaluators[4];
     EXPECT_DOUBLE_EQ(evaluator.jump1[0], (3 + std::sqrt(2.0)) / 512);

@@ -30,22 +30,10 @@ namespace {
 constexpr uint32_t background = 0xDDDDFF;
 constexpr uint32_t white = 0xFFFFFF;
 
-class MainWindow : public ::testing::Test {
+class MainWindow : public MainWindowTest {
 protected:
-    MainWindow() {
-        TestApplication();
-        window.reset();
-        window = std::make_unique<TQuelvarin>();
-        window->show();
-    }
-
-    QLineEdit* Field(const char* name) { return Control<QLineEdit>(*window, name); }
-    QString Status() { return Control<QStatusBar>(*window, "InfoBar")->currentMessage(); }
     QImage Panel() { return Shot(Control<QWidget>(*window, "MainBox")); }
-    void Enter() { QTest::mouseClick(Control<QPushButton>(*window, "EnterButton"), Qt::LeftButton); }
     void SetField(const char* name, const QString& text) { Field(name)->setText(text); }
-
-    std::unique_ptr<TQuelvarin> window;
 };
 
 // ---------------------------------------------------------------------------
@@ -199,9 +187,7 @@ TEST_F(MainWindow, TheMeanCurvatureVectorIsDrawnAsAGreenSegment) {
 
 TEST_F(MainWindow, ShiftEnterInAFormulaOrBoundFieldActsAsEnter) {
     for (const char* name : {"x4Edit", "wMaxEdit"}) {
-        window.reset();
-        window = std::make_unique<TQuelvarin>();
-        window->show();
+        Restart();
         QTest::keyClick(Field(name), Qt::Key_Return, Qt::ShiftModifier);
         EXPECT_TRUE(window->alreadyParsed) << name;
         ExpectVeroneseDrawn(Panel());
@@ -232,9 +218,7 @@ TEST_F(MainWindow, AFieldThatCannotBeReadFailsTheRequestAndDrawsNothing) {
         {"vEdit", "u+1"},         // a variable where a number is wanted
     };
     for (const auto& [name, text] : cases) {
-        window.reset();
-        window = std::make_unique<TQuelvarin>();
-        window->show();
+        Restart();
         const QImage before = Panel();
         SetField(name, text);
         Enter();
@@ -360,11 +344,6 @@ TEST_F(MainWindow, EditMenuCutsCopiesAndPastesInTheFocusedField) {
 
 // ---------------------------------------------------------------------------
 // Typing the point
-
-void Type(QLineEdit* field, const char* text) {
-    field->selectAll();
-    QTest::keyClicks(field, text);
-}
 
 TEST_F(MainWindow, TypingAPointOutsideTheBoxWidensItsBound) {
     Enter();

@@ -16,19 +16,10 @@ namespace {
 
 constexpr uint32_t white = 0xFFFFFF;
 
-class Panels : public ::testing::Test {
+class Panels : public MainWindowTest {
 protected:
-    Panels() {
-        TestApplication();
-        window = std::make_unique<TQuelvarin>();
-        window->show();
-    }
-
     QWidget* Box(const char* name) { return Control<QWidget>(*window, name); }
-    QLineEdit* Field(const char* name) { return Control<QLineEdit>(*window, name); }
-    QString Status() { return Control<QStatusBar>(*window, "InfoBar")->currentMessage(); }
     QString Value(int row) { return Control<QTableWidget>(*window, "FunctionValues1")->item(row, 1)->text(); }
-    void Enter() { QTest::mouseClick(Control<QPushButton>(*window, "EnterButton"), Qt::LeftButton); }
 
     void SetInput(const std::vector<std::pair<const char*, const char*>>& fields) {
         for (const auto& [name, text] : fields) Field(name)->setText(text);
@@ -50,16 +41,6 @@ protected:
     static void Release(QWidget* target, QPoint at, Qt::MouseButton button) {
         Send(target, QEvent::MouseButtonRelease, at, button, Qt::NoButton);
     }
-
-    // A fresh window; the old one goes first, since one window at a time
-    // owns the coordinate evaluators.
-    void Restart() {
-        window.reset();
-        window = std::make_unique<TQuelvarin>();
-        window->show();
-    }
-
-    std::unique_ptr<TQuelvarin> window;
 };
 
 const std::vector<std::pair<const char*, const char*>> threeParabolas = {
