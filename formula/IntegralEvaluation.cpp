@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <initializer_list>
 #include <cmath>
 #include <string>
 
@@ -98,30 +97,6 @@ IntegralJet EvaluateForGeneratedCode(TEvaluator_32& evaluator, int code, Integra
     const double* w = v + evaluator.argNum;
     return EvaluateIntegral(IntegralTables::Of(evaluator), code, x, v, w, order);
 }
-
-// Machine code bytes of the call sequence, least significant byte first.
-class MachineCode {
-public:
-    MachineCode& Bytes(std::initializer_list<unsigned char> bytes)
-    {
-        for (unsigned char b : bytes) text_ += static_cast<char>(b);
-        return *this;
-    }
-    template <class T>
-    MachineCode& Immediate(T value)
-    {
-        for (std::size_t k = 0; k < sizeof(T); ++k) text_ += static_cast<char>((value >> (8 * k)) & 0xFF);
-        return *this;
-    }
-    MachineCode& Address(const void* address)
-    {
-        return Immediate(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(address)));
-    }
-    const std::string& Text() const { return text_; }
-
-private:
-    std::string text_;
-};
 
 using IntegralRoutine = long double (*)(TEvaluator_32*, int) noexcept;
 
@@ -240,23 +215,6 @@ void EmitIntegralPrologue(X87Emitter& code, TEvaluator_32& evaluator, int order)
 void EmitIntegralCall(X87Emitter& code, TEvaluator_32& evaluator, int order, int depth,
                       unsigned char codeByte)
 {
-    MachineCode call;
-    if (order > 1) {
-        call.Bytes({0x48, 0xB8}).Address(&evaluator.currentJ);                // MOV RAX, &currentJ
-        call.Bytes({0xC7, 0x00}).Immediate(static_cast<std::int32_t>(depth));  // MOV dword [RAX], depth
-    }
-    // The argument pointer survives the call on the stack; RBP (callee-saved)
-    // keeps the stack pointer from before the alignment.
-    call.Bytes({0x57})                                                      // PUSH RDI
-        .Bytes({0x55})                                                      // PUSH RBP
-        .Bytes({0x48, 0x89, 0xE5})                                          // MOV RBP, RSP
-        .Bytes({0x48, 0x83, 0xE4, 0xF0})                                    // AND RSP, -16
-        .Bytes({0x48, 0xBF}).Address(&evaluator)                            // MOV RDI, evaluator
-        .Bytes({0xBE}).Immediate(static_cast<std::int32_t>(codeByte))       // MOV ESI, code byte
-        .Bytes({0x48, 0xB8}).Address(reinterpret_cast<const void*>(RoutineOfOrder(order)))  // MOV RAX, routine
-        .Bytes({0xFF, 0xD0})                                                // CALL RAX
-        .Bytes({0x48, 0x89, 0xEC})                                          // MOV RSP, RBP
-        .Bytes({0x5D})                                                      // POP RBP
-        .Bytes({0x5F});                                                     // POP RDI
-    code.EmitBytes(call.Text());
+    if (order > 1) code.EmitStoreIntAbsolute(&evaluator.currentJ, depth);
+    code.EmitAlignedCall(reinterpret_cast<const void*>(RoutineOfOrder(order)), &evaluator, codeByte);
 }

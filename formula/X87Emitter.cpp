@@ -92,6 +92,37 @@ void X87Emitter::EmitDecrementEcx() { Opcode(0xFFC9); }
 
 void X87Emitter::EmitReturn() { Byte(0xC3); }
 
+void X87Emitter::Immediate32(std::int32_t value) {
+    for (int k = 0; k < 4; ++k) Byte(static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) >> (8 * k)));
+}
+
+void X87Emitter::EmitStoreIntAbsolute(std::int32_t* address, std::int32_t value) {
+    LoadRaxWithAddress(address);
+    Opcode(0xC700);  // MOV dword [RAX], imm32
+    Immediate32(value);
+}
+
+void X87Emitter::EmitAlignedCall(const void* routine, const void* pointer, std::int32_t value) {
+    constexpr std::uint8_t rdi = 7;
+    // RBP (callee-saved) keeps the stack pointer from before the alignment.
+    Byte(0x57);                     // PUSH RDI
+    Byte(0x55);                     // PUSH RBP
+    Byte(0x48);
+    Opcode(0x89E5);                 // MOV RBP, RSP
+    Byte(0x48);
+    Opcode(0x83E4);
+    Byte(0xF0);                     // AND RSP, -16
+    MoveAddress(rdi, pointer);      // MOV RDI, pointer
+    Byte(0xBE);
+    Immediate32(value);             // MOV ESI, value
+    LoadRaxWithAddress(routine);    // MOV RAX, routine
+    Opcode(0xFFD0);                 // CALL RAX
+    Byte(0x48);
+    Opcode(0x89EC);                 // MOV RSP, RBP
+    Byte(0x5D);                     // POP RBP
+    Byte(0x5F);                     // POP RDI
+}
+
 void X87Emitter::JumpTo(Jump kind, Label& target) {
     Byte(static_cast<std::uint8_t>(kind));
     Byte(0);

@@ -87,6 +87,13 @@ public:
     void EmitMoveEcx(std::uint32_t value);     // MOV ECX, value
     void EmitDecrementEcx();                   // DEC ECX
     void EmitReturn();                         // RET
+    // MOV dword [address], value, through RAX.
+    void EmitStoreIntAbsolute(std::int32_t* address, std::int32_t value);
+    // CALL routine(pointer, value), a plain function whose result arrives in
+    // ST(0), under the System V rules from inside generated code: RDI (the
+    // argument array) is kept on the stack across the call and the stack is
+    // aligned to 16 at the call, whatever has been spilled before it.
+    void EmitAlignedCall(const void* routine, const void* pointer, std::int32_t value);
     // Bytes of a sequence built by another emitter (its jumps are relative).
     void EmitBytes(const std::string& bytes) { code += bytes; }
 
@@ -98,6 +105,7 @@ public:
 private:
     void Byte(std::uint8_t b) { code += static_cast<char>(b); }
     void Opcode(std::uint16_t op) { Byte(op >> 8); Byte(op & 0xFF); }
+    void Immediate32(std::int32_t value);
     void MoveAddress(std::uint8_t reg, const void* address);
     void LoadRaxWithAddress(const void* address);
     void Based(std::uint8_t digit, Base base, std::int32_t displacement);
