@@ -91,12 +91,8 @@ TEST(FailedCompile, LeavesNoFunctionToCall) {
     for (int k = 2; k < 40; ++k) manyConstants += "+" + std::to_string(k) + ".5";
     for (const std::string& bad : {manyConstants + "+", std::string("sin(")}) {
         EXPECT_THROW(parser.ParseNewText(bad, "uvw", "", false), Exception) << bad;
-        try {
-            CallRealFunction(parser.V, point);
-            ADD_FAILURE() << "the function of the earlier compile ran after " << bad;
-        } catch (const Exception& e) {
-            EXPECT_STREQ(e.what(), noCodeText);
-        }
+        EXPECT_EQ(ThrownText([&] { CallRealFunction(parser.V, point); }), noCodeText)
+            << "the function of the earlier compile must not run after " << bad;
     }
 }
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "formula/FunctionParser_32.h"
-#include "platform/Exception.h"
+#include "tests/formula/FormulaTestSupport.h"
 #include "tests/formula/token_dump.h"
 
 namespace {
@@ -151,10 +151,6 @@ TEST(ReadNumber, UnderflowReadsAsZeroAndOverflowIsRefused) {
     const std::string huge = "1" + std::string(400, '0') + ".5";
     position = 0;
     ch = '1';
-    try {
-        TFunctionParser_32::ReadNumber(huge, ch, position);
-        ADD_FAILURE() << "no exception";
-    } catch (const Exception& e) {
-        EXPECT_STREQ(e.what(), "Hay un número demasiado grande.");
-    }
+    EXPECT_EQ(formula_test::ThrownText([&] { TFunctionParser_32::ReadNumber(huge, ch, position); }),
+              "Hay un número demasiado grande.");
 }

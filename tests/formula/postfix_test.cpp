@@ -6,7 +6,7 @@
 #include <string>
 
 #include "formula/FunctionParser_32.h"
-#include "platform/Exception.h"
+#include "tests/formula/FormulaTestSupport.h"
 #include "tests/formula/token_dump.h"
 
 namespace {
@@ -187,12 +187,8 @@ TEST(Postfix, TheTwoHundredFiftiethConstantCompilesAndTheNextIsRefused) {
     // Repeating a constant takes no new slot.
     parser.ParseNewText(formula + "+2+251", "uvw", "", false);
     EXPECT_EQ(parser.dataLast, 250);
-    try {
-        parser.ParseNewText(formula + "+252", "uvw", "", false);
-        ADD_FAILURE() << "no exception";
-    } catch (const Exception& e) {
-        EXPECT_STREQ(e.what(), "No puedo manejar tantas constantes.");
-    }
+    EXPECT_EQ(formula_test::ThrownText([&] { parser.ParseNewText(formula + "+252", "uvw", "", false); }),
+              "No puedo manejar tantas constantes.");
 }
 
 // An integral item 'S' '(' 0xFF c ')' is one operand to the power expansion
