@@ -20,8 +20,7 @@ std::string UpperCase(std::string text) {
 
 }  // namespace
 
-// The constructor rebuilds the module's guarded sequences of the value code.
-TFunctionParser_32::TFunctionParser_32() { BuildGuardedSnippets(); }
+TFunctionParser_32::TFunctionParser_32() = default;
 
 TFunctionParser_32::~TFunctionParser_32() = default;
 

@@ -85,8 +85,6 @@ public:
     void GenerateCode();
     // Copies the code into the block (made on first use) and makes it executable.
     void InstallCode(const std::string& code, std::shared_ptr<void>& block);
-    // Rebuilds the module's guarded division, logarithm and power of two.
-    void BuildGuardedSnippets();
 
     // ---- Integral tabulation (defined with the integral reader) ---------
     // With `position` on the '(' after INT or INTEGRAL in textReduced, reads

@@ -20,17 +20,16 @@ constinit const GuardConstants parserGuards{
     75.0,                  // guardExponent
 };
 
-// The module's guarded sequences, rebuilt by every parser's constructor.
-GuardedSnippets& ParserSnippets() {
-    static GuardedSnippets snippets;
+// The guarded sequences of the parser's constants, built on first use; every
+// parser shares them read-only.
+const GuardedSnippets& ParserSnippets() {
+    static const GuardedSnippets snippets = BuildGuardedSnippets(parserGuards);
     return snippets;
 }
 
 const char* const constantWithVariableText = "Una constante no puede contener variables.";
 
 }  // namespace
-
-void TFunctionParser_32::BuildGuardedSnippets() { ParserSnippets() = ::BuildGuardedSnippets(parserGuards); }
 
 void TFunctionParser_32::InstallCode(const std::string& code, std::shared_ptr<void>& block) {
     if (!block) block = std::make_shared<ExecutableMemory>();
