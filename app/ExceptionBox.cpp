@@ -4,6 +4,5 @@
 #include <QMessageBox>
 
 void ShowExceptionBox(const std::exception& e) {
-    QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationName(),
-                          QString::fromUtf8(e.what()));
+    QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationName(), QString::fromUtf8(e.what()));
 }

@@ -115,9 +115,15 @@ void TQuelvarin::OnCreateForm() {
     connect(ui->Save1, &QAction::triggered, this, [this] { Guarded([this] { OnSave(); }); });
     connect(ui->SaveAs1, &QAction::triggered, this, [this] { Guarded([this] { OnSaveAs(); }); });
     connect(ui->Edit1, &QMenu::aboutToShow, this, [this] { UpdateEditActions(); });
-    connect(ui->Cut1, &QAction::triggered, this, [] { if (QLineEdit* field = FocusedField()) field->cut(); });
-    connect(ui->Copy1, &QAction::triggered, this, [] { if (QLineEdit* field = FocusedField()) field->copy(); });
-    connect(ui->Paste1, &QAction::triggered, this, [] { if (QLineEdit* field = FocusedField()) field->paste(); });
+    connect(ui->Cut1, &QAction::triggered, this, [] {
+        if (QLineEdit* field = FocusedField()) field->cut();
+    });
+    connect(ui->Copy1, &QAction::triggered, this, [] {
+        if (QLineEdit* field = FocusedField()) field->copy();
+    });
+    connect(ui->Paste1, &QAction::triggered, this, [] {
+        if (QLineEdit* field = FocusedField()) field->paste();
+    });
 }
 
 void TQuelvarin::OnDestroyForm() {
@@ -163,8 +169,13 @@ void TQuelvarin::InitializeValueList() {
     list->setHorizontalHeaderLabels({LoadText(txtColumnFunction), LoadText(txtColumnValue)});
     list->setColumnWidth(0, 111);
     list->setColumnWidth(1, 112);
-    const QString rows[] = {"u=", "v=", "w=", LoadText(txtRowRankII), LoadText(txtRowVeroneseRank),
-                            LoadText(txtRowNormOfH), LoadText(txtRowMeanCurvatureEnergy)};
+    const QString rows[] = {"u=",
+                            "v=",
+                            "w=",
+                            LoadText(txtRowRankII),
+                            LoadText(txtRowVeroneseRank),
+                            LoadText(txtRowNormOfH),
+                            LoadText(txtRowMeanCurvatureEnergy)};
     for (int row = 0; row < list->rowCount(); ++row) {
         for (int column = 0; column < 2; ++column) list->setItem(row, column, new QTableWidgetItem);
         list->item(row, 0)->setBackground(ControlColor(windowColor));
@@ -182,7 +193,7 @@ void TQuelvarin::SetValueRow(int row, const QString& text) {
 // The default curves of both gamuts, computed for side 0 and then side 1;
 // entry 0 of each side, the background, is the same light blue.
 void TQuelvarin::ComputeDefaultGamuts() {
-    TGammaCurves curves;
+    GammaCurves curves;
     curves.SetDefaultCurves();
     curves.ComputeGamma(0);
     curves.ComputeGamma(1);
@@ -337,8 +348,7 @@ void TQuelvarin::OnChangeEditField(QLineEdit* field) {
         DrawScene();
         FillDomainWithFunction();
         RepaintDomainPanel();
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
 }
 
 bool TQuelvarin::DrawVeronese() {
@@ -403,15 +413,12 @@ void TQuelvarin::OnCloseQuery(bool& canClose) {
     }
     TYesNotCancel prompt;
     switch (prompt.exec()) {
-    case TYesNotCancel::mrNo:
-        canClose = true;
-        break;
-    case TYesNotCancel::mrYes:
-        OnSave();
-        canClose = !dirty;
-        break;
-    default:
-        canClose = false;
+        case TYesNotCancel::mrNo: canClose = true; break;
+        case TYesNotCancel::mrYes:
+            OnSave();
+            canClose = !dirty;
+            break;
+        default: canClose = false;
     }
 }
 
@@ -444,8 +451,7 @@ void TQuelvarin::OnSaveAs() {
 // The document: its 20 lines, each ended by CR LF.
 void TQuelvarin::ToDisk() {
     QFile file(Filename);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw Exception(file.errorString().toStdString());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw Exception(file.errorString().toStdString());
     for (const std::string& line : InputStrs) {
         file.write(line.data(), qint64(line.size()));
         file.write("\r\n", 2);

@@ -3,8 +3,8 @@
 // the domain panel, the w-meter, the value list, the status bar and the
 // menus. It reads the input, compiles the six coordinates and has the
 // Veronese of curvature drawn at the current point.
-#include <QMainWindow>
 #include <QImage>
+#include <QMainWindow>
 #include <QRect>
 #include <array>
 #include <memory>
@@ -13,7 +13,9 @@
 #include "geometry/VectorsAndUtil.h"
 #include "render/DomainPicture.h"
 
-namespace Ui { class TQuelvarin; }
+namespace Ui {
+class TQuelvarin;
+}
 class QLineEdit;
 class QMouseEvent;
 class QPainter;
@@ -115,24 +117,24 @@ private:
 
 public:
     // The state of the window, named as the program's other parts know it.
-    QImage domBmp;                       // the domain picture, 224 x 224
-    QImage domCanvas;                    // what the domain panel shows: domBmp and the spot
-    TDomainPicture domainPicture;        // computes domBmp on every processor
-    bool thereIsSpot = false;            // a spot stands on the domain panel
-    Vector2Int prevSpot;                 // where it stands
-    Vector2Int firstPt;                  // last handled position of a right-drag
-    bool tracking = false;               // a right-drag runs in the curvature panel
-    std::array<QLineEdit*, 4> compEdit{};                 // [1..3]: uEdit, vEdit, wEdit
-    std::array<std::array<QLineEdit*, 3>, 4> boundsEdit{}; // [i][1] minimum, [i][2] maximum
-    std::array<std::string, 20> InputStrs;                // the document's lines
+    QImage domBmp;  // the domain picture, 224 x 224
+    QImage domCanvas;  // what the domain panel shows: domBmp and the spot
+    DomainPicture domainPicture;  // computes domBmp on every processor
+    bool thereIsSpot = false;  // a spot stands on the domain panel
+    Vector2Int prevSpot;  // where it stands
+    Vector2Int firstPt;  // last handled position of a right-drag
+    bool tracking = false;  // a right-drag runs in the curvature panel
+    std::array<QLineEdit*, 4> compEdit{};  // [1..3]: uEdit, vEdit, wEdit
+    std::array<std::array<QLineEdit*, 3>, 4> boundsEdit{};  // [i][1] minimum, [i][2] maximum
+    std::array<std::string, 20> InputStrs;  // the document's lines
     QRect rctMain, rctDomain, rctCursor;
-    Vector3 min3D, max3D;                // the domain box
-    Vector3 xDom;                        // the current point (u, v, w)
-    int grid = 50;                       // mesh size of the Veronese on screen
-    bool alreadyParsed = false;          // the fields were read successfully
-    bool alreadyDrawn = false;           // a picture of the current input exists
-    bool dirty = false;                  // the document has unsaved changes
-    int wCrsPos = 0;                     // pixel column of the meter's cursor
-    bool showVeronese = true;            // the Veronese (not the focal locus) is shown
-    QString Filename;                    // path of the current document
+    Vector3 min3D, max3D;  // the domain box
+    Vector3 xDom;  // the current point (u, v, w)
+    int grid = 50;  // mesh size of the Veronese on screen
+    bool alreadyParsed = false;  // the fields were read successfully
+    bool alreadyDrawn = false;  // a picture of the current input exists
+    bool dirty = false;  // the document has unsaved changes
+    int wCrsPos = 0;  // pixel column of the meter's cursor
+    bool showVeronese = true;  // the Veronese (not the focal locus) is shown
+    QString Filename;  // path of the current document
 };

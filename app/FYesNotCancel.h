@@ -4,7 +4,9 @@
 #include <QDialog>
 #include <memory>
 
-namespace Ui { class TYesNotCancel; }
+namespace Ui {
+class TYesNotCancel;
+}
 
 class TYesNotCancel : public QDialog {
     Q_OBJECT

@@ -10,8 +10,7 @@ namespace {
 
 // printf into a string; the C numeric locale of the program writes '.'.
 template <typename... Args>
-std::string Printed(const char* format, Args... args)
-{
+std::string Printed(const char* format, Args... args) {
     char text[400];
     const int length = std::snprintf(text, sizeof text, format, args...);
     return std::string(text, static_cast<size_t>(std::clamp(length, 0, int(sizeof text) - 1)));
@@ -22,15 +21,13 @@ std::string Printed(const char* format, Args... args)
 int RoundedExponent(const std::string& scientific) { return std::atoi(scientific.c_str() + scientific.find('e') + 1); }
 
 // A text of sign, digits and point whose digits are all zero has no sign.
-void DropSignOfZero(std::string& text)
-{
+void DropSignOfZero(std::string& text) {
     if (text[0] == '-' && text.find_first_not_of("0.", 1) == std::string::npos) text.erase(0, 1);
 }
 
 // "1.5e-07" or "1.5E-07" as the formula compiler reads it, "1.5*10^(-7)";
 // texts without an exponent stay as they are.
-std::string WithoutExponentNotation(const std::string& text)
-{
+std::string WithoutExponentNotation(const std::string& text) {
     const size_t e = text.find_first_of("eE");
     if (e == std::string::npos) return text;
     const int exponent = std::atoi(text.c_str() + e + 1);
@@ -40,8 +37,7 @@ std::string WithoutExponentNotation(const std::string& text)
 
 }  // namespace
 
-std::string FixedNotation(double x, int precision, int decimals)
-{
+std::string FixedNotation(double x, int precision, int decimals) {
     if (std::isnan(x)) return "NAN";
     if (std::isinf(x)) return x < 0 ? "-INF" : "INF";
     const std::string scientific = Printed("%.*e", precision - 1, x);
@@ -60,15 +56,13 @@ std::string FixedNotation(double x, int precision, int decimals)
 
 std::string PointFieldText(double x) { return WithoutExponentNotation(FixedNotation(x, 4, 4)); }
 
-void FormatFloatTruncated(int n, std::string& s, double x)
-{
+void FormatFloatTruncated(int n, std::string& s, double x) {
     // A cut keeps at least three or four significant digits of a value that
     // it writes well; 1e-3 of the value is the error that such a cut allows.
     constexpr double closeEnough = 1e-3;
     s = FixedNotation(x, n + 2, 15).substr(0, static_cast<size_t>(n));
     double back = 0;
     const auto [end, failure] = std::from_chars(s.data(), s.data() + s.size(), back);
-    if (failure == std::errc() && end == s.data() + s.size() && std::abs(back - x) <= closeEnough * std::abs(x))
-        return;
+    if (failure == std::errc() && end == s.data() + s.size() && std::abs(back - x) <= closeEnough * std::abs(x)) return;
     s = WithoutExponentNotation(Printed("%.*g", n - 2, x));
 }

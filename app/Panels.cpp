@@ -53,8 +53,9 @@ void TQuelvarin::ComputeAndShowData(const Vector3& x) {
     // The titles and the row names stay as InitializeValueList wrote them;
     // only the value column changes.
     auto fixed = [](double value) { return QString::fromStdString(FixedNotation(value, 14, 10)); };
-    const QString values[] = {fixed(x[1]), fixed(x[2]), fixed(x[3]), QString::number(secFFRank),
-                              QString::number(veronRank), fixed(hNorm), fixed(energy)};
+    const QString values[] = {
+        fixed(x[1]),  fixed(x[2]),  fixed(x[3]), QString::number(secFFRank), QString::number(veronRank),
+        fixed(hNorm), fixed(energy)};
     for (int row = 0; row < int(std::size(values)); ++row) ui->FunctionValues1->item(row, 1)->setText(values[row]);
     ui->FunctionValues1->repaint();
 }
@@ -112,10 +113,8 @@ void TQuelvarin::InvertSpotOutline(Vector2Int pt) {
 
 // The panel shows what was drawn on it; before any reading it is white.
 void TQuelvarin::OnPaintDomBox(QPainter& canvas) {
-    if (alreadyParsed)
-        canvas.drawImage(0, 0, domCanvas);
-    else
-        canvas.fillRect(rctDomain, Qt::white);
+    if (alreadyParsed) canvas.drawImage(0, 0, domCanvas);
+    else canvas.fillRect(rctDomain, Qt::white);
 }
 
 void TQuelvarin::OnMouseMoveInDomain(const QMouseEvent& event) {

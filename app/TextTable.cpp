@@ -18,8 +18,7 @@ namespace {
 QHash<int, QString> ReadTable() {
     RegisterResources();
     QFile file(":/texts.txt");
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        throw Exception("The table of texts cannot be read");
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) throw Exception("The table of texts cannot be read");
     QHash<int, QString> table;
     QTextStream in(&file);
     in.setEncoding(QStringConverter::Utf8);
@@ -34,12 +33,11 @@ QHash<int, QString> ReadTable() {
     return table;
 }
 
-} // namespace
+}  // namespace
 
 QString LoadText(int id) {
     static const QHash<int, QString> table = ReadTable();
     const auto it = table.constFind(id);
-    if (it == table.constEnd())
-        throw Exception("The table of texts has no text " + std::to_string(id));
+    if (it == table.constEnd()) throw Exception("The table of texts has no text " + std::to_string(id));
     return *it;
 }

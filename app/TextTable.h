@@ -36,7 +36,7 @@ enum TextId : int {
     txtVeroneseOfCurvature = 65167,
     txtErrorReadingField = 65173,
     txtFieldBlank = 65174,
-    txtMinimumOfU = 65175, // 65176 for v and 65177 for w follow in order
+    txtMinimumOfU = 65175,  // 65176 for v and 65177 for w follow in order
     txtSingularPoint = 65182,
     txtFileMenu = 65183,
 };

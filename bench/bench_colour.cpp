@@ -9,7 +9,7 @@
 namespace {
 
 void BM_ComputeGamma(benchmark::State& state) {
-    TGammaCurves curves;
+    GammaCurves curves;
     curves.SetDefaultCurves();
     for (auto _ : state) {
         curves.ComputeGamma(0);
@@ -23,8 +23,8 @@ void BM_PaintColorIndexMap(benchmark::State& state) {
     // A picture-like mix of both sides and the background.
     for (int y = 0; y < panelSide; ++y) {
         for (int x = 0; x < panelSide; ++x) {
-            colorIndexMap(x, y) = static_cast<uint16_t>(((x + y) % 3 == 0 ? 0 : (x * 7 + y) % 511 + 1) |
-                                                        (x > y ? sideBit : 0));
+            colorIndexMap(x, y) =
+                static_cast<uint16_t>(((x + y) % 3 == 0 ? 0 : (x * 7 + y) % 511 + 1) | (x > y ? sideBit : 0));
         }
     }
     for (auto _ : state) {

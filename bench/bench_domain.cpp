@@ -17,8 +17,7 @@
 
 namespace {
 
-void BM_DomainPicture(benchmark::State& state)
-{
+void BM_DomainPicture(benchmark::State& state) {
     const double r2 = std::sqrt(2.0);
     const std::array<double, 3> lo = {-r2, -r2, -2}, hi = {r2, r2, 2};
     const CoordinateFormulas formulas = {"u", "v", "w", "u^2 + v^2 - w^2", "u^2 - v^2 + w^2", "u v w"};
@@ -29,15 +28,15 @@ void BM_DomainPicture(benchmark::State& state)
         state.SkipWithError(e.what());
         return;
     }
-    TGammaCurves curves;  // fills the domain palette
+    GammaCurves curves;  // fills the domain palette
     DomainCoordinates box;
     for (int i = 1; i <= 3; ++i) {
         box.min3D[i] = lo[i - 1];
         box.max3D[i] = hi[i - 1];
         box.edges3D[i] = hi[i - 1] - lo[i - 1];
     }
-    const int threads = state.range(0) == 0 ? TDomainPicture::DefaultThreadCount() : int(state.range(0));
-    TDomainPicture picture(threads);
+    const int threads = state.range(0) == 0 ? DomainPicture::DefaultThreadCount() : int(state.range(0));
+    DomainPicture picture(threads);
     std::vector<uint32_t> pixels(domainSide * domainSide);
     double w = 0.3;
     for (auto _ : state) {

@@ -11,7 +11,6 @@
 
 namespace {
 
-
 // A second fundamental form with every component in play: a Veronese that
 // folds over itself and fills most of the picture.
 SecondFundamentalForm GenericForm() {
@@ -35,7 +34,7 @@ SecondFundamentalForm GenericForm() {
 void DrawFrame(benchmark::State& state) {
     const int side = static_cast<int>(state.range(0));
     const int grid = static_cast<int>(state.range(1));
-    TGammaCurves curves;
+    GammaCurves curves;
     curves.SetDefaultCurves();
     curves.ComputeGamma(0);
     curves.ComputeGamma(1);

@@ -166,6 +166,4 @@ void BM_ParseNewTextAndBuild(benchmark::State& state) {
 
 BENCHMARK(BM_SecondD_Generated)->Arg(0)->Arg(1);
 BENCHMARK(BM_SecondD_HandWritten)->Arg(0)->Arg(1);
-BENCHMARK(BM_ParseNewTextAndBuild)
-    ->Args({0, 3, 0})->Args({1, 3, 0})
-    ->Args({0, 3, 1})->Args({1, 3, 1});
+BENCHMARK(BM_ParseNewTextAndBuild)->Args({0, 3, 0})->Args({1, 3, 0})->Args({0, 3, 1})->Args({1, 3, 1});

@@ -19,39 +19,39 @@ constexpr std::array<double, 3> boxMin = {-1, -1, -1};
 constexpr std::array<double, 3> boxMax = {1, 1, 1};
 
 // f_k, Df_k d and D^2 f_k (d, d) + Df_k w of the default map.
-void DefaultMapSecondD(int k, const double* x, double r[3])
-{
+void DefaultMapSecondD(int k, const double* x, double r[3]) {
     const double u = x[0], v = x[1], w = x[2];
     const double a = x[3], b = x[4], c = x[5];
     const double p = x[6], q = x[7], s = x[8];
     switch (k) {
-    case 1: case 2: case 3:
-        r[0] = x[k - 1];
-        r[1] = x[k + 2];
-        r[2] = x[k + 5];
-        break;
-    case 4:
-        r[0] = u * u + v * v - w * w;
-        r[1] = 2 * (u * a + v * b - w * c);
-        r[2] = 2 * (a * a + b * b - c * c) + 2 * (u * p + v * q - w * s);
-        break;
-    case 5:
-        r[0] = u * u - v * v + w * w;
-        r[1] = 2 * (u * a - v * b + w * c);
-        r[2] = 2 * (a * a - b * b + c * c) + 2 * (u * p - v * q + w * s);
-        break;
-    default:
-        r[0] = u * v * w;
-        r[1] = a * v * w + u * b * w + u * v * c;
-        r[2] = 2 * (a * b * w + a * v * c + u * b * c) + p * v * w + u * q * w + u * v * s;
-        break;
+        case 1:
+        case 2:
+        case 3:
+            r[0] = x[k - 1];
+            r[1] = x[k + 2];
+            r[2] = x[k + 5];
+            break;
+        case 4:
+            r[0] = u * u + v * v - w * w;
+            r[1] = 2 * (u * a + v * b - w * c);
+            r[2] = 2 * (a * a + b * b - c * c) + 2 * (u * p + v * q - w * s);
+            break;
+        case 5:
+            r[0] = u * u - v * v + w * w;
+            r[1] = 2 * (u * a - v * b + w * c);
+            r[2] = 2 * (a * a - b * b + c * c) + 2 * (u * p - v * q + w * s);
+            break;
+        default:
+            r[0] = u * v * w;
+            r[1] = a * v * w + u * b * w + u * v * c;
+            r[2] = 2 * (a * b * w + a * v * c + u * b * c) + p * v * w + u * q * w + u * v * s;
+            break;
     }
 }
 
 // Compiles the default map into the six coordinate evaluators; false while
 // the formula compiler cannot build them.
-bool BuildDefaultMap(benchmark::State& state)
-{
+bool BuildDefaultMap(benchmark::State& state) {
     static const CoordinateFormulas formulas = {"u", "v", "w", "u^2+v^2-w^2", "u^2-v^2+w^2", "u*v*w"};
     try {
         CompileCoordinates(formulas, boxMin, boxMax);
@@ -63,15 +63,13 @@ bool BuildDefaultMap(benchmark::State& state)
 }
 
 // Argument 1: derivatives from the compiled formulas; 0: from the C++ map.
-bool Prepare(TMapR3R6& map, benchmark::State& state)
-{
+bool Prepare(TMapR3R6& map, benchmark::State& state) {
     if (state.range(0) != 0) return BuildDefaultMap(state);
     map.UseDerivativeSource(DefaultMapSecondD);
     return true;
 }
 
-void BM_PointPipeline(benchmark::State& state)
-{
+void BM_PointPipeline(benchmark::State& state) {
     TMapR3R6 map(50, {});
     if (!Prepare(map, state)) return;
     Vector3 p;
@@ -85,8 +83,7 @@ void BM_PointPipeline(benchmark::State& state)
 }
 BENCHMARK(BM_PointPipeline)->ArgName("compiled")->Arg(1)->Arg(0);
 
-void BM_NormOfHDomainGrid(benchmark::State& state)
-{
+void BM_NormOfHDomainGrid(benchmark::State& state) {
     TMapR3R6 map(50, {});
     if (!Prepare(map, state)) return;
     const double edgeU = boxMax[0] - boxMin[0];

@@ -13,12 +13,11 @@
 
 namespace {
 
-const IntegralDefinition kExpIntegral{
-    [](const double* a) { return std::exp(static_cast<long double>(a[0]) * a[3]); },
-    [](const double*) { return 0.0L; }, [](const double* a) { return static_cast<long double>(a[1]); }, 3};
+const IntegralDefinition kExpIntegral{[](const double* a) { return std::exp(static_cast<long double>(a[0]) * a[3]); },
+                                      [](const double*) { return 0.0L; },
+                                      [](const double* a) { return static_cast<long double>(a[1]); }, 3};
 
-void BM_TabulateOneVariableIntegral(benchmark::State& state)
-{
+void BM_TabulateOneVariableIntegral(benchmark::State& state) {
     IntegralData1 record;
     const double step = 1.0 / 512;
     for (auto _ : state) {
@@ -33,8 +32,7 @@ void BM_TabulateOneVariableIntegral(benchmark::State& state)
 }
 BENCHMARK(BM_TabulateOneVariableIntegral)->Unit(benchmark::kMillisecond);
 
-void BM_TabulateTwoVariableIntegral(benchmark::State& state)
-{
+void BM_TabulateTwoVariableIntegral(benchmark::State& state) {
     std::vector<IntegralData2> records(1);
     IntegralData2& record = records[0];
     const double step = 1.0 / 128;
@@ -52,8 +50,7 @@ BENCHMARK(BM_TabulateTwoVariableIntegral)->Unit(benchmark::kMillisecond);
 
 // Whole compiles of a formula with one integral, the integrand running as
 // generated code; the second is the two-variable case (16384 quadratures).
-void BM_CompileWithIntegral(benchmark::State& state, const char* formula)
-{
+void BM_CompileWithIntegral(benchmark::State& state, const char* formula) {
     const double lower[] = {0.5, 0, -1};
     const double upper[] = {1.5, 1, 1};
     TFunctionParser_32 parser;
@@ -65,12 +62,12 @@ void BM_CompileWithIntegral(benchmark::State& state, const char* formula)
 BENCHMARK_CAPTURE(BM_CompileWithIntegral, one_variable_exp, "INT(EXP(U*R);0;1)")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_CompileWithIntegral, two_variables_exp, "INT(EXP(U*R);0;V)")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_CompileWithIntegral, two_variables_polynomial, "INT(U*V*R^2;0;1)")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_CompileWithIntegral, two_variables_sin_cos, "INT(SIN(U*R)*COS(V*R);0;1)")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CompileWithIntegral, two_variables_sin_cos, "INT(SIN(U*R)*COS(V*R);0;1)")
+    ->Unit(benchmark::kMillisecond);
 
 // One run of aa (value, first and second derivative) of a formula holding a
 // two-variable integral, against the same formula in closed form.
-void BM_SecondDerivativeThroughIntegral(benchmark::State& state, const char* formula, bool withIntegrals)
-{
+void BM_SecondDerivativeThroughIntegral(benchmark::State& state, const char* formula, bool withIntegrals) {
     const double lower[] = {0.5, 0, -1};
     const double upper[] = {1.5, 1, 1};
     TFunctionParser_32 parser;
@@ -87,4 +84,4 @@ void BM_SecondDerivativeThroughIntegral(benchmark::State& state, const char* for
 BENCHMARK_CAPTURE(BM_SecondDerivativeThroughIntegral, integral, "w*INT(U*V*R;0;1)", true);
 BENCHMARK_CAPTURE(BM_SecondDerivativeThroughIntegral, closed_form, "w*(u*v/2)", false);
 
-} // namespace
+}  // namespace

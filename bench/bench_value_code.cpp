@@ -52,8 +52,7 @@ const Formula formulas[] = {
 const std::vector<double>& Points() {
     static const std::vector<double> points = [] {
         std::vector<double> p;
-        for (int k = 0; k < 64; ++k)
-            p.insert(p.end(), {-1.4 + 0.043 * k, 1.3 - 0.037 * k, -1.9 + 0.06 * k});
+        for (int k = 0; k < 64; ++k) p.insert(p.end(), {-1.4 + 0.043 * k, 1.3 - 0.037 * k, -1.9 + 0.06 * k});
         return p;
     }();
     return points;
@@ -97,8 +96,7 @@ void RunFormula(benchmark::State& state, bool throughWrapper) {
     referenceHolder = formula.reference;
     const Reference reference = referenceHolder;
     const double referenceTime = BestSecondsPerCall(reference);
-    const double generatedTime =
-        throughWrapper ? BestSecondsPerCall(wrapped) : BestSecondsPerCall(direct);
+    const double generatedTime = throughWrapper ? BestSecondsPerCall(wrapped) : BestSecondsPerCall(direct);
     state.counters["ratio"] = generatedTime / referenceTime;
     state.SetLabel(formula.text);
 }

@@ -43,12 +43,14 @@ const GuardedSnippets& EvaluatorSnippets() {
 // those its operands hold.
 int RegistersFor(unsigned char item, int order) {
     switch (item) {
-        case 0xFF: case '1': case 'p': case '+': case '-': case '#':
-            return 1;
-        case 'N':
-            return order == 2 ? 2 : 1;
-        case 'C':
-            return 2;
+        case 0xFF:
+        case '1':
+        case 'p':
+        case '+':
+        case '-':
+        case '#': return 1;
+        case 'N': return order == 2 ? 2 : 1;
+        case 'C': return 2;
         default:  // '*', '/' and the other functions
             return order == 2 ? 2 : 3;
     }
@@ -57,8 +59,7 @@ int RegistersFor(unsigned char item, int order) {
 // Writes one generated function of an evaluator, item by item.
 class EvaluatorCodeWriter {
 public:
-    EvaluatorCodeWriter(TEvaluator_32& evaluator, std::string& code, int order)
-        : x(code), ev(evaluator), order(order) {
+    EvaluatorCodeWriter(TEvaluator_32& evaluator, std::string& code, int order) : x(code), ev(evaluator), order(order) {
         ev.emptyRegisters = 8;
         LoadBases();
     }
@@ -114,12 +115,12 @@ private:
     void Unary(unsigned char item);
 
     // Shared pieces of the item sequences.
-    void ZeroDerivatives(int d);                 // u[d] := 0 (aa: w[d] := 0 too)
-    void GuardDerivatives();                     // aa: u[j] = w[j] := 0; vv: u[j] := 0 x'
-    void ScaleFirst();                           // [g', ...]: u[j] := g' u[j], pops g'
-    void CombineDerivatives(X87RegOp op);        // u[j-1] := u[j-1] op u[j] (aa: w too)
-    void NegateDerivatives();                    // u[j] := -u[j] (aa: w too)
-    void HyperbolicPair();                       // [e] -> [C, S], cosh and sinh
+    void ZeroDerivatives(int d);  // u[d] := 0 (aa: w[d] := 0 too)
+    void GuardDerivatives();  // aa: u[j] = w[j] := 0; vv: u[j] := 0 x'
+    void ScaleFirst();  // [g', ...]: u[j] := g' u[j], pops g'
+    void CombineDerivatives(X87RegOp op);  // u[j-1] := u[j-1] op u[j] (aa: w too)
+    void NegateDerivatives();  // u[j] := -u[j] (aa: w too)
+    void HyperbolicPair();  // [e] -> [C, S], cosh and sinh
     void SecondWithValueAsCurvature(X87RegOp addOrSubtract);
     void SecondOfTangentKind(bool negateFirst, X87RegOp combine);
     void SecondOfInverseRoot(X87RegOp combine, bool negate);
@@ -201,10 +202,8 @@ void EvaluatorCodeWriter::Operand(unsigned char item, unsigned char t) {
     }
     ZeroDerivatives(d);
     uCopy[d] = wCopy[d] = Copy{Copy::zero};
-    if (item == 0xFF)
-        x.EmitLoadAbsolute(&ev.data[t - ev.argNum]);
-    else
-        Op(item == 'p' ? FLDPI : FLD1);
+    if (item == 0xFF) x.EmitLoadAbsolute(&ev.data[t - ev.argNum]);
+    else Op(item == 'p' ? FLDPI : FLD1);
 }
 
 void EvaluatorCodeWriter::ZeroDerivatives(int d) {
@@ -257,20 +256,16 @@ void EvaluatorCodeWriter::Binary(unsigned char item) {
             Op(FSUBP, 1);
             CombineDerivatives(FSUBP);
             return;
-        case '*':
-            Product();
-            return;
-        default:
-            Quotient();
-            return;
+        case '*': Product(); return;
+        default: Quotient(); return;
     }
 }
 
 void EvaluatorCodeWriter::Product() {
     if (!Second()) {  // u := a b' + a' b
-        Op(FLD, 0), Op(FMUL, 2), Op(FXCH, 2);       // [a, b, ab]
-        LoadU(j), Op(FMULP, 1);                      // [a b', b, ab]
-        LoadU(j - 1), Op(FMULP, 2), Op(FADDP, 1);    // [a b' + a' b, ab]
+        Op(FLD, 0), Op(FMUL, 2), Op(FXCH, 2);  // [a, b, ab]
+        LoadU(j), Op(FMULP, 1);  // [a b', b, ab]
+        LoadU(j - 1), Op(FMULP, 2), Op(FADDP, 1);  // [a b' + a' b, ab]
         StoreU(j - 1);
         return;
     }
@@ -296,14 +291,14 @@ void EvaluatorCodeWriter::Quotient() {
     x.JumpTo(Jump::JMP, end);
     x.Bind(nonZero);
     Op(FLD1), Op(FDIVRP, 1);  // [r, a], r = 1/b
-    if (!Second()) {          // u := a' r - a r^2 b'
-        Op(FLD, 0), Op(FMUL, 2), Op(FXCH, 2);                       // [a, r, ar]
+    if (!Second()) {  // u := a' r - a r^2 b'
+        Op(FLD, 0), Op(FMUL, 2), Op(FXCH, 2);  // [a, r, ar]
         LoadU(j - 1), Op(FMUL, 2), Op(FXCH, 2), Op(FMUL, 0), Op(FMULP, 1);  // [a r^2, a'r, ar]
         LoadU(j), Op(FMULP, 1), Op(FSUBP, 1);
         StoreU(j - 1);
     } else {  // u := a'r - a b' r^2, w := a'' r - 2 a' b' r^2 + 2 a b'^2 r^3 - a b'' r^2
-        Op(FMUL_STi_ST0, 1);                                  // [r, ar]
-        LoadU(j - 1), Op(FMUL, 1), LoadU(j), Op(FMUL, 2);     // [b'r, a'r, r, ar]
+        Op(FMUL_STi_ST0, 1);  // [r, ar]
+        LoadU(j - 1), Op(FMUL, 1), LoadU(j), Op(FMUL, 2);  // [b'r, a'r, r, ar]
         Op(FLD, 0), Op(FMUL, 4), Op(FSUBR, 2);
         StoreU(j - 1);
         Op(FMUL_STi_ST0, 1), Op(FMUL, 0), Op(FMUL, 3), Op(FSUBRP, 1), Op(FADD, 0);  // [2ab'^2r^3 - 2a'b'r^2, r, ar]
@@ -420,7 +415,8 @@ void EvaluatorCodeWriter::SquareRoot() {
     Op(FLDZ), Op(FCOMIP, 1);
     x.JumpTo(Jump::JB, root);
     Op(FSTP, 0), Op(FLDZ);
-    if (Second()) ZeroDerivatives(j); else Op(FLDZ);
+    if (Second()) ZeroDerivatives(j);
+    else Op(FLDZ);
     x.JumpTo(Jump::JMP, end);
     x.Bind(root);
     Op(FSQRT), Op(FLD, 0), Op(FADD, 0);  // [2s, s]
@@ -447,7 +443,8 @@ void EvaluatorCodeWriter::Logarithm() {
     Op(FSTP, 0);
     LoadConstant(evaluatorConstants.guardExponent);
     Op(FCHS);
-    if (Second()) ZeroDerivatives(j); else Op(FLDZ);
+    if (Second()) ZeroDerivatives(j);
+    else Op(FLDZ);
     x.JumpTo(Jump::JMP, end);
     x.Bind(positive);
     Op(FLD, 0);
@@ -683,8 +680,7 @@ void TEvaluator_32::GenerateFunction(int order) {
         X87Emitter prologue(code);
         EmitIntegralPrologue(prologue, *this, order);
     }
-    ForEachPostfixItem(actorList, [&](unsigned char item, unsigned char operandByte) {
-        writer.Item(item, operandByte);
-    });
+    ForEachPostfixItem(actorList,
+                       [&](unsigned char item, unsigned char operandByte) { writer.Item(item, operandByte); });
     writer.Return();
 }

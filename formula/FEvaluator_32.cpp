@@ -157,8 +157,7 @@ namespace {
 // evaluator of N variables; the outputs are written only when all runs
 // succeeded.
 template <int N>
-void HessianByPolarisation(TEvaluator_32& evaluator, const VectorN<N>& x, double& f, VectorN<N>& df,
-                           MatrixN<N>& hess) {
+void HessianByPolarisation(TEvaluator_32& evaluator, const VectorN<N>& x, double& f, VectorN<N>& df, MatrixN<N>& hess) {
     if (evaluator.argNum != N) throw Exception(wrongVariableCountText);
     double args[3 * N] = {};
     for (int i = 1; i <= N; ++i) args[i - 1] = x[i];

@@ -72,29 +72,29 @@ public:
     void UpdateParameters(const std::vector<double>& pars);
 
     // ---- State, named as the compiled formula's ------------------------
-    std::vector<double> data;      // [1..parNum] parameters, then the constants
-    std::vector<double> u;         // u[d]: first derivative of the entry at depth d
-    std::vector<double> w;         // w[d]: second derivative of the entry at depth d
+    std::vector<double> data;  // [1..parNum] parameters, then the constants
+    std::vector<double> u;  // u[d]: first derivative of the entry at depth d
+    std::vector<double> w;  // w[d]: second derivative of the entry at depth d
     std::uint8_t emptyRegisters = 8;  // free x87 registers while code is generated
-    std::vector<double> minCorner;    // integral tables: origin per variable
+    std::vector<double> minCorner;  // integral tables: origin per variable
     std::vector<double> jump1, jump2, invJump1, invJump2;  // and their steps
-    IntegralDataList1 intList1;    // copies of the parser's integral tables,
-    IntegralDataList2 intList2;    // lengthened as needed, never shortened
-    int lastIntegral1 = -1;        // last table in use, -1 when none
+    IntegralDataList1 intList1;  // copies of the parser's integral tables,
+    IntegralDataList2 intList2;  // lengthened as needed, never shortened
+    int lastIntegral1 = -1;  // last table in use, -1 when none
     int lastIntegral2 = -1;
-    std::string fC, dC, ddC;       // the generated code of ff, vv and aa
-    std::vector<double> theArg;    // 3 * argNum: the arguments of the running call
-    std::int32_t currentJ = 0;     // depth at which an integral stores its derivatives
-    int argNum = 0;                // number of variables
-    int parNum = 0;                // number of parameters
+    std::string fC, dC, ddC;  // the generated code of ff, vv and aa
+    std::vector<double> theArg;  // 3 * argNum: the arguments of the running call
+    std::int32_t currentJ = 0;  // depth at which an integral stores its derivatives
+    int argNum = 0;  // number of variables
+    int parNum = 0;  // number of parameters
     int lengthActorList = 0;
-    std::string actorList;         // copy of the parser's postfix text
+    std::string actorList;  // copy of the parser's postfix text
     // One executable block holds the three functions, so that a Build
     // changes the protection of one block rather than three (each change
     // costs a system call and a flush of the translation buffers). ff and vv
     // are entered through jumps at the block's start, aa right after them.
     ExecutableMemory codeBlock{57344};
-    RealFunction ff = nullptr;     // entry points, null until a Build succeeds
+    RealFunction ff = nullptr;  // entry points, null until a Build succeeds
     RealFunction vv = nullptr;
     RealFunction aa = nullptr;
 

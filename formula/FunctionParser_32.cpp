@@ -24,9 +24,8 @@ TFunctionParser_32::TFunctionParser_32() = default;
 
 TFunctionParser_32::~TFunctionParser_32() = default;
 
-void TFunctionParser_32::ParseNewText(const std::string& text, const std::string& vars,
-                                      const std::string& pars, bool withIntegrals,
-                                      std::span<const double> lowerCorner,
+void TFunctionParser_32::ParseNewText(const std::string& text, const std::string& vars, const std::string& pars,
+                                      bool withIntegrals, std::span<const double> lowerCorner,
                                       std::span<const double> upperCorner) {
     // The previous V reads the previous data, which this compile replaces:
     // until GenerateCode installs new code there is no function to call.

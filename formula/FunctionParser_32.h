@@ -39,9 +39,8 @@ public:
     // P..Z; empty `vars` means all of P..Z). With integrals, lowerCorner and
     // upperCorner hold one bound per variable. Raises Exception on any error;
     // a compile that raised leaves the object half-updated.
-    void ParseNewText(const std::string& text, const std::string& vars, const std::string& pars,
-                      bool withIntegrals, std::span<const double> lowerCorner = {},
-                      std::span<const double> upperCorner = {});
+    void ParseNewText(const std::string& text, const std::string& vars, const std::string& pars, bool withIntegrals,
+                      std::span<const double> lowerCorner = {}, std::span<const double> upperCorner = {});
 
     // ---- Lexer ---------------------------------------------------------
     // Code letter of an upper-case function name, '?' when there is none.
@@ -52,8 +51,7 @@ public:
     void TokeniseText(bool withIntegrals);
     // Tokens of one run of letters; followedByParen says on entry whether a
     // '(' follows the run and on return whether the run ended in a call.
-    void SplitIdentifierRun(const std::string& run, bool withIntegrals, std::string& tokens,
-                            bool& followedByParen);
+    void SplitIdentifierRun(const std::string& run, bool withIntegrals, std::string& tokens, bool& followedByParen);
     // Reads the number whose first digit is text[position] (also in c);
     // leaves position and c on its last character. 0-based positions.
     static double ReadNumber(const std::string& text, char& c, std::size_t& position);
@@ -63,8 +61,8 @@ public:
     // From `start`, the position of the last item before the first item of
     // `set` at depth 0, or before the ')' closing a bracket opened before
     // `start`; op is that item. Otherwise the last position and op '?'.
-    static std::size_t NextOperatorAtLevel(std::size_t start, const std::string& text,
-                                           const std::string& set, char& op);
+    static std::size_t NextOperatorAtLevel(std::size_t start, const std::string& text, const std::string& set,
+                                           char& op);
     // Backwards from `last` in textReduced, the position just after the first
     // item of `set` at depth 0 or of an unclosed '('; 0 when none.
     std::size_t StartOfBase(std::size_t last, const std::string& set) const;
@@ -94,42 +92,41 @@ public:
     std::uint8_t ParseIntegralArguments(const std::string& argumentText);
     void TabulateIntegral(TFunctionParser_32& integrandParser, TFunctionParser_32& lowerParser,
                           TFunctionParser_32& upperParser);
-    void PrefilterIntegralGrid(const std::vector<double>& samples1,
-                               const std::vector<double>& samples2, int dimension);
+    void PrefilterIntegralGrid(const std::vector<double>& samples1, const std::vector<double>& samples2, int dimension);
     void BuildIntegralFirstDerivatives();
     void BuildIntegralSecondDerivatives();
 
     // ---- State (public: the evaluator copies it) ------------------------
-    std::string allowedVars;        // variable letters, upper case, in argument order
-    std::string allowedPars;        // parameter letters, upper case
-    std::string allVars;            // allowedVars + allowedPars; position+1 is the operand byte
-    std::string rawText;            // the text passed to the compile
-    std::string formula;            // working copy for the lexer; cleared after tokenising
-    std::string textReduced;        // normalised text, then token text; cleared after postfix
-    std::string fCode;              // machine code being generated; cleared after installing
-    std::uint8_t dataLast = 0;      // last used index of data
+    std::string allowedVars;  // variable letters, upper case, in argument order
+    std::string allowedPars;  // parameter letters, upper case
+    std::string allVars;  // allowedVars + allowedPars; position+1 is the operand byte
+    std::string rawText;  // the text passed to the compile
+    std::string formula;  // working copy for the lexer; cleared after tokenising
+    std::string textReduced;  // normalised text, then token text; cleared after postfix
+    std::string fCode;  // machine code being generated; cleared after installing
+    std::uint8_t dataLast = 0;  // last used index of data
     std::uint8_t emptyRegisters = 0;  // free x87 registers while code is generated
     // The executable block holding V. Type-erased so that the code generator
     // may keep whatever block object the platform layer gives; released with
     // the parser.
     std::shared_ptr<void> VBlock;
-    std::vector<double> data;       // [1..parNum] parameters, then the constants
+    std::vector<double> data;  // [1..parNum] parameters, then the constants
     std::vector<double> minCorner;  // lower bound per variable (index 0: first variable)
     std::vector<double> maxCorner;  // upper bound per variable
-    std::vector<double> jump1;      // (max - min) / 512: step of one-variable integral tables
-    std::vector<double> jump2;      // (max - min) / 128: step of two-variable integral tables
-    std::vector<double> invJump1;   // 1 / jump1
-    std::vector<double> invJump2;   // 1 / jump2
-    IntegralDataList1 intList1;     // one-variable integral tables
-    IntegralDataList2 intList2;     // two-variable integral tables
-    int lastIntegral1 = 0;          // last one-variable integral of this compile, -1 for none
-    int lastIntegral2 = 0;          // the same for two-variable integrals
-    int argNum = 0;                 // number of variables
-    int parNum = 0;                 // number of parameters
-    std::string actorList;          // the postfix text
-    int lengthActorList = 0;        // length of actorList
+    std::vector<double> jump1;  // (max - min) / 512: step of one-variable integral tables
+    std::vector<double> jump2;  // (max - min) / 128: step of two-variable integral tables
+    std::vector<double> invJump1;  // 1 / jump1
+    std::vector<double> invJump2;  // 1 / jump2
+    IntegralDataList1 intList1;  // one-variable integral tables
+    IntegralDataList2 intList2;  // two-variable integral tables
+    int lastIntegral1 = 0;  // last one-variable integral of this compile, -1 for none
+    int lastIntegral2 = 0;  // the same for two-variable integrals
+    int argNum = 0;  // number of variables
+    int parNum = 0;  // number of parameters
+    std::string actorList;  // the postfix text
+    int lengthActorList = 0;  // length of actorList
     std::string usedVarsAndParams;  // letters the formula names, each once
-    RealFunction V = nullptr;       // the compiled value function, inside VBlock
+    RealFunction V = nullptr;  // the compiled value function, inside VBlock
 
 private:
     // The token of a numeric constant: '1' for 1.0, else the operand of its

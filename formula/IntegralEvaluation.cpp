@@ -1,8 +1,8 @@
 #include "formula/IntegralEvaluation.h"
 
 #include <array>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "formula/FEvaluator_32.h"
@@ -23,16 +23,13 @@ struct SplineCoordinate {
     int piece;
 };
 
-SplineCoordinate Locate(double x, double min, double step, double invStep, const IntegralAxis& axis)
-{
+SplineCoordinate Locate(double x, double min, double step, double invStep, const IntegralAxis& axis) {
     const long double origin = static_cast<long double>(min) - axis.firstSample * static_cast<long double>(step);
     const long double t = (x - origin) * invStep;
     // Clamp before converting: t may be huge, infinite or NaN.
     int piece = axis.firstSample;
-    if (t >= axis.lastCoefficient)
-        piece = axis.lastCoefficient;
-    else if (t > axis.firstSample)
-        piece = static_cast<int>(std::floor(t));
+    if (t >= axis.lastCoefficient) piece = axis.lastCoefficient;
+    else if (t > axis.firstSample) piece = static_cast<int>(std::floor(t));
     return {t, piece};
 }
 
@@ -44,8 +41,7 @@ SplineCoordinate Locate(double x, double min, double step, double invStep, const
 // serve every spline of a table there (value and derivatives, all columns).
 class SplineWeights {
 public:
-    SplineWeights(int piece, long double t)
-    {
+    SplineWeights(int piece, long double t) {
         const long double x = t - piece;
         N_[0][0] = 1.0L;
         for (int j = 1; j <= kMaxDegree; ++j) {
@@ -63,8 +59,7 @@ public:
 
     // The spline of degree n whose coefficients k - n .. k are c[0..n].
     template <class Coefficient>
-    long double Apply(int n, const Coefficient* c) const
-    {
+    long double Apply(int n, const Coefficient* c) const {
         long double sum = 0.0L;
         for (int i = 0; i <= n; ++i) sum += N_[n][i] * c[i];
         return sum;
@@ -78,8 +73,7 @@ private:
 // block on the pieces k1, k2 with their weights: along the first variable in
 // each column of the piece, then along the second through those values.
 long double ApplySquare(const IntegralData2::Block& block, const SplineWeights& weights1, int deg1, int k1,
-                        const SplineWeights& weights2, int deg2, int k2)
-{
+                        const SplineWeights& weights2, int deg2, int k2) {
     std::array<long double, kMaxDegree + 1> columns{};
     std::array<double, kMaxDegree + 1> column{};
     for (int c = 0; c <= deg2; ++c) {
@@ -90,8 +84,7 @@ long double ApplySquare(const IntegralData2::Block& block, const SplineWeights& 
 }
 
 // The evaluator's arguments of the running call: point, then directions.
-IntegralJet EvaluateForGeneratedCode(TEvaluator_32& evaluator, int code, IntegralOrder order)
-{
+IntegralJet EvaluateForGeneratedCode(TEvaluator_32& evaluator, int code, IntegralOrder order) {
     const double* x = evaluator.theArg.data();
     const double* v = x + evaluator.argNum;
     const double* w = v + evaluator.argNum;
@@ -100,16 +93,14 @@ IntegralJet EvaluateForGeneratedCode(TEvaluator_32& evaluator, int code, Integra
 
 using IntegralRoutine = long double (*)(TEvaluator_32*, int) noexcept;
 
-IntegralRoutine RoutineOfOrder(int order)
-{
+IntegralRoutine RoutineOfOrder(int order) {
     if (order == 1) return IntegralValue;
     if (order == 2) return IntegralValueAndFirst;
     return IntegralValueFirstSecond;
 }
 
-IntegralJet EvaluateLine(const IntegralTables& tables, const IntegralData1& record, const double* x,
-                         const double* v, const double* w, IntegralOrder order)
-{
+IntegralJet EvaluateLine(const IntegralTables& tables, const IntegralData1& record, const double* x, const double* v,
+                         const double* w, IntegralOrder order) {
     const int i = record.var1;
     const SplineCoordinate at = Locate(x[i], tables.minCorner[i], tables.jump1[i], tables.invJump1[i], kIntegralLine);
     const SplineWeights weights(at.piece, at.t);
@@ -129,9 +120,8 @@ IntegralJet EvaluateLine(const IntegralTables& tables, const IntegralData1& reco
     return jet;
 }
 
-IntegralJet EvaluateSquare(const IntegralTables& tables, const IntegralData2& record, const double* x,
-                           const double* v, const double* w, IntegralOrder order)
-{
+IntegralJet EvaluateSquare(const IntegralTables& tables, const IntegralData2& record, const double* x, const double* v,
+                           const double* w, IntegralOrder order) {
     const int i = record.var1;
     const int j = record.var2;
     const SplineCoordinate ai = Locate(x[i], tables.minCorner[i], tables.jump2[i], tables.invJump2[i], kIntegralSquare);
@@ -139,8 +129,8 @@ IntegralJet EvaluateSquare(const IntegralTables& tables, const IntegralData2& re
     const SplineWeights weightsI(ai.piece, ai.t);
     const SplineWeights weightsJ(aj.piece, aj.t);
     const auto spline = [&](int order1, int order2) {
-        return ApplySquare(record.Derivative(order1, order2), weightsI, 4 - order1, ai.piece, weightsJ,
-                           4 - order2, aj.piece);
+        return ApplySquare(record.Derivative(order1, order2), weightsI, 4 - order1, ai.piece, weightsJ, 4 - order2,
+                           aj.piece);
     };
     IntegralJet jet;
     jet.value = static_cast<double>(spline(0, 0));
@@ -159,62 +149,53 @@ IntegralJet EvaluateSquare(const IntegralTables& tables, const IntegralData2& re
     const long double vj = v[j];
     jet.first = static_cast<double>(Si * vi + Sj * vj);
     const double alongW = static_cast<double>(Si * w[i] + Sj * w[j]);
-    jet.second = static_cast<double>(vj * vj * spline(0, 2) + (vi * vi * spline(2, 0) + alongW) +
-                                     2 * spline(1, 1) * vi * vj);
+    jet.second =
+        static_cast<double>(vj * vj * spline(0, 2) + (vi * vi * spline(2, 0) + alongW) + 2 * spline(1, 1) * vi * vj);
     return jet;
 }
 
-} // namespace
+}  // namespace
 
-double EvalSpline1D(int n, int k, const double* coefficients, long double t)
-{
+double EvalSpline1D(int n, int k, const double* coefficients, long double t) {
     return static_cast<double>(SplineWeights(k, t).Apply(n, coefficients + k - n));
 }
 
-double EvalSpline2D(const IntegralData2::Block& block, int deg1, int deg2, int k1, long double t1,
-                    int k2, long double t2)
-{
+double EvalSpline2D(const IntegralData2::Block& block, int deg1, int deg2, int k1, long double t1, int k2,
+                    long double t2) {
     return static_cast<double>(ApplySquare(block, SplineWeights(k1, t1), deg1, k1, SplineWeights(k2, t2), deg2, k2));
 }
 
-IntegralJet EvaluateIntegral(const IntegralTables& tables, int code, const double* x,
-                             const double* v, const double* w, IntegralOrder order)
-{
+IntegralJet EvaluateIntegral(const IntegralTables& tables, int code, const double* x, const double* v, const double* w,
+                             IntegralOrder order) {
     if (code > 15) return EvaluateSquare(tables, (*tables.intList2)[code / 16 - 1], x, v, w, order);
     return EvaluateLine(tables, (*tables.intList1)[code - 1], x, v, w, order);
 }
 
-long double IntegralValue(TEvaluator_32* evaluator, int code) noexcept
-{
+long double IntegralValue(TEvaluator_32* evaluator, int code) noexcept {
     return EvaluateForGeneratedCode(*evaluator, code, IntegralOrder::Value).value;
 }
 
-long double IntegralValueAndFirst(TEvaluator_32* evaluator, int code) noexcept
-{
+long double IntegralValueAndFirst(TEvaluator_32* evaluator, int code) noexcept {
     const IntegralJet jet = EvaluateForGeneratedCode(*evaluator, code, IntegralOrder::First);
     evaluator->u[evaluator->currentJ] = jet.first;
     return jet.value;
 }
 
-long double IntegralValueFirstSecond(TEvaluator_32* evaluator, int code) noexcept
-{
+long double IntegralValueFirstSecond(TEvaluator_32* evaluator, int code) noexcept {
     const IntegralJet jet = EvaluateForGeneratedCode(*evaluator, code, IntegralOrder::Second);
     evaluator->u[evaluator->currentJ] = jet.first;
     evaluator->w[evaluator->currentJ] = jet.second;
     return jet.value;
 }
 
-void EmitIntegralPrologue(X87Emitter& code, TEvaluator_32& evaluator, int order)
-{
+void EmitIntegralPrologue(X87Emitter& code, TEvaluator_32& evaluator, int order) {
     for (int p = 0; p < order * evaluator.argNum; ++p) {
         code.EmitLoadArgument(p + 1);
         code.EmitStoreAbsolute(&evaluator.theArg[p]);
     }
 }
 
-void EmitIntegralCall(X87Emitter& code, TEvaluator_32& evaluator, int order, int depth,
-                      unsigned char codeByte)
-{
+void EmitIntegralCall(X87Emitter& code, TEvaluator_32& evaluator, int order, int depth, unsigned char codeByte) {
     if (order > 1) code.EmitStoreIntAbsolute(&evaluator.currentJ, depth);
     code.EmitAlignedCall(reinterpret_cast<const void*>(RoutineOfOrder(order)), &evaluator, codeByte);
 }

@@ -18,8 +18,8 @@ double EvalSpline1D(int n, int k, const double* coefficients, long double t);
 // Value of the tensor-product spline of degrees deg1 (rows, the first
 // variable) and deg2 (columns) of a coefficient block, from rows
 // k1 - deg1 .. k1 and columns k2 - deg2 .. k2.
-double EvalSpline2D(const IntegralData2::Block& block, int deg1, int deg2, int k1, long double t1,
-                    int k2, long double t2);
+double EvalSpline2D(const IntegralData2::Block& block, int deg1, int deg2, int k1, long double t1, int k2,
+                    long double t2);
 
 // The tables of one compiled formula that its integrals are read from. The
 // parser and the evaluator both hold fields of these names.
@@ -33,8 +33,7 @@ struct IntegralTables {
     const IntegralDataList2* intList2;
 
     template <class Owner>
-    static IntegralTables Of(const Owner& owner)
-    {
+    static IntegralTables Of(const Owner& owner) {
         return {owner.minCorner, owner.jump1,     owner.jump2,    owner.invJump1,
                 owner.invJump2,  &owner.intList1, &owner.intList2};
     }
@@ -56,8 +55,8 @@ struct IntegralJet {
 // directions v and w as far as `order` asks (they are not read otherwise).
 // Positions outside the box continue the edge pieces; a position that is not
 // finite or lies far outside is clamped before it selects a piece.
-IntegralJet EvaluateIntegral(const IntegralTables& tables, int code, const double* x,
-                             const double* v, const double* w, IntegralOrder order);
+IntegralJet EvaluateIntegral(const IntegralTables& tables, int code, const double* x, const double* v, const double* w,
+                             IntegralOrder order);
 
 // The routines that the evaluator's generated code calls for an integral
 // item: the value from ff, with the first directional derivative from vv,
@@ -80,5 +79,4 @@ void EmitIntegralPrologue(X87Emitter& code, TEvaluator_32& evaluator, int order)
 // The call keeps the argument pointer (RDI) and aligns the stack to 16 bytes
 // whatever the number of values spilled to it; RAX, RCX, RDX, RSI, R8-R11
 // and the vector registers are clobbered.
-void EmitIntegralCall(X87Emitter& code, TEvaluator_32& evaluator, int order, int depth,
-                      unsigned char codeByte);
+void EmitIntegralCall(X87Emitter& code, TEvaluator_32& evaluator, int order, int depth, unsigned char codeByte);

@@ -12,8 +12,7 @@ const char* const kIntegralSyntaxError = "Sintaxis errónea de una integral";
 // A part of the arguments as the user wrote it: the normalised text from
 // which the parts are cut has already turned a minus after '(' into '#', and
 // the part is normalised again by its own compile.
-std::string PartText(const std::string& text, std::size_t begin, std::size_t end)
-{
+std::string PartText(const std::string& text, std::size_t begin, std::size_t end) {
     std::string part = text.substr(begin, end - begin);
     std::replace(part.begin(), part.end(), '#', '-');
     return part;
@@ -22,8 +21,7 @@ std::string PartText(const std::string& text, std::size_t begin, std::size_t end
 // The next ';' from `from` outside brackets, so that the separators of an
 // integral wrongly written inside a part do not split the outer arguments
 // (that integral is then refused for what it is).
-std::size_t NextSeparator(const std::string& text, std::size_t from)
-{
+std::size_t NextSeparator(const std::string& text, std::size_t from) {
     int depth = 0;
     for (std::size_t i = from; i < text.size(); ++i) {
         if (text[i] == '(') ++depth;
@@ -33,10 +31,9 @@ std::size_t NextSeparator(const std::string& text, std::size_t from)
     return std::string::npos;
 }
 
-} // namespace
+}  // namespace
 
-std::uint8_t TFunctionParser_32::ReadIntegralArguments(std::size_t& position)
-{
+std::uint8_t TFunctionParser_32::ReadIntegralArguments(std::size_t& position) {
     std::string argumentText;
     int depth = 1;
     for (++position; position < textReduced.size(); ++position) {
@@ -49,8 +46,7 @@ std::uint8_t TFunctionParser_32::ReadIntegralArguments(std::size_t& position)
     return ParseIntegralArguments(argumentText);
 }
 
-std::uint8_t TFunctionParser_32::ParseIntegralArguments(const std::string& argumentText)
-{
+std::uint8_t TFunctionParser_32::ParseIntegralArguments(const std::string& argumentText) {
     // R is appended to the formula's variables for the integrand: it cannot
     // be one of them.
     if (allowedVars.find('R') != std::string::npos)
@@ -62,17 +58,13 @@ std::uint8_t TFunctionParser_32::ParseIntegralArguments(const std::string& argum
 
     const std::size_t firstSemicolon = NextSeparator(argumentText, 0);
     if (firstSemicolon != std::string::npos)
-        integrandParser.ParseNewText(PartText(argumentText, 0, firstSemicolon), allowedVars + "R", "",
-                                     false);
-    if (firstSemicolon == std::string::npos || n - firstSemicolon - 1 < 3)
-        throw Exception(kIntegralSyntaxError);
+        integrandParser.ParseNewText(PartText(argumentText, 0, firstSemicolon), allowedVars + "R", "", false);
+    if (firstSemicolon == std::string::npos || n - firstSemicolon - 1 < 3) throw Exception(kIntegralSyntaxError);
 
     const std::size_t secondSemicolon = NextSeparator(argumentText, firstSemicolon + 1);
     if (secondSemicolon != std::string::npos)
-        lowerParser.ParseNewText(PartText(argumentText, firstSemicolon + 1, secondSemicolon),
-                                 allowedVars, "", false);
-    if (secondSemicolon == std::string::npos || secondSemicolon + 1 >= n)
-        throw Exception(kIntegralSyntaxError);
+        lowerParser.ParseNewText(PartText(argumentText, firstSemicolon + 1, secondSemicolon), allowedVars, "", false);
+    if (secondSemicolon == std::string::npos || secondSemicolon + 1 >= n) throw Exception(kIntegralSyntaxError);
 
     upperParser.ParseNewText(PartText(argumentText, secondSemicolon + 1, n), allowedVars, "", false);
 

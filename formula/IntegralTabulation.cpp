@@ -15,8 +15,7 @@ namespace {
 
 // taps[k] = c1 z1^|k| + c2 z2^|k|, z1 and z2 being the poles of quartic
 // B-spline interpolation; summed in extended precision, rounded once.
-constexpr std::array<double, 2 * kPrefilterReach + 1> MakePrefilterTaps()
-{
+constexpr std::array<double, 2 * kPrefilterReach + 1> MakePrefilterTaps() {
     constexpr long double c1 = -0.075586145916717L;
     constexpr long double c2 = 2.28831641118603L;
     constexpr long double z1 = -0.01372542929733973L;
@@ -37,8 +36,7 @@ constexpr std::array<double, 2 * kPrefilterReach + 1> MakePrefilterTaps()
 // Rows of the extrapolation table; row i uses n[i] trapezoid steps.
 constexpr int kExtrapolationRows = 25;
 
-constexpr std::array<int, kExtrapolationRows> MakeStepCounts()
-{
+constexpr std::array<int, kExtrapolationRows> MakeStepCounts() {
     std::array<int, kExtrapolationRows> n{1, 2, 3};
     for (int i = 3; i < kExtrapolationRows; ++i) n[i] = 2 * n[i - 2];
     return n;
@@ -56,13 +54,11 @@ public:
     // Column 0 of the table is 0 throughout and never written: set once for
     // all the subintervals of an integral.
     SubintervalQuadrature(const IntegrandFunction& F, double* args, int rIndex, long double H)
-        : F_(F), args_(args), rIndex_(rIndex), H_(H)
-    {
+        : F_(F), args_(args), rIndex_(rIndex), H_(H) {
         for (auto& row : T_) row[0] = 0.0L;
     }
 
-    long double Integrate(long double x0)
-    {
+    long double Integrate(long double x0) {
         x0_ = x0;
         long double sum0 = (At(0.0L) + At(H_)) / 2;
         long double sum1 = sum0;
@@ -93,35 +89,30 @@ public:
     }
 
 private:
-    long double At(long double offset)
-    {
+    long double At(long double offset) {
         args_[rIndex_] = static_cast<double>(x0_ + offset);
         return F_(args_);
     }
 
     long double Numerator(int i, int j) const { return T_[i][j] - T_[i - 1][j - 1]; }
 
-    long double Denominator(int i, int j) const
-    {
+    long double Denominator(int i, int j) const {
         const long double ratio = static_cast<long double>(kStepCounts[i]) / kStepCounts[i - j];
         return ratio * ratio * (T_[i - 1][j] - T_[i - 1][j - 1]) - Numerator(i, j);
     }
 
-    long double Extrapolated(int i, int j, long double Q) const
-    {
+    long double Extrapolated(int i, int j, long double Q) const {
         return T_[i][j] + (T_[i][j] - T_[i - 1][j]) * Numerator(i, j) / Q;
     }
 
-    void ExtrapolateUntested(int i, int j)
-    {
+    void ExtrapolateUntested(int i, int j) {
         const long double Q = Denominator(i, j);
         T_[i][j + 1] = (Q != 0) ? Extrapolated(i, j, Q) : T_[i][j];
     }
 
     // Fills T[i][j + 1]; returns true with the subinterval's result when the
     // table has converged there.
-    bool ExtrapolateInner(int i, int j, long double& result)
-    {
+    bool ExtrapolateInner(int i, int j, long double& result) {
         const long double Q = Denominator(i, j);
         if (Q != 0) {
             T_[i][j + 1] = Extrapolated(i, j, Q);
@@ -148,8 +139,7 @@ private:
 // Point reflection of a line of samples about its first and last sample:
 // s[first - k] := 2 s[first] - s[first + k] down to index 0 and
 // s[last + k] := 2 s[last] - s[last - k] up to the end of the line.
-void ReflectMargins(double* s, std::ptrdiff_t stride, const IntegralAxis& axis)
-{
+void ReflectMargins(double* s, std::ptrdiff_t stride, const IntegralAxis& axis) {
     const auto at = [&](int index) -> double& { return s[index * stride]; };
     for (int k = 1; k <= axis.firstSample; ++k)
         at(axis.firstSample - k) = 2 * at(axis.firstSample) - at(axis.firstSample + k);
@@ -160,8 +150,7 @@ void ReflectMargins(double* s, std::ptrdiff_t stride, const IntegralAxis& axis)
 // c[j] := sum over k of taps[k] s[j + 2 + k] for the coefficient range of the
 // axis; the shift by 2 puts coefficient j on the B-spline centred on sample
 // j + 2.
-void PrefilterLine(const double* s, double* c, std::ptrdiff_t stride, const IntegralAxis& axis)
-{
+void PrefilterLine(const double* s, double* c, std::ptrdiff_t stride, const IntegralAxis& axis) {
     for (int j = axis.firstCoefficient; j <= axis.lastCoefficient; ++j) {
         long double sum = 0.0L;
         for (int k = -kPrefilterReach; k <= kPrefilterReach; ++k)
@@ -174,8 +163,7 @@ void PrefilterLine(const double* s, double* c, std::ptrdiff_t stride, const Inte
 // out[j] := (in[j] - in[j - 1]) * invStep over the range of indices that the
 // evaluation of a spline of that order reads (each derivative lowers the
 // degree by one and so starts one coefficient later).
-void DifferenceLine(const IntegralData1::Row& in, IntegralData1::Row& out, int order, double invStep)
-{
+void DifferenceLine(const IntegralData1::Row& in, IntegralData1::Row& out, int order, double invStep) {
     for (int j = kIntegralLine.firstCoefficient + order; j <= kIntegralLine.lastCoefficient; ++j)
         out[j] = (in[j] - in[j - 1]) * invStep;
 }
@@ -183,9 +171,8 @@ void DifferenceLine(const IntegralData1::Row& in, IntegralData1::Row& out, int o
 // The same for a square; out holds the derivative of orders (order1, order2)
 // in the two variables, taken from in along the first variable when
 // alongFirst, else along the second.
-void DifferenceSquare(const IntegralData2::Block& in, IntegralData2::Block& out, bool alongFirst,
-                      int order1, int order2, double invStep)
-{
+void DifferenceSquare(const IntegralData2::Block& in, IntegralData2::Block& out, bool alongFirst, int order1,
+                      int order2, double invStep) {
     const IntegralAxis& axis = kIntegralSquare;
     const int dr = alongFirst ? 1 : 0;
     const int dc = alongFirst ? 0 : 1;
@@ -194,13 +181,11 @@ void DifferenceSquare(const IntegralData2::Block& in, IntegralData2::Block& out,
             out[r][c] = (in[r][c] - in[r - dr][c - dc]) * invStep;
 }
 
-} // namespace
+}  // namespace
 
 const std::array<double, 2 * kPrefilterReach + 1> prefilterTaps = MakePrefilterTaps();
 
-double IntegrateOnInterval(const IntegrandFunction& F, double* args, double lower, double upper,
-                           int rIndex)
-{
+double IntegrateOnInterval(const IntegrandFunction& F, double* args, double lower, double upper, int rIndex) {
     const long double H = (static_cast<long double>(upper) - lower) / kSubintervals;
     long double total = 0.0L;
     SubintervalQuadrature subinterval(F, args, rIndex, H);
@@ -209,18 +194,14 @@ double IntegrateOnInterval(const IntegrandFunction& F, double* args, double lowe
 }
 
 int CountIntegralVariables(const std::string& integrandVars, const std::string& usedByIntegrand,
-                           const std::string& usedByLower, const std::string& usedByUpper,
-                           int& first, int& second)
-{
+                           const std::string& usedByLower, const std::string& usedByUpper, int& first, int& second) {
     first = -1;
     second = -1;
     int count = 0;
     // The last letter of integrandVars is R, which the count leaves out.
     for (std::size_t k = 0; k + 1 < integrandVars.size(); ++k) {
         const char letter = integrandVars[k];
-        const auto usedIn = [letter](const std::string& used) {
-            return used.find(letter) != std::string::npos;
-        };
+        const auto usedIn = [letter](const std::string& used) { return used.find(letter) != std::string::npos; };
         if (!usedIn(usedByIntegrand) && !usedIn(usedByLower) && !usedIn(usedByUpper)) continue;
         if (count == 0) first = static_cast<int>(k);
         if (count == 1) second = static_cast<int>(k);
@@ -229,8 +210,7 @@ int CountIntegralVariables(const std::string& integrandVars, const std::string& 
     return count;
 }
 
-void ExtendIntegralGrid(std::vector<double>& samples1, std::vector<double>& samples2, int dimension)
-{
+void ExtendIntegralGrid(std::vector<double>& samples1, std::vector<double>& samples2, int dimension) {
     if (dimension == 1) {
         ReflectMargins(samples1.data(), 1, kIntegralLine);
         return;
@@ -243,18 +223,15 @@ void ExtendIntegralGrid(std::vector<double>& samples1, std::vector<double>& samp
     for (int c = 0; c < axis.length; ++c) ReflectMargins(samples2.data() + c, axis.length, axis);
 }
 
-void PrefilterIntegralLine(const std::vector<double>& samples, IntegralData1::Row& coefficients)
-{
+void PrefilterIntegralLine(const std::vector<double>& samples, IntegralData1::Row& coefficients) {
     PrefilterLine(samples.data(), coefficients.data(), 1, kIntegralLine);
 }
 
-void PrefilterIntegralSquare(const std::vector<double>& samples, IntegralData2::Block& coefficients)
-{
+void PrefilterIntegralSquare(const std::vector<double>& samples, IntegralData2::Block& coefficients) {
     const IntegralAxis& axis = kIntegralSquare;
     // Along the first variable for every column, then along the second.
     std::vector<double> alongFirst(static_cast<std::size_t>(axis.length) * axis.length, 0.0);
-    for (int c = 0; c < axis.length; ++c)
-        PrefilterLine(samples.data() + c, alongFirst.data() + c, axis.length, axis);
+    for (int c = 0; c < axis.length; ++c) PrefilterLine(samples.data() + c, alongFirst.data() + c, axis.length, axis);
     for (int r = axis.firstCoefficient; r <= axis.lastCoefficient; ++r)
         PrefilterLine(alongFirst.data() + r * axis.length, coefficients[r].data(), 1, axis);
 }
@@ -263,8 +240,7 @@ namespace {
 
 // The integral between its limits at the point held in args (the
 // integration variable, last, is overwritten), then the sample check.
-double SampleAt(const IntegralDefinition& integral, std::vector<double>& args)
-{
+double SampleAt(const IntegralDefinition& integral, std::vector<double>& args) {
     const double a = static_cast<double>(integral.lower(args.data()));
     const double b = static_cast<double>(integral.upper(args.data()));
     const double sample = IntegrateOnInterval(integral.integrand, args.data(), a, b, integral.argNum);
@@ -272,11 +248,9 @@ double SampleAt(const IntegralDefinition& integral, std::vector<double>& args)
     return sample;
 }
 
-} // namespace
+}  // namespace
 
-std::vector<double> SampleIntegralLine(const IntegralDefinition& integral, int i, double min,
-                                       double step)
-{
+std::vector<double> SampleIntegralLine(const IntegralDefinition& integral, int i, double min, double step) {
     const IntegralAxis& axis = kIntegralLine;
     std::vector<double> samples(axis.length, 0.0);
     std::vector<double> args(integral.argNum + 1, 0.0);
@@ -287,9 +261,8 @@ std::vector<double> SampleIntegralLine(const IntegralDefinition& integral, int i
     return samples;
 }
 
-std::vector<double> SampleIntegralSquare(const IntegralDefinition& integral, int i, double minI,
-                                         double stepI, int j, double minJ, double stepJ)
-{
+std::vector<double> SampleIntegralSquare(const IntegralDefinition& integral, int i, double minI, double stepI, int j,
+                                         double minJ, double stepJ) {
     const IntegralAxis& axis = kIntegralSquare;
     std::vector<double> samples(static_cast<std::size_t>(axis.length) * axis.length, 0.0);
     std::vector<double> args(integral.argNum + 1, 0.0);
@@ -303,24 +276,20 @@ std::vector<double> SampleIntegralSquare(const IntegralDefinition& integral, int
     return samples;
 }
 
-void BuildFirstDerivatives(IntegralData1& record, double invStep)
-{
+void BuildFirstDerivatives(IntegralData1& record, double invStep) {
     DifferenceLine(record.data[0], record.data[1], 1, invStep);
 }
 
-void BuildSecondDerivatives(IntegralData1& record, double invStep)
-{
+void BuildSecondDerivatives(IntegralData1& record, double invStep) {
     DifferenceLine(record.data[1], record.data[2], 2, invStep);
 }
 
-void BuildFirstDerivatives(IntegralData2& record, double invStep1, double invStep2)
-{
+void BuildFirstDerivatives(IntegralData2& record, double invStep1, double invStep2) {
     DifferenceSquare(record.Derivative(0, 0), record.Derivative(1, 0), true, 1, 0, invStep1);
     DifferenceSquare(record.Derivative(0, 0), record.Derivative(0, 1), false, 0, 1, invStep2);
 }
 
-void BuildSecondDerivatives(IntegralData2& record, double invStep1, double invStep2)
-{
+void BuildSecondDerivatives(IntegralData2& record, double invStep1, double invStep2) {
     DifferenceSquare(record.Derivative(1, 0), record.Derivative(2, 0), true, 2, 0, invStep1);
     DifferenceSquare(record.Derivative(0, 1), record.Derivative(0, 2), false, 0, 2, invStep2);
     DifferenceSquare(record.Derivative(1, 0), record.Derivative(1, 1), false, 1, 1, invStep2);
@@ -340,15 +309,13 @@ constexpr int kMaxIntegralsOfAKind = 15;
 // sticky, so a check after each sample stops the compile with the wrapper's
 // texts, before a result that is no number can make every later quadrature
 // run to its last row.
-IntegrandFunction Wrap(RealFunction f)
-{
+IntegrandFunction Wrap(RealFunction f) {
     return [f](const double* args) { return f(args); };
 }
 
 constexpr int kFaultFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
 
-void RaiseFloatingPointFault()
-{
+void RaiseFloatingPointFault() {
     const int raised = std::fetestexcept(kFaultFlags);
     if (raised == 0) return;
     std::feclearexcept(kFaultFlags);
@@ -360,31 +327,27 @@ void RaiseFloatingPointFault()
 // Index of the next record of a list for the current compile, lengthening
 // the list when needed (records of earlier compiles are overwritten).
 template <class List>
-int TakeNextRecord(List& list, int& last)
-{
+int TakeNextRecord(List& list, int& last) {
     if (last + 1 >= kMaxIntegralsOfAKind) throw Exception("No puedo manejar tantas integrales.");
     ++last;
     if (list.size() <= static_cast<std::size_t>(last)) list.resize(last + 1);
     return last;
 }
 
-} // namespace
+}  // namespace
 
-void TFunctionParser_32::TabulateIntegral(TFunctionParser_32& integrandParser,
-                                          TFunctionParser_32& lowerParser,
-                                          TFunctionParser_32& upperParser)
-{
+void TFunctionParser_32::TabulateIntegral(TFunctionParser_32& integrandParser, TFunctionParser_32& lowerParser,
+                                          TFunctionParser_32& upperParser) {
     int first = -1;
     int second = -1;
-    const int count = CountIntegralVariables(integrandParser.allowedVars, integrandParser.usedVarsAndParams,
-                                             lowerParser.usedVarsAndParams,
-                                             upperParser.usedVarsAndParams, first, second);
+    const int count =
+        CountIntegralVariables(integrandParser.allowedVars, integrandParser.usedVarsAndParams,
+                               lowerParser.usedVarsAndParams, upperParser.usedVarsAndParams, first, second);
     if (count >= 3) throw Exception("Las integrales pueden depender a lo sumo de dos variables");
-    if (count == 0)
-        throw Exception("Encontrada una integral inútil:  no depende de ninguna variable");
+    if (count == 0) throw Exception("Encontrada una integral inútil:  no depende de ninguna variable");
 
-    const IntegralDefinition integral{Wrap(integrandParser.V), Wrap(lowerParser.V),
-                                      Wrap(upperParser.V), argNum, RaiseFloatingPointFault};
+    const IntegralDefinition integral{Wrap(integrandParser.V), Wrap(lowerParser.V), Wrap(upperParser.V), argNum,
+                                      RaiseFloatingPointFault};
     std::feclearexcept(kFaultFlags);
     std::vector<double> samples1;
     std::vector<double> samples2;
@@ -397,34 +360,27 @@ void TFunctionParser_32::TabulateIntegral(TFunctionParser_32& integrandParser,
         IntegralData2& record = intList2[TakeNextRecord(intList2, lastIntegral2)];
         record.var1 = first;
         record.var2 = second;
-        samples2 = SampleIntegralSquare(integral, first, minCorner[first], jump2[first], second,
-                                        minCorner[second], jump2[second]);
+        samples2 = SampleIntegralSquare(integral, first, minCorner[first], jump2[first], second, minCorner[second],
+                                        jump2[second]);
         ExtendIntegralGrid(samples1, samples2, 2);
         PrefilterIntegralGrid(samples1, samples2, 2);
     }
 }
 
-void TFunctionParser_32::PrefilterIntegralGrid(const std::vector<double>& samples1,
-                                               const std::vector<double>& samples2, int dimension)
-{
-    if (dimension == 1)
-        PrefilterIntegralLine(samples1, intList1[lastIntegral1].data[0]);
-    else
-        PrefilterIntegralSquare(samples2, intList2[lastIntegral2].data[0]);
+void TFunctionParser_32::PrefilterIntegralGrid(const std::vector<double>& samples1, const std::vector<double>& samples2,
+                                               int dimension) {
+    if (dimension == 1) PrefilterIntegralLine(samples1, intList1[lastIntegral1].data[0]);
+    else PrefilterIntegralSquare(samples2, intList2[lastIntegral2].data[0]);
 }
 
-void TFunctionParser_32::BuildIntegralFirstDerivatives()
-{
-    for (int k = 0; k <= lastIntegral1; ++k)
-        BuildFirstDerivatives(intList1[k], invJump1[intList1[k].var1]);
+void TFunctionParser_32::BuildIntegralFirstDerivatives() {
+    for (int k = 0; k <= lastIntegral1; ++k) BuildFirstDerivatives(intList1[k], invJump1[intList1[k].var1]);
     for (int k = 0; k <= lastIntegral2; ++k)
         BuildFirstDerivatives(intList2[k], invJump2[intList2[k].var1], invJump2[intList2[k].var2]);
 }
 
-void TFunctionParser_32::BuildIntegralSecondDerivatives()
-{
-    for (int k = 0; k <= lastIntegral1; ++k)
-        BuildSecondDerivatives(intList1[k], invJump1[intList1[k].var1]);
+void TFunctionParser_32::BuildIntegralSecondDerivatives() {
+    for (int k = 0; k <= lastIntegral1; ++k) BuildSecondDerivatives(intList1[k], invJump1[intList1[k].var1]);
     for (int k = 0; k <= lastIntegral2; ++k)
         BuildSecondDerivatives(intList2[k], invJump2[intList2[k].var1], invJump2[intList2[k].var2]);
 }

@@ -18,11 +18,11 @@
 // sample j + 2, so coefficients firstCoefficient .. lastCoefficient carry the
 // value spline.
 struct IntegralAxis {
-    int length;            // entries of a table along this variable
-    int firstSample;       // 17
-    int lastSample;        // firstSample + the number of sampled cells - 1
+    int length;  // entries of a table along this variable
+    int firstSample;  // 17
+    int lastSample;  // firstSample + the number of sampled cells - 1
     int firstCoefficient;  // firstSample - 4: first coefficient of the lowest spline piece
-    int lastCoefficient;   // lastSample + 1: highest spline piece index
+    int lastCoefficient;  // lastSample + 1: highest spline piece index
 };
 
 // One-variable tables: 512 samples in a line of 547 entries.
@@ -42,16 +42,14 @@ using IntegrandFunction = std::function<long double(const double* args)>;
 // Definite integral of F from lower to upper in args[rIndex], the other
 // arguments held fixed: rational extrapolation over 10 equal subintervals.
 // args[rIndex] is left holding the last abscissa evaluated.
-double IntegrateOnInterval(const IntegrandFunction& F, double* args, double lower, double upper,
-                           int rIndex);
+double IntegrateOnInterval(const IntegrandFunction& F, double* args, double lower, double upper, int rIndex);
 
 // Number of the formula's variables an integral depends on, with the 0-based
 // indices of the first two in the order of integrandVars (the formula's
 // variable letters followed by R), -1 when absent. The letters used by the
 // integrand (R aside) and by both limits count.
 int CountIntegralVariables(const std::string& integrandVars, const std::string& usedByIntegrand,
-                           const std::string& usedByLower, const std::string& usedByUpper,
-                           int& first, int& second);
+                           const std::string& usedByLower, const std::string& usedByUpper, int& first, int& second);
 
 // Fills the margins of the samples of the last integral of that dimension (1:
 // a line of kIntegralLine, samples1; 2: a square of kIntegralSquare, samples2,
@@ -79,10 +77,9 @@ struct IntegralDefinition {
 // Samples of the integral over the box: in variable i on the line grid
 // (min + (k - 16.5) step), or in variables i and j on the square grid. The
 // other variables stay 0. The margins are left for ExtendIntegralGrid.
-std::vector<double> SampleIntegralLine(const IntegralDefinition& integral, int i, double min,
-                                       double step);
-std::vector<double> SampleIntegralSquare(const IntegralDefinition& integral, int i, double minI,
-                                         double stepI, int j, double minJ, double stepJ);
+std::vector<double> SampleIntegralLine(const IntegralDefinition& integral, int i, double min, double step);
+std::vector<double> SampleIntegralSquare(const IntegralDefinition& integral, int i, double minI, double stepI, int j,
+                                         double minJ, double stepJ);
 
 // Coefficients of the derivatives of a tabulated integral, from its value
 // coefficients; the inverse steps are those of the record's variables.

@@ -19,15 +19,14 @@ struct FunctionName {
 
 // Looked up by exact comparison; no name occurs twice.
 constexpr std::array<FunctionName, 44> functionNames{{
-    {"COS", 'A'},     {"SIN", 'B'},     {"SEN", 'B'},     {"EXP", 'C'},     {"SQR", 'D'},
-    {"SQRT", 'E'},    {"LN", 'F'},      {"LOG", 'F'},     {"TG", 'G'},      {"TAN", 'G'},
-    {"SH", 'H'},      {"SINH", 'H'},    {"CH", 'I'},      {"COSH", 'I'},    {"TH", 'J'},
-    {"TANH", 'J'},    {"ARCSEN", 'K'},  {"ASEN", 'K'},    {"ARCSIN", 'K'},  {"ASIN", 'K'},
-    {"ARCCOS", 'L'},  {"ACOS", 'L'},    {"ARCOS", 'L'},   {"ARCTG", 'M'},   {"ARCTAN", 'M'},
-    {"ATAN", 'M'},    {"ABS", 'N'},     {"COTG", 'O'},    {"COTAN", 'O'},   {"COT", 'O'},
-    {"ARGCH", 'P'},   {"ACOSH", 'P'},   {"ARCCOSH", 'P'}, {"ARCTANH", 'Q'}, {"ARGTANH", 'Q'},
-    {"ARGTH", 'Q'},   {"ATANH", 'Q'},   {"ARCSINH", 'R'}, {"ASINH", 'R'},   {"ARGSH", 'R'},
-    {"ARGSINH", 'R'}, {"ARGCOSH", 'P'}, {"INT", 'S'},     {"INTEGRAL", 'S'},
+    {"COS", 'A'},    {"SIN", 'B'},      {"SEN", 'B'},     {"EXP", 'C'},     {"SQR", 'D'},     {"SQRT", 'E'},
+    {"LN", 'F'},     {"LOG", 'F'},      {"TG", 'G'},      {"TAN", 'G'},     {"SH", 'H'},      {"SINH", 'H'},
+    {"CH", 'I'},     {"COSH", 'I'},     {"TH", 'J'},      {"TANH", 'J'},    {"ARCSEN", 'K'},  {"ASEN", 'K'},
+    {"ARCSIN", 'K'}, {"ASIN", 'K'},     {"ARCCOS", 'L'},  {"ACOS", 'L'},    {"ARCOS", 'L'},   {"ARCTG", 'M'},
+    {"ARCTAN", 'M'}, {"ATAN", 'M'},     {"ABS", 'N'},     {"COTG", 'O'},    {"COTAN", 'O'},   {"COT", 'O'},
+    {"ARGCH", 'P'},  {"ACOSH", 'P'},    {"ARCCOSH", 'P'}, {"ARCTANH", 'Q'}, {"ARGTANH", 'Q'}, {"ARGTH", 'Q'},
+    {"ATANH", 'Q'},  {"ARCSINH", 'R'},  {"ASINH", 'R'},   {"ARGSH", 'R'},   {"ARGSINH", 'R'}, {"ARGCOSH", 'P'},
+    {"INT", 'S'},    {"INTEGRAL", 'S'},
 }};
 
 constexpr char integralCode = 'S';
@@ -55,55 +54,57 @@ void TFunctionParser_32::NormaliseText() {
     }
     textReduced.clear();
     char prevOut = '(';  // last character written (an inserted '*' never counts)
-    char prevIn = '(';   // raw character read before the current one
+    char prevIn = '(';  // raw character read before the current one
     int depth = 0;
     for (char ch : formula) {
         char out = 0;
         bool product = false;  // an implicit '*' goes before out
         switch (ch) {
-        case '\t': case '\n': case '\r': case ' ':
-            break;
-        case '.': case ',': case '\'':
-            out = '.';
-            break;
-        case '(': case '[': case '{':
-            product = prevOut == ')' || IsDigit(prevOut);
-            out = '(';
-            tokentext::CheckBracketDepth(++depth);
-            break;
-        case ')': case ']': case '}':
-            out = ')';
-            --depth;
-            break;
-        case '*':
-            if (prevOut == '*') {  // '**' is the power sign
-                textReduced.back() = '^';
-                prevOut = '^';
-            } else {
-                out = '*';
-            }
-            break;
-        case '+':
-            if (prevOut != '(') out = '+';
-            break;
-        case '-':
-            out = prevOut == '(' ? '#' : '-';
-            break;
-        case '/': case '\\':
-            out = '/';
-            break;
-        case ';': case '^':
-            out = ch;
-            break;
-        default:
-            if (IsUpperLetter(ch)) {
-                product = prevOut == ')' || IsDigit(prevOut) || (IsUpperLetter(prevOut) && prevIn == ' ');
-            } else if (IsDigit(ch)) {
-                product = prevOut == ')' || IsUpperLetter(prevOut) || (IsDigit(prevOut) && prevIn == ' ');
-            } else {
-                throw Exception("Ha utilizado un carácter no permitido.");
-            }
-            out = ch;
+            case '\t':
+            case '\n':
+            case '\r':
+            case ' ': break;
+            case '.':
+            case ',':
+            case '\'': out = '.'; break;
+            case '(':
+            case '[':
+            case '{':
+                product = prevOut == ')' || IsDigit(prevOut);
+                out = '(';
+                tokentext::CheckBracketDepth(++depth);
+                break;
+            case ')':
+            case ']':
+            case '}':
+                out = ')';
+                --depth;
+                break;
+            case '*':
+                if (prevOut == '*') {  // '**' is the power sign
+                    textReduced.back() = '^';
+                    prevOut = '^';
+                } else {
+                    out = '*';
+                }
+                break;
+            case '+':
+                if (prevOut != '(') out = '+';
+                break;
+            case '-': out = prevOut == '(' ? '#' : '-'; break;
+            case '/':
+            case '\\': out = '/'; break;
+            case ';':
+            case '^': out = ch; break;
+            default:
+                if (IsUpperLetter(ch)) {
+                    product = prevOut == ')' || IsDigit(prevOut) || (IsUpperLetter(prevOut) && prevIn == ' ');
+                } else if (IsDigit(ch)) {
+                    product = prevOut == ')' || IsUpperLetter(prevOut) || (IsDigit(prevOut) && prevIn == ' ');
+                } else {
+                    throw Exception("Ha utilizado un carácter no permitido.");
+                }
+                out = ch;
         }
         if (product) textReduced += '*';
         if (out != 0) {
@@ -164,8 +165,8 @@ std::string TFunctionParser_32::ConstantOperand(double value) {
     return {static_cast<char>(operandMarker), static_cast<char>(slot + argNum)};
 }
 
-void TFunctionParser_32::SplitIdentifierRun(const std::string& run, bool withIntegrals,
-                                            std::string& tokens, bool& followedByParen) {
+void TFunctionParser_32::SplitIdentifierRun(const std::string& run, bool withIntegrals, std::string& tokens,
+                                            bool& followedByParen) {
     const std::size_t n = run.size();
     std::size_t p = n;  // run[0..p) is still to split
     std::vector<std::string> parts;  // collected from right to left

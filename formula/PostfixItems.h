@@ -10,9 +10,7 @@
 
 inline constexpr const char* malformedPostfixText = "El texto postfijo de la fórmula está mal formado.";
 
-inline bool IsBinaryOperator(unsigned char item) {
-    return item == '+' || item == '-' || item == '*' || item == '/';
-}
+inline bool IsBinaryOperator(unsigned char item) { return item == '+' || item == '-' || item == '*' || item == '/'; }
 
 // Calls visit(item, operandByte) for each item in order; operandByte is the
 // byte after 0xFF for an operand or an integral, 0 otherwise. Raises on an

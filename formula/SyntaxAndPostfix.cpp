@@ -23,11 +23,15 @@ SyntaxClass ClassOfItem(const std::string& text, std::size_t i) {
     const char c = text[i];
     if (IsMarker(c) || c == '1' || c == 'p') return SyntaxClass::operand;
     switch (c) {
-    case '(': return SyntaxClass::open;
-    case ')': return SyntaxClass::close;
-    case '+': case '-': case '*': case '/': case '^': return SyntaxClass::binaryOperator;
-    case '#': return SyntaxClass::minus;
-    default: break;
+        case '(': return SyntaxClass::open;
+        case ')': return SyntaxClass::close;
+        case '+':
+        case '-':
+        case '*':
+        case '/':
+        case '^': return SyntaxClass::binaryOperator;
+        case '#': return SyntaxClass::minus;
+        default: break;
     }
     // A ';' here stands outside any integral and has no meaning: bad.
     return c >= 'A' && c <= 'Z' ? SyntaxClass::function : SyntaxClass::bad;
@@ -35,20 +39,16 @@ SyntaxClass ClassOfItem(const std::string& text, std::size_t i) {
 
 bool TransitionAllowed(SyntaxClass previous, SyntaxClass next) {
     switch (previous) {
-    case SyntaxClass::open:
-        return next == SyntaxClass::open || next == SyntaxClass::minus ||
-               next == SyntaxClass::operand || next == SyntaxClass::function;
-    case SyntaxClass::close:
-    case SyntaxClass::operand:
-        return next == SyntaxClass::binaryOperator || next == SyntaxClass::close;
-    case SyntaxClass::binaryOperator:
-    case SyntaxClass::minus:
-        return next == SyntaxClass::open || next == SyntaxClass::operand ||
-               next == SyntaxClass::function;
-    case SyntaxClass::function:
-        return next == SyntaxClass::open;
-    case SyntaxClass::bad:
-        break;
+        case SyntaxClass::open:
+            return next == SyntaxClass::open || next == SyntaxClass::minus || next == SyntaxClass::operand ||
+                   next == SyntaxClass::function;
+        case SyntaxClass::close:
+        case SyntaxClass::operand: return next == SyntaxClass::binaryOperator || next == SyntaxClass::close;
+        case SyntaxClass::binaryOperator:
+        case SyntaxClass::minus:
+            return next == SyntaxClass::open || next == SyntaxClass::operand || next == SyntaxClass::function;
+        case SyntaxClass::function: return next == SyntaxClass::open;
+        case SyntaxClass::bad: break;
     }
     return false;
 }
@@ -76,8 +76,7 @@ std::size_t ItemCount(const std::string& text) {
 
 // The parts of `text` between the items of `set` at depth 0; each part but the
 // first comes with the operator before it.
-std::vector<std::pair<char, std::string>> SplitAtDepthZero(const std::string& text,
-                                                           std::string_view set) {
+std::vector<std::pair<char, std::string>> SplitAtDepthZero(const std::string& text, std::string_view set) {
     std::vector<std::pair<char, std::string>> parts;
     char op = 0;
     std::size_t partStart = 0;
@@ -123,8 +122,8 @@ void TFunctionParser_32::CheckSyntax() const {
     if (!TransitionAllowed(previous, SyntaxClass::close)) throw syntaxError;
 }
 
-std::size_t TFunctionParser_32::NextOperatorAtLevel(std::size_t start, const std::string& text,
-                                                    const std::string& set, char& op) {
+std::size_t TFunctionParser_32::NextOperatorAtLevel(std::size_t start, const std::string& text, const std::string& set,
+                                                    char& op) {
     int depth = 0;
     for (std::size_t i = start; i < text.size(); i += ItemLength(text, i)) {
         if (IsMarker(text[i])) continue;
@@ -158,8 +157,7 @@ std::size_t TFunctionParser_32::StartOfBase(std::size_t last, const std::string&
     return 0;
 }
 
-bool TFunctionParser_32::IsIntegerConstant(std::int32_t& n, std::size_t first,
-                                           std::size_t last) const {
+bool TFunctionParser_32::IsIntegerConstant(std::int32_t& n, std::size_t first, std::size_t last) const {
     const std::string& text = textReduced;
     if (text[first] == '(' && ItemStartEndingAt(text, last) == last && text[last] == ')') {
         ++first;

@@ -9,14 +9,10 @@
 
 namespace tokentext {
 
-inline bool IsMarker(char c) {
-    return static_cast<unsigned char>(c) == TFunctionParser_32::operandMarker;
-}
+inline bool IsMarker(char c) { return static_cast<unsigned char>(c) == TFunctionParser_32::operandMarker; }
 
 // Length in bytes of the item that starts at i.
-inline std::size_t ItemLength(const std::string& text, std::size_t i) {
-    return IsMarker(text[i]) ? 2 : 1;
-}
+inline std::size_t ItemLength(const std::string& text, std::size_t i) { return IsMarker(text[i]) ? 2 : 1; }
 
 // Start of the item whose last byte is at i (for backward scans).
 inline std::size_t ItemStartEndingAt(const std::string& text, std::size_t i) {

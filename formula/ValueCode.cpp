@@ -14,10 +14,10 @@ namespace {
 // place before any parser, globalParser included, is constructed.
 constinit const GuardConstants parserGuards{
     std::numbers::pi / 2,  // halfPi
-    1e24,                  // bigValue
-    -1e24,                 // minusBigValue
-    1e-24,                 // smallValue
-    75.0,                  // guardExponent
+    1e24,  // bigValue
+    -1e24,  // minusBigValue
+    1e-24,  // smallValue
+    75.0,  // guardExponent
 };
 
 // The guarded sequences of the parser's constants, built on first use; every
@@ -57,8 +57,7 @@ void TFunctionParser_32::GenerateCode() {
     if (emptyRegisters != 7) throw Exception(codeGenerationFaultText);
     code.EmitReturn();
     InstallCode(fCode, VBlock);
-    V = reinterpret_cast<RealFunction>(
-        const_cast<void*>(static_cast<ExecutableMemory*>(VBlock.get())->Entry()));
+    V = reinterpret_cast<RealFunction>(const_cast<void*>(static_cast<ExecutableMemory*>(VBlock.get())->Entry()));
     fCode.clear();
 }
 

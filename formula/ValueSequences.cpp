@@ -62,15 +62,15 @@ std::string GuardedPowerOfTwo(const GuardConstants& c) {
     code.Emit(FSTP, 0);
     code.JumpTo(JB, cut);  // guardExponent < |x|
     code.Emit(FLD, 0);
-    code.Emit(FRNDINT);    // r
+    code.Emit(FRNDINT);  // r
     code.Emit(FXCH, 1);
-    code.Emit(FSUB, 1);    // f = x - r
+    code.Emit(FSUB, 1);  // f = x - r
     code.Emit(F2XM1);
     code.Emit(FLD1);
-    code.Emit(FADDP, 1);   // 2^f
+    code.Emit(FADDP, 1);  // 2^f
     code.Emit(FXCH, 1);
     code.Emit(FLD1);
-    code.Emit(FSCALE);     // 2^r
+    code.Emit(FSCALE);  // 2^r
     code.Emit(FSTP, 1);
     code.Emit(FMULP, 1);
     code.JumpTo(JMP, end);
@@ -167,7 +167,7 @@ void EmitInverseHyperbolicCosine(X87Emitter& code) {
     code.Emit(FLD, 0);
     code.Emit(FMUL, 0);
     code.Emit(FLD1);
-    code.Emit(FSUBP, 1);    // x^2 - 1
+    code.Emit(FSUBP, 1);  // x^2 - 1
     code.Emit(FSQRT);
     code.Emit(FADDP, 1);
     EmitNaturalLog(code);
@@ -183,10 +183,10 @@ void EmitInverseHyperbolicTangent(X87Emitter& code, const GuardConstants& c) {
     EmitUnitRangeTest(code, JBE, outOfRange);
     code.Emit(FLD, 0);
     code.Emit(FLD1);
-    code.Emit(FADDP, 1);    // 1 + x
+    code.Emit(FADDP, 1);  // 1 + x
     code.Emit(FXCH, 1);
     code.Emit(FLD1);
-    code.Emit(FSUBRP, 1);   // 1 - x
+    code.Emit(FSUBRP, 1);  // 1 - x
     code.Emit(FDIVP, 1);
     EmitNaturalLog(code);
     EmitHalve(code);
@@ -222,33 +222,42 @@ void EmitInverseHyperbolicSine(X87Emitter& code) {
 
 void EmitHyperbolicTangent(X87Emitter& code, const GuardedSnippets& s) {
     EmitGuardedExp(code, s);
-    code.Emit(FMUL, 0);     // e^2x
+    code.Emit(FMUL, 0);  // e^2x
     code.Emit(FLD1);
-    code.Emit(FSUBR, 1);    // e^2x - 1
+    code.Emit(FSUBR, 1);  // e^2x - 1
     code.Emit(FXCH, 1);
     code.Emit(FLD1);
-    code.Emit(FADDP, 1);    // e^2x + 1
+    code.Emit(FADDP, 1);  // e^2x + 1
     code.Emit(FDIVP, 1);
 }
 
 // Free registers that the code of an item needs besides its operands.
 int ValueItemReserve(unsigned char item) {
     switch (item) {
-        case '#': case 'D': case 'N':
-            return 0;
-        case 'A': case 'B': case 'E': case 'F': case 'G': case 'M':
-            return 1;
-        default:
-            return 2;
+        case '#':
+        case 'D':
+        case 'N': return 0;
+        case 'A':
+        case 'B':
+        case 'E':
+        case 'F':
+        case 'G':
+        case 'M': return 1;
+        default: return 2;
     }
 }
 
-void EmitFunction(X87Emitter& code, const GuardConstants& c, const GuardedSnippets& s,
-                  unsigned char item) {
+void EmitFunction(X87Emitter& code, const GuardConstants& c, const GuardedSnippets& s, unsigned char item) {
     switch (item) {
         case '#': code.Emit(FCHS); break;
-        case 'A': EmitReduceModuloPi(code, 2); code.Emit(FCOS); break;
-        case 'B': EmitReduceModuloPi(code, 2); code.Emit(FSIN); break;
+        case 'A':
+            EmitReduceModuloPi(code, 2);
+            code.Emit(FCOS);
+            break;
+        case 'B':
+            EmitReduceModuloPi(code, 2);
+            code.Emit(FSIN);
+            break;
         case 'C': EmitGuardedExp(code, s); break;
         case 'D': code.Emit(FMUL, 0); break;
         case 'E': EmitSquareRoot(code); break;
@@ -364,18 +373,21 @@ void EmitReduceModuloPi(X87Emitter& code, int periodInPi) {
     code.Emit(FSTP, 1);
 }
 
-void EmitValueItem(X87Emitter& code, std::uint8_t& emptyRegisters, const ValueCodeSetting& setting,
-                   unsigned char item, unsigned char operandByte) {
+void EmitValueItem(X87Emitter& code, std::uint8_t& emptyRegisters, const ValueCodeSetting& setting, unsigned char item,
+                   unsigned char operandByte) {
     switch (item) {
-        case 0xFF: case '1': case 'p':
+        case 0xFF:
+        case '1':
+        case 'p':
             EmitEnsureFreeRegisters(code, emptyRegisters, 1);
-            if (item == 0xFF)
-                EmitOperand(code, setting, operandByte);
-            else
-                code.Emit(item == '1' ? FLD1 : FLDPI);
+            if (item == 0xFF) EmitOperand(code, setting, operandByte);
+            else code.Emit(item == '1' ? FLD1 : FLDPI);
             --emptyRegisters;
             return;
-        case '+': case '-': case '*': case '/':
+        case '+':
+        case '-':
+        case '*':
+        case '/':
             if (emptyRegisters == 7) EmitReloadSpilledValue(code, emptyRegisters);
             if (item == '/') EmitEnsureFreeRegisters(code, emptyRegisters, 1);
             EmitBinaryOperator(code, *setting.snippets, item);

@@ -13,10 +13,10 @@
 // object of this type reads it while it runs, so the object must stay in
 // place (static storage) for as long as such code may be called.
 struct GuardConstants {
-    double halfPi;         // arc sine beyond 1 in magnitude
-    double bigValue;       // zero divisor, exponential overflow, inverse hyperbolic tangent
+    double halfPi;  // arc sine beyond 1 in magnitude
+    double bigValue;  // zero divisor, exponential overflow, inverse hyperbolic tangent
     double minusBigValue;  // inverse hyperbolic tangent at or below -1
-    double smallValue;     // exponential underflow
+    double smallValue;  // exponential underflow
     double guardExponent;  // ln x = -guardExponent for x <= 0; 2^x cut beyond |x| > guardExponent
 };
 
@@ -37,8 +37,8 @@ GuardedSnippets BuildGuardedSnippets(const GuardConstants& constants);
 
 // Where the value code finds its operands and guards.
 struct ValueCodeSetting {
-    int argNum = 0;                   // operand bytes 1..argNum are arguments
-    std::span<const double> data;     // operand byte t > argNum reads data[t - argNum]
+    int argNum = 0;  // operand bytes 1..argNum are arguments
+    std::span<const double> data;  // operand byte t > argNum reads data[t - argNum]
     const GuardConstants* constants = nullptr;
     const GuardedSnippets* snippets = nullptr;  // built from *constants
 };
@@ -47,8 +47,8 @@ struct ValueCodeSetting {
 // with the spills and reload it needs, and keeps emptyRegisters:
 // operandByte is the byte after an operand marker 0xFF (ignored otherwise).
 // Raises the code-generation fault on an item that is not value code.
-void EmitValueItem(X87Emitter& code, std::uint8_t& emptyRegisters, const ValueCodeSetting& setting,
-                   unsigned char item, unsigned char operandByte);
+void EmitValueItem(X87Emitter& code, std::uint8_t& emptyRegisters, const ValueCodeSetting& setting, unsigned char item,
+                   unsigned char operandByte);
 
 // Replaces ST(0) by its remainder modulo 2 pi (period 2) or pi (period 1),
 // exactly: the partial remainder is taken again until the reduction is

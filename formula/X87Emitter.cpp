@@ -1,6 +1,5 @@
 #include "formula/X87Emitter.h"
 
-
 #include "platform/Exception.h"
 
 void X87Emitter::Emit(X87Op op) { Opcode(static_cast<std::uint16_t>(op)); }
@@ -47,9 +46,7 @@ void X87Emitter::EmitStoreAbsolute(double* address) {
     Opcode(0xDD18);  // FSTP qword [RAX]
 }
 
-void X87Emitter::EmitLoadBase(Base base, const void* address) {
-    MoveAddress(static_cast<std::uint8_t>(base), address);
-}
+void X87Emitter::EmitLoadBase(Base base, const void* address) { MoveAddress(static_cast<std::uint8_t>(base), address); }
 
 // DD /digit with a ModRM byte addressing [base + displacement]: mod 01 for an
 // 8-bit displacement, 10 for a 32-bit one (RDX and RSI need no SIB byte).
@@ -66,15 +63,17 @@ void X87Emitter::EmitLoadBased(Base base, std::int32_t displacement) { Based(0, 
 void X87Emitter::EmitStoreBased(Base base, std::int32_t displacement) { Based(3, base, displacement); }
 
 void X87Emitter::EmitSpillTop() {
-    code.append("\x48\x83\xEC\x08"   // SUB RSP, 8
-                "\xDD\x1C\x24",      // FSTP qword [RSP]
-                7);
+    code.append(
+        "\x48\x83\xEC\x08"  // SUB RSP, 8
+        "\xDD\x1C\x24",  // FSTP qword [RSP]
+        7);
 }
 
 void X87Emitter::EmitReloadTop() {
-    code.append("\xDD\x04\x24"       // FLD qword [RSP]
-                "\x48\x83\xC4\x08",  // ADD RSP, 8
-                7);
+    code.append(
+        "\xDD\x04\x24"  // FLD qword [RSP]
+        "\x48\x83\xC4\x08",  // ADD RSP, 8
+        7);
 }
 
 void X87Emitter::EmitTestAh(std::uint8_t mask) {
@@ -105,32 +104,30 @@ void X87Emitter::EmitStoreIntAbsolute(std::int32_t* address, std::int32_t value)
 void X87Emitter::EmitAlignedCall(const void* routine, const void* pointer, std::int32_t value) {
     constexpr std::uint8_t rdi = 7;
     // RBP (callee-saved) keeps the stack pointer from before the alignment.
-    Byte(0x57);                     // PUSH RDI
-    Byte(0x55);                     // PUSH RBP
+    Byte(0x57);  // PUSH RDI
+    Byte(0x55);  // PUSH RBP
     Byte(0x48);
-    Opcode(0x89E5);                 // MOV RBP, RSP
+    Opcode(0x89E5);  // MOV RBP, RSP
     Byte(0x48);
     Opcode(0x83E4);
-    Byte(0xF0);                     // AND RSP, -16
-    MoveAddress(rdi, pointer);      // MOV RDI, pointer
+    Byte(0xF0);  // AND RSP, -16
+    MoveAddress(rdi, pointer);  // MOV RDI, pointer
     Byte(0xBE);
-    Immediate32(value);             // MOV ESI, value
-    LoadRaxWithAddress(routine);    // MOV RAX, routine
-    Opcode(0xFFD0);                 // CALL RAX
+    Immediate32(value);  // MOV ESI, value
+    LoadRaxWithAddress(routine);  // MOV RAX, routine
+    Opcode(0xFFD0);  // CALL RAX
     Byte(0x48);
-    Opcode(0x89EC);                 // MOV RSP, RBP
-    Byte(0x5D);                     // POP RBP
-    Byte(0x5F);                     // POP RDI
+    Opcode(0x89EC);  // MOV RSP, RBP
+    Byte(0x5D);  // POP RBP
+    Byte(0x5F);  // POP RDI
 }
 
 void X87Emitter::JumpTo(Jump kind, Label& target) {
     Byte(static_cast<std::uint8_t>(kind));
     Byte(0);
     const std::size_t displacementAt = code.size() - 1;
-    if (target.position >= 0)
-        SetDisplacement(displacementAt, target.position);
-    else
-        target.pendingDisplacements.push_back(displacementAt);
+    if (target.position >= 0) SetDisplacement(displacementAt, target.position);
+    else target.pendingDisplacements.push_back(displacementAt);
 }
 
 void X87Emitter::Bind(Label& label) {

@@ -14,10 +14,25 @@
 
 // x87 instructions without operand, as their two opcode bytes.
 enum class X87Op : std::uint16_t {
-    FLDZ = 0xD9EE, FLD1 = 0xD9E8, FLDPI = 0xD9EB, FLDL2E = 0xD9EA, FLDLN2 = 0xD9ED,
-    FCHS = 0xD9E0, FABS = 0xD9E1, FSQRT = 0xD9FA, FSIN = 0xD9FE, FCOS = 0xD9FF,
-    FSINCOS = 0xD9FB, FPTAN = 0xD9F2, FPATAN = 0xD9F3, FPREM = 0xD9F8, FYL2X = 0xD9F1,
-    F2XM1 = 0xD9F0, FSCALE = 0xD9FD, FRNDINT = 0xD9FC, FDECSTP = 0xD9F6,
+    FLDZ = 0xD9EE,
+    FLD1 = 0xD9E8,
+    FLDPI = 0xD9EB,
+    FLDL2E = 0xD9EA,
+    FLDLN2 = 0xD9ED,
+    FCHS = 0xD9E0,
+    FABS = 0xD9E1,
+    FSQRT = 0xD9FA,
+    FSIN = 0xD9FE,
+    FCOS = 0xD9FF,
+    FSINCOS = 0xD9FB,
+    FPTAN = 0xD9F2,
+    FPATAN = 0xD9F3,
+    FPREM = 0xD9F8,
+    FYL2X = 0xD9F1,
+    F2XM1 = 0xD9F0,
+    FSCALE = 0xD9FD,
+    FRNDINT = 0xD9FC,
+    FDECSTP = 0xD9F6,
     FNSTSW_AX = 0xDFE0,
 };
 
@@ -30,22 +45,46 @@ enum class X87Op : std::uint16_t {
 // compares likewise without popping, also PF when unordered, and raises no
 // invalid operation for a quiet NaN.
 enum class X87RegOp : std::uint16_t {
-    FLD = 0xD9C0, FXCH = 0xD9C8, FSTP = 0xDDD8, FFREE = 0xDDC0, FCOMIP = 0xDFF0, FUCOMI = 0xDBE8,
-    FADD = 0xD8C0, FMUL = 0xD8C8, FSUB = 0xD8E0, FSUBR = 0xD8E8, FDIV = 0xD8F0, FDIVR = 0xD8F8,
-    FADD_STi_ST0 = 0xDCC0, FMUL_STi_ST0 = 0xDCC8, FSUB_STi_ST0 = 0xDCE8,
-    FSUBR_STi_ST0 = 0xDCE0, FDIV_STi_ST0 = 0xDCF8, FDIVR_STi_ST0 = 0xDCF0,
-    FADDP = 0xDEC0, FMULP = 0xDEC8, FSUBP = 0xDEE8, FSUBRP = 0xDEE0, FDIVP = 0xDEF8,
+    FLD = 0xD9C0,
+    FXCH = 0xD9C8,
+    FSTP = 0xDDD8,
+    FFREE = 0xDDC0,
+    FCOMIP = 0xDFF0,
+    FUCOMI = 0xDBE8,
+    FADD = 0xD8C0,
+    FMUL = 0xD8C8,
+    FSUB = 0xD8E0,
+    FSUBR = 0xD8E8,
+    FDIV = 0xD8F0,
+    FDIVR = 0xD8F8,
+    FADD_STi_ST0 = 0xDCC0,
+    FMUL_STi_ST0 = 0xDCC8,
+    FSUB_STi_ST0 = 0xDCE8,
+    FSUBR_STi_ST0 = 0xDCE0,
+    FDIV_STi_ST0 = 0xDCF8,
+    FDIVR_STi_ST0 = 0xDCF0,
+    FADDP = 0xDEC0,
+    FMULP = 0xDEC8,
+    FSUBP = 0xDEE8,
+    FSUBRP = 0xDEE0,
+    FDIVP = 0xDEF8,
     FDIVRP = 0xDEF0,
 };
 
 // Text of the exception raised when a generator misuses the emitter or the
 // register accounting (a fault of the generator, not of the formula).
-inline constexpr const char* codeGenerationFaultText =
-    "Error interno al generar el código de la fórmula.";
+inline constexpr const char* codeGenerationFaultText = "Error interno al generar el código de la fórmula.";
 
 // Short jumps, by their opcode byte. After FCOMIP: JB is "ST0 < STi", JA "ST0 > STi".
 enum class Jump : std::uint8_t {
-    JMP = 0xEB, JE = 0x74, JNE = 0x75, JB = 0x72, JAE = 0x73, JBE = 0x76, JA = 0x77, JP = 0x7A,
+    JMP = 0xEB,
+    JE = 0x74,
+    JNE = 0x75,
+    JB = 0x72,
+    JAE = 0x73,
+    JBE = 0x76,
+    JA = 0x77,
+    JP = 0x7A,
 };
 
 class X87Emitter {
@@ -83,10 +122,10 @@ public:
     // where it fits.
     void EmitLoadBased(Base base, std::int32_t displacement);
     void EmitStoreBased(Base base, std::int32_t displacement);
-    void EmitTestAh(std::uint8_t mask);        // TEST AH, mask
-    void EmitMoveEcx(std::uint32_t value);     // MOV ECX, value
-    void EmitDecrementEcx();                   // DEC ECX
-    void EmitReturn();                         // RET
+    void EmitTestAh(std::uint8_t mask);  // TEST AH, mask
+    void EmitMoveEcx(std::uint32_t value);  // MOV ECX, value
+    void EmitDecrementEcx();  // DEC ECX
+    void EmitReturn();  // RET
     // MOV dword [address], value, through RAX.
     void EmitStoreIntAbsolute(std::int32_t* address, std::int32_t value);
     // CALL routine(pointer, value), a plain function whose result arrives in
@@ -104,7 +143,10 @@ public:
 
 private:
     void Byte(std::uint8_t b) { code += static_cast<char>(b); }
-    void Opcode(std::uint16_t op) { Byte(op >> 8); Byte(op & 0xFF); }
+    void Opcode(std::uint16_t op) {
+        Byte(op >> 8);
+        Byte(op & 0xFF);
+    }
     void Immediate32(std::int32_t value);
     void MoveAddress(std::uint8_t reg, const void* address);
     void LoadRaxWithAddress(const void* address);

@@ -26,7 +26,7 @@ void EmitReloadSpilledValue(X87Emitter& code, std::uint8_t& emptyRegisters) {
     // is the one value held, which is the one case of a spilled left operand.
     if (emptyRegisters != 7) throw Exception(codeGenerationFaultText);
     code.Emit(X87RegOp::FSTP, 1);  // the held value moves one register down
-    code.EmitReloadTop();          // the spilled value lands above it
+    code.EmitReloadTop();  // the spilled value lands above it
     code.Emit(X87RegOp::FXCH, 1);  // and goes below it
     emptyRegisters = 6;
 }

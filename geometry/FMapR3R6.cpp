@@ -28,8 +28,7 @@ constexpr long double normalPerturbation = 0.001L;
 double R(L x) { return static_cast<double>(x); }
 
 template <class T>
-bool AllFinite(const T& x)
-{
+bool AllFinite(const T& x) {
     if constexpr (std::is_floating_point_v<T>) {
         return std::isfinite(x);
     } else {
@@ -39,26 +38,22 @@ bool AllFinite(const T& x)
     }
 }
 
-bool AllFinite(const SecondFundamentalForm& ff)
-{
+bool AllFinite(const SecondFundamentalForm& ff) {
     return AllFinite(ff.bb) && AllFinite(ff.bb1m2) && AllFinite(ff.bb12mTwo3) && AllFinite(ff.meanCurv);
 }
 
 // The vector B_ab = bb(a, b, .) of the normal space.
-Vector3 B(const SecondFundamentalForm& ff, int a, int b)
-{
+Vector3 B(const SecondFundamentalForm& ff, int a, int b) {
     Vector3 v;
     for (int k = 1; k <= 3; ++k) v[k] = ff.bb(a, b, k);
     return v;
 }
 
-void SetRankRow(rankMatrix& M, int row, const Vector3& v)
-{
+void SetRankRow(rankMatrix& M, int row, const Vector3& v) {
     for (int j = 1; j <= 3; ++j) M[rankMatrixColumns * row + j] = v[j];
 }
 
-int CheckedMeshSize(int grid)
-{
+int CheckedMeshSize(int grid) {
     if (grid <= 0) throw Exception("The mesh size must be positive");
     return grid;
 }
@@ -68,14 +63,12 @@ int CheckedMeshSize(int grid)
 // ---------------------------------------------------------------------------
 // Point pipeline.
 
-void ComputeCoeffsFFF(const Vector6x3& xp, matrix33& gg)
-{
+void ComputeCoeffsFFF(const Vector6x3& xp, matrix33& gg) {
     for (int a = 1; a <= 3; ++a)
         for (int b = a; b <= 3; ++b) gg(a, b) = gg(b, a) = Dot6(xp[a], xp[b]);
 }
 
-bool ComputeOrthonormalTangentBasis(const Vector6x3& xp, const matrix33& gg, Vector6x3& tt, matrix33& ttc)
-{
+bool ComputeOrthonormalTangentBasis(const Vector6x3& xp, const matrix33& gg, Vector6x3& tt, matrix33& ttc) {
     ttc = matrix33{};
     const double len1 = Norm6(xp[1]);
     if (len1 <= frameTolerance) return false;
@@ -106,8 +99,7 @@ bool ComputeOrthonormalTangentBasis(const Vector6x3& xp, const matrix33& gg, Vec
     return true;
 }
 
-void DefineOrthonormalNormalBasis(const Vector6x3& tt, Vector6x3& nn)
-{
+void DefineOrthonormalNormalBasis(const Vector6x3& tt, Vector6x3& nn) {
     // w[i] = e_i minus its tangent part; w[i][j] = w[j][i].
     std::array<Vector6, 7> w;
     for (int i = 1; i <= 6; ++i)
@@ -143,8 +135,7 @@ void DefineOrthonormalNormalBasis(const Vector6x3& tt, Vector6x3& nn)
 }
 
 void ComputeSecondFFGeneratingVectors(const Vector6x33& xs, const Vector6x3& nn, const matrix33& ttc,
-                                      SecondFundamentalForm& ff)
-{
+                                      SecondFundamentalForm& ff) {
     matrix333 Lf;  // II(xp[c], xp[d]) in the normal frame
     for (int c = 1; c <= 3; ++c)
         for (int d = c; d <= 3; ++d)
@@ -172,8 +163,7 @@ void ComputeSecondFFGeneratingVectors(const Vector6x33& xs, const Vector6x3& nn,
 // ---------------------------------------------------------------------------
 // Veronese and invariants.
 
-SinCosTable::SinCosTable(int n) : step(R(std::numbers::pi_v<L> / CheckedMeshSize(n)))
-{
+SinCosTable::SinCosTable(int n) : step(R(std::numbers::pi_v<L> / CheckedMeshSize(n))) {
     for (auto* t : {&si, &co, &si2, &co2}) t->resize(static_cast<size_t>(n) + 1);
     for (int i = 0; i <= n; ++i) {
         const L a = L(i) * step;
@@ -184,29 +174,25 @@ SinCosTable::SinCosTable(int n) : step(R(std::numbers::pi_v<L> / CheckedMeshSize
     }
 }
 
-VeroneseAngles VeroneseAngles::FromTable(const SinCosTable& tab, int i, int j)
-{
+VeroneseAngles VeroneseAngles::FromTable(const SinCosTable& tab, int i, int j) {
     return {tab.si[i], tab.co[i], tab.si2[i], tab.co2[i], tab.si[j], tab.co[j], tab.si2[j], tab.co2[j]};
 }
 
-VeroneseAngles VeroneseAngles::At(long double t, long double s)
-{
+VeroneseAngles VeroneseAngles::At(long double t, long double s) {
     const L st = std::sin(t), ct = std::cos(t), ss = std::sin(s), cs = std::cos(s);
     return {st, ct, 2 * st * ct, ct * ct - st * st, ss, cs, 2 * ss * cs, cs * cs - ss * ss};
 }
 
-Vector3 VeronesePoint(const SecondFundamentalForm& ff, const VeroneseAngles& a)
-{
+Vector3 VeronesePoint(const SecondFundamentalForm& ff, const VeroneseAngles& a) {
     Vector3 v;
     for (int k = 1; k <= 3; ++k)
-        v[k] = R(a.sint * a.sint * (ff.bb1m2[k] * a.cos2s + ff.bb(1, 2, k) * a.sin2s) -
-                 (1.0L / 3 + a.cos2t) * ff.bb12mTwo3[k] +
-                 a.sin2t * (ff.bb(1, 3, k) * a.coss + ff.bb(2, 3, k) * a.sins));
+        v[k] =
+            R(a.sint * a.sint * (ff.bb1m2[k] * a.cos2s + ff.bb(1, 2, k) * a.sin2s) -
+              (1.0L / 3 + a.cos2t) * ff.bb12mTwo3[k] + a.sin2t * (ff.bb(1, 3, k) * a.coss + ff.bb(2, 3, k) * a.sins));
     return v;
 }
 
-Vector3 VeroneseNormal(const SecondFundamentalForm& ff, const VeroneseAngles& a)
-{
+Vector3 VeroneseNormal(const SecondFundamentalForm& ff, const VeroneseAngles& a) {
     Vector3 A;
     Vector3 Bv;
     for (int k = 1; k <= 3; ++k) {
@@ -220,8 +206,7 @@ Vector3 VeroneseNormal(const SecondFundamentalForm& ff, const VeroneseAngles& a)
     return n;
 }
 
-void ComputeCube(const SecondFundamentalForm& ff, const SinCosTable& samples, Vector3& min3D, Vector3& max3D)
-{
+void ComputeCube(const SecondFundamentalForm& ff, const SinCosTable& samples, Vector3& min3D, Vector3& max3D) {
     for (int k = 1; k <= 3; ++k) {
         min3D[k] = 1e20;
         max3D[k] = -1e20;
@@ -237,15 +222,13 @@ void ComputeCube(const SecondFundamentalForm& ff, const SinCosTable& samples, Ve
         }
 }
 
-double MeanCurvatureEnergyOf(const SecondFundamentalForm& ff)
-{
+double MeanCurvatureEnergyOf(const SecondFundamentalForm& ff) {
     const L diagonal = L(Norm3(B(ff, 1, 1))) + Norm3(B(ff, 2, 2)) + Norm3(B(ff, 3, 3));
     const L mixed = L(Norm3(B(ff, 1, 2))) + Norm3(B(ff, 1, 3)) + Norm3(B(ff, 2, 3));
     return R((diagonal + 2 * mixed) / 3);
 }
 
-void SecondFFRanks(const SecondFundamentalForm& ff, int& SecFFRank, int& VeronRank)
-{
+void SecondFFRanks(const SecondFundamentalForm& ff, int& SecFFRank, int& VeronRank) {
     // These rows span the same space as all B_ab once B33 is added:
     // B11 = bb1m2 + 2 bb12mTwo3 + B33 and B22 = -bb1m2 + 2 bb12mTwo3 + B33.
     auto veroneseRows = [&ff] {
@@ -273,16 +256,14 @@ void SecondFFRanks(const SecondFundamentalForm& ff, int& SecFFRank, int& VeronRa
 
 TMapR3R6* theMap = nullptr;
 
-TMapR3R6::UniformRandom TMapR3R6::ClockSeededUniform()
-{
+TMapR3R6::UniformRandom TMapR3R6::ClockSeededUniform() {
     auto engine = std::make_shared<std::mt19937_64>(
         static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count()));
     return [engine] { return std::uniform_real_distribution<double>(0.0, 1.0)(*engine); };
 }
 
 TMapR3R6::TMapR3R6(int grid, Callbacks cb, UniformRandom rnd)
-    : gr(grid), mesh(grid), callbacks(std::move(cb)), random(std::move(rnd))
-{
+    : gr(grid), mesh(grid), callbacks(std::move(cb)), random(std::move(rnd)) {
     for (int k = 1; k <= 6; ++k)
         if (coordEvaluators[k] != nullptr) throw Exception("The coordinate evaluators already have an owner");
     std::array<std::unique_ptr<TEvaluator_32>, 7> made;
@@ -292,12 +273,9 @@ TMapR3R6::TMapR3R6(int grid, Callbacks cb, UniformRandom rnd)
 }
 
 TMapR3R6::TMapR3R6(DerivativesFrom derivatives, int grid)
-    : gr(grid), mesh(grid), random(ClockSeededUniform()), derivativeSource(std::move(derivatives.source))
-{
-}
+    : gr(grid), mesh(grid), random(ClockSeededUniform()), derivativeSource(std::move(derivatives.source)) {}
 
-TMapR3R6::~TMapR3R6()
-{
+TMapR3R6::~TMapR3R6() {
     if (ownsEvaluators)
         for (int k = 1; k <= 6; ++k) delete std::exchange(coordEvaluators[k], nullptr);
 }
@@ -306,10 +284,8 @@ void TMapR3R6::UseDerivativeSource(SecondDerivativeSource source) { derivativeSo
 
 void TMapR3R6::InitializeSiCo() { mesh = SinCosTable(gr); }
 
-void TMapR3R6::PosFirstAndSecondDerivativesFR3R6(const Vector3& p)
-{
-    if (derivativeSource)
-        PointDerivativesFromSecondD(p, derivativeSource, xx, xp, xs);
+void TMapR3R6::PosFirstAndSecondDerivativesFR3R6(const Vector3& p) {
+    if (derivativeSource) PointDerivativesFromSecondD(p, derivativeSource, xx, xp, xs);
     else
         PointDerivativesFromSecondD(
             p, [](int k, const double* x, double r[3]) { coordEvaluators[k]->SecondD(x, r); }, xx, xp, xs);
@@ -321,13 +297,11 @@ bool TMapR3R6::ComputeOrthonormalTangentBasis() { return ::ComputeOrthonormalTan
 
 void TMapR3R6::DefineOrthonormalNormalBasis() { ::DefineOrthonormalNormalBasis(tt, nn); }
 
-void TMapR3R6::ComputeSecondFFGeneratingVectors(SecondFundamentalForm& ff) const
-{
+void TMapR3R6::ComputeSecondFFGeneratingVectors(SecondFundamentalForm& ff) const {
     ::ComputeSecondFFGeneratingVectors(xs, nn, ttc, ff);
 }
 
-bool TMapR3R6::TangentFrameAt(const Vector3& p)
-{
+bool TMapR3R6::TangentFrameAt(const Vector3& p) {
     PosFirstAndSecondDerivativesFR3R6(p);
     // With traps off a non-finite derivative would pass the length tests.
     if (!AllFinite(xx) || !AllFinite(xp) || !AllFinite(xs)) return false;
@@ -335,20 +309,17 @@ bool TMapR3R6::TangentFrameAt(const Vector3& p)
     return ComputeOrthonormalTangentBasis() && AllFinite(tt) && AllFinite(ttc);
 }
 
-bool TMapR3R6::FormAtCurrentPoint(SecondFundamentalForm& ff)
-{
+bool TMapR3R6::FormAtCurrentPoint(SecondFundamentalForm& ff) {
     DefineOrthonormalNormalBasis();
     ComputeSecondFFGeneratingVectors(ff);
     return AllFinite(ff);
 }
 
-bool TMapR3R6::FormAt(const Vector3& p, SecondFundamentalForm& ff)
-{
+bool TMapR3R6::FormAt(const Vector3& p, SecondFundamentalForm& ff) {
     return TangentFrameAt(p) && FormAtCurrentPoint(ff);
 }
 
-bool TMapR3R6::ComputeVeroneseData(const Vector3& xDom, int grid)
-{
+bool TMapR3R6::ComputeVeroneseData(const Vector3& xDom, int grid) {
     if (gr != CheckedMeshSize(grid)) {
         gr = grid;
         InitializeSiCo();
@@ -369,8 +340,7 @@ bool TMapR3R6::ComputeVeroneseData(const Vector3& xDom, int grid)
     return true;
 }
 
-void TMapR3R6::ComputeVeroneseVertexes(pointDataGrid& pd)
-{
+void TMapR3R6::ComputeVeroneseVertexes(pointDataGrid& pd) {
     const size_t side = static_cast<size_t>(gr) + 1;
     bool fits = pd.size() >= side;
     for (size_t i = 0; fits && i < side; ++i) fits = pd[i].size() >= side;
@@ -393,8 +363,7 @@ void TMapR3R6::ComputeVeroneseVertexes(pointDataGrid& pd)
 }
 
 bool TMapR3R6::ComputeVeroneseInvariants(const Vector3& xDom, int& SecFFRank, int& VeronRank, double& Hnorm,
-                                         double& MeanCurvEnerg)
-{
+                                         double& MeanCurvEnerg) {
     SecondFundamentalForm ff;
     if (!FormAt(xDom, ff)) return false;
     const double h = Norm3(ff.meanCurv);
@@ -406,8 +375,7 @@ bool TMapR3R6::ComputeVeroneseInvariants(const Vector3& xDom, int& SecFFRank, in
     return true;
 }
 
-bool TMapR3R6::InvariantAt(const Vector3& xDom, double (*invariant)(const SecondFundamentalForm&), double& value)
-{
+bool TMapR3R6::InvariantAt(const Vector3& xDom, double (*invariant)(const SecondFundamentalForm&), double& value) {
     SecondFundamentalForm ff;
     if (!FormAt(xDom, ff)) return false;
     const double x = invariant(ff);
@@ -416,27 +384,24 @@ bool TMapR3R6::InvariantAt(const Vector3& xDom, double (*invariant)(const Second
     return true;
 }
 
-bool TMapR3R6::NormOfH(const Vector3& xDom, double& value)
-{
-    return InvariantAt(xDom, [](const SecondFundamentalForm& ff) { return Norm3(ff.meanCurv); }, value);
+bool TMapR3R6::NormOfH(const Vector3& xDom, double& value) {
+    return InvariantAt(
+        xDom, [](const SecondFundamentalForm& ff) { return Norm3(ff.meanCurv); }, value);
 }
 
-bool TMapR3R6::MeanCurvEnergy(const Vector3& xDom, double& value)
-{
+bool TMapR3R6::MeanCurvEnergy(const Vector3& xDom, double& value) {
     return InvariantAt(xDom, MeanCurvatureEnergyOf, value);
 }
 
-Vector3 TMapR3R6::SecondFF(const Vector2& p) const
-{
+Vector3 TMapR3R6::SecondFF(const Vector2& p) const {
     const L t = p[1];
     const L s = p[2];
-    const VeroneseAngles a{std::sin(t),     std::cos(t), std::sin(2 * t), std::cos(2 * t),
-                           std::sin(s),     std::cos(s), std::sin(2 * s), std::cos(2 * s)};
+    const VeroneseAngles a{std::sin(t), std::cos(t), std::sin(2 * t), std::cos(2 * t),
+                           std::sin(s), std::cos(s), std::sin(2 * s), std::cos(2 * s)};
     return VeronesePoint(*this, a);
 }
 
-double TMapR3R6::FocalLocusFunction(const Vector3& u)
-{
+double TMapR3R6::FocalLocusFunction(const Vector3& u) {
     for (int a = 1; a <= 3; ++a)
         for (int b = a; b <= 3; ++b)
             fm(a, b) = fm(b, a) =
@@ -444,8 +409,7 @@ double TMapR3R6::FocalLocusFunction(const Vector3& u)
     return Determinant33(fm);
 }
 
-Vector3 TMapR3R6::FocalLocusFunctionGrad(const Vector3&) const
-{
+Vector3 TMapR3R6::FocalLocusFunctionGrad(const Vector3&) const {
     // d det / du_k = sum over rows a of det(fm with row a replaced by row a of B^k).
     Vector3 g;
     for (int k = 1; k <= 3; ++k) {

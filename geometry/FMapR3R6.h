@@ -59,10 +59,10 @@ void DefineOrthonormalNormalBasis(const Vector6x3& tt, Vector6x3& nn);
 // II in the frames and the vectors the Veronese is built from (B_ab is the
 // vector bb(a, b, .) of the normal space).
 struct SecondFundamentalForm {
-    matrix333 bb;        // bb(a, b, k) = <II(tt[a], tt[b]), nn[k]>, symmetric in a, b
-    Vector3 bb1m2;       // (B11 - B22) / 2
-    Vector3 bb12mTwo3;   // (B11 + B22 - 2 B33) / 4
-    Vector3 meanCurv;    // H = (B11 + B22 + B33) / 3
+    matrix333 bb;  // bb(a, b, k) = <II(tt[a], tt[b]), nn[k]>, symmetric in a, b
+    Vector3 bb1m2;  // (B11 - B22) / 2
+    Vector3 bb12mTwo3;  // (B11 + B22 - 2 B33) / 4
+    Vector3 meanCurv;  // H = (B11 + B22 + B33) / 3
 };
 
 void ComputeSecondFFGeneratingVectors(const Vector6x33& xs, const Vector6x3& nn, const matrix33& ttc,
@@ -124,7 +124,7 @@ class TMapR3R6 : public VeroneseDrawingData {
 public:
     struct Callbacks {
         std::function<void()> clearStatusText;  // run on every ComputeVeroneseData
-        std::function<void()> wash;             // run at a singular point, after clearStatusText
+        std::function<void()> wash;  // run at a singular point, after clearStatusText
     };
     // Uniform numbers in [0, 1) for the perturbed retries of degenerate normals.
     using UniformRandom = std::function<double()>;
@@ -182,8 +182,8 @@ public:
     matrix33 fm;
 
     const SinCosTable samples{20};  // 21 x 21 samples of the Veronese box
-    int gr;                         // mesh intervals per Veronese parameter
-    SinCosTable mesh;               // angles of the mesh vertices
+    int gr;  // mesh intervals per Veronese parameter
+    SinCosTable mesh;  // angles of the mesh vertices
 
     BackFunction backF = &TMapR3R6::NormOfH;  // until the background menu switches it
 
@@ -207,10 +207,8 @@ private:
 extern TMapR3R6* theMap;
 
 template <class SecondD>
-void PointDerivativesFromSecondD(const Vector3& p, SecondD&& secondD, Vector6& xx, Vector6x3& xp, Vector6x33& xs)
-{
-    static constexpr double directions[6][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1},
-                                                {1, 1, 0}, {1, 0, 1}, {0, 1, 1}};
+void PointDerivativesFromSecondD(const Vector3& p, SecondD&& secondD, Vector6& xx, Vector6x3& xp, Vector6x33& xs) {
+    static constexpr double directions[6][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}, {1, 0, 1}, {0, 1, 1}};
     double x[9] = {p[1], p[2], p[3], 0, 0, 0, 0, 0, 0};
     for (int k = 1; k <= 6; ++k) {
         double S[6];

@@ -6,8 +6,7 @@
 
 #include "platform/Exception.h"
 
-double Distance3(const Vector3& a, const Vector3& b)
-{
+double Distance3(const Vector3& a, const Vector3& b) {
     long double s = 0.0L;
     for (int i = 1; i <= 3; ++i) {
         const long double d = static_cast<long double>(a[i]) - b[i];
@@ -16,8 +15,7 @@ double Distance3(const Vector3& a, const Vector3& b)
     return static_cast<double>(std::sqrt(s));
 }
 
-void CrossProduct(const Vector3& a, const Vector3& b, Vector3& c)
-{
+void CrossProduct(const Vector3& a, const Vector3& b, Vector3& c) {
     const Vector3 x = a;
     const Vector3 y = b;
     using L = long double;
@@ -26,8 +24,7 @@ void CrossProduct(const Vector3& a, const Vector3& b, Vector3& c)
     c[3] = static_cast<double>(L(x[1]) * y[2] - L(x[2]) * y[1]);
 }
 
-void NormalizedCrossProduct(const Vector3& a, const Vector3& b, Vector3& c)
-{
+void NormalizedCrossProduct(const Vector3& a, const Vector3& b, Vector3& c) {
     CrossProduct(a, b, c);
     const double len = Norm3(c);
     // A NaN length fails the comparison below as well and gives a NaN vector,
@@ -40,8 +37,7 @@ void NormalizedCrossProduct(const Vector3& a, const Vector3& b, Vector3& c)
     for (int k = 1; k <= 3; ++k) c[k] = static_cast<double>(static_cast<long double>(inv) * c[k]);
 }
 
-double Determinant33(const matrix33& M)
-{
+double Determinant33(const matrix33& M) {
     using L = long double;
     const L d = (L(M(2, 2)) * M(3, 3) - L(M(2, 3)) * M(3, 2)) * M(1, 1) +
                 (L(M(3, 2)) * M(1, 3) - L(M(3, 3)) * M(1, 2)) * M(2, 1) +
@@ -71,8 +67,7 @@ bool IsCandidate(double x, double tol, double bar) { return std::fabs(x) > tol &
 
 // Clears column k+1 below row k+1, starting with pivotRow as pivot; returns
 // when no row below keeps an entry above tol in that column.
-void EliminateColumn(RankMatrixView& A, int k, int m, int n, double tol, int pivotRow)
-{
+void EliminateColumn(RankMatrixView& A, int k, int m, int n, double tol, int pivotRow) {
     const int p = k + 1;
     for (int step = 0; step < maxRowSteps && pivotRow > 0; ++step) {
         for (int j = 1; j <= n; ++j) std::swap(A(p, j), A(pivotRow, j));
@@ -94,8 +89,7 @@ void EliminateColumn(RankMatrixView& A, int k, int m, int n, double tol, int piv
 
 }  // namespace
 
-int MatrixRank(rankMatrix& M, int m, int n, double tol)
-{
+int MatrixRank(rankMatrix& M, int m, int n, double tol) {
     if (m < 0 || m >= rankMatrixRows || n < 0 || n >= rankMatrixColumns)
         throw Exception("MatrixRank: the matrix does not fit its storage");
     RankMatrixView A(M);

@@ -13,8 +13,7 @@ struct VectorN {
     constexpr VectorN() = default;
     // All N components at once: Vector3(x, y, z).
     template <typename... T>
-        requires(sizeof...(T) == N)
-    constexpr VectorN(T... components) : e{static_cast<double>(components)...} {}
+    requires(sizeof...(T) == N) constexpr VectorN(T... components) : e{static_cast<double>(components)...} {}
     double& operator[](int i) { return e[i - 1]; }
     const double& operator[](int i) const { return e[i - 1]; }
     bool operator==(const VectorN&) const = default;
@@ -83,8 +82,7 @@ struct nodeArray {
 // precision and rounds each result to double.
 // The products are inline: the point pipeline calls them hundreds of times per point.
 template <int N>
-inline long double DotExtended(const VectorN<N>& a, const VectorN<N>& b)
-{
+inline long double DotExtended(const VectorN<N>& a, const VectorN<N>& b) {
     long double s = 0.0L;
     for (int i = 1; i <= N; ++i) s += static_cast<long double>(a[i]) * b[i];
     return s;

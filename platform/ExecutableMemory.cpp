@@ -32,10 +32,8 @@ void ExecutableMemory::Install(std::string_view code) {
     // the translation buffers of every processor the process ran on.
     if (installed && code.size() <= capacity && std::memcmp(base, code.data(), code.size()) == 0) return;
     installed = false;
-    if (code.size() > capacity)
-        Reserve(code.size() > minimumCapacity ? code.size() : minimumCapacity);
-    else
-        Protect(PROT_READ | PROT_WRITE);
+    if (code.size() > capacity) Reserve(code.size() > minimumCapacity ? code.size() : minimumCapacity);
+    else Protect(PROT_READ | PROT_WRITE);
     std::memcpy(base, code.data(), code.size());
     ReleasePagesBeyond(WholePages(code.size()));
     Protect(PROT_READ | PROT_EXEC);

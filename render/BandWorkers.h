@@ -31,7 +31,7 @@ private:
     std::vector<std::thread> threads_;  // threads_[b - 1] serves band b
     const std::function<void(int32_t)>* job_ = nullptr;
     uint64_t generation_ = 0;  // counts the jobs handed out
-    int32_t lastBand_ = 0;     // bands 1..lastBand_ take part in the current job
-    int32_t running_ = 0;      // helpers of the current job still at work
+    int32_t lastBand_ = 0;  // bands 1..lastBand_ take part in the current job
+    int32_t running_ = 0;  // helpers of the current job still at work
     bool stopping_ = false;
 };

@@ -20,7 +20,7 @@ constexpr Extended third = 1.0L / 3;
 constexpr Extended sixth = 1.0L / 6;
 constexpr Extended twoThirds = 2.0L / 3;
 constexpr double twoPi = 6.283185307179586;
-constexpr int lastPoint = TGammaCurves::pointCount - 1;  // 12, also the number of spline segments
+constexpr int lastPoint = GammaCurves::pointCount - 1;  // 12, also the number of spline segments
 
 // Distance from the origin, as the larger magnitude times sqrt(1 + ratio^2),
 // which neither overflows nor loses the smaller term.
@@ -53,8 +53,8 @@ uint32_t ChannelByte(double c) {
 uint32_t HSLToColor(HueSat hs, double L) {
     const double h = hs.hue;
     const double s = hs.saturation;
-    const double q = L <= 0.5 ? (1 + static_cast<Extended>(s)) * L * 255
-                              : ((1 - static_cast<Extended>(L)) * s + L) * 255;
+    const double q =
+        L <= 0.5 ? (1 + static_cast<Extended>(s)) * L * 255 : ((1 - static_cast<Extended>(L)) * s + L) * 255;
     const double p = 2 * static_cast<Extended>(L) * 255 - q;
 
     double t0 = h + third;
@@ -77,7 +77,7 @@ void FillDomainPalette(palette::Gamut& dest, double hue1, double hue2) {
     }
 }
 
-TGammaCurves::TGammaCurves() {
+GammaCurves::GammaCurves() {
     // The inverse of the cubic B-spline's sampling filter (1, 4, 1)/6,
     // truncated to nine taps: its pole is sqrt(3) - 2.
     const double r = -1.0L / (std::sqrt(3.0L) + 2);
@@ -89,7 +89,7 @@ TGammaCurves::TGammaCurves() {
     FillDomainPalette(palette::domainPalette, 1.0L / 6, 2.0L / 3);
 }
 
-HueSat TGammaCurves::PointToHueSat(double x, double y) const {
+HueSat GammaCurves::PointToHueSat(double x, double y) const {
     const double a = HSctr.x - static_cast<Extended>(x);
     const double b = static_cast<Extended>(y) - HSctr.y;
     double saturation = Hypot(a, b) / diskRadius;
@@ -105,19 +105,19 @@ HueSat TGammaCurves::PointToHueSat(double x, double y) const {
     return {hue, saturation};
 }
 
-bool TGammaCurves::InHSDisk(int x, int y, double& r) const {
+bool GammaCurves::InHSDisk(int x, int y, double& r) const {
     r = Hypot(static_cast<Extended>(x) - HSctr.x, static_cast<Extended>(y) - HSctr.y);
     return r <= diskRadius;
 }
 
-void TGammaCurves::ComputeControlPolygon() { BuildCoefficients(1); }
+void GammaCurves::ComputeControlPolygon() { BuildCoefficients(1); }
 
-void TGammaCurves::ComputeControlPolygonL() { BuildCoefficients(3); }
+void GammaCurves::ComputeControlPolygonL() { BuildCoefficients(3); }
 
 // D holds the points at 5..17, preceded by their reflections through the
 // first point and followed by those through the last, so that the nine-tap
 // filter has input at both ends: P[i] = sum of bb[m] * D[i + 2 + m].
-void TGammaCurves::BuildCoefficients(int firstCoordinate) {
+void GammaCurves::BuildCoefficients(int firstCoordinate) {
     auto& D = extended_;
     auto& P = coefficients_;
     for (int c = firstCoordinate; c <= 3; ++c) {
@@ -132,7 +132,7 @@ void TGammaCurves::BuildCoefficients(int firstCoordinate) {
     }
 }
 
-Vector3 TGammaCurves::BSplinePoint(double t) const {
+Vector3 GammaCurves::BSplinePoint(double t) const {
     const double s = 12 * static_cast<Extended>(t);
     int j = 0;
     if (s > lastPoint) {
@@ -162,7 +162,7 @@ Vector3 TGammaCurves::BSplinePoint(double t) const {
     return point;
 }
 
-void TGammaCurves::ComputeGamma(int gtag) {
+void GammaCurves::ComputeGamma(int gtag) {
     if (gtag != 0 && gtag != 1) throw Exception("Invalid gamut side");
     tg = gtag;
     ComputeControlPolygon();
@@ -175,7 +175,7 @@ void TGammaCurves::ComputeGamma(int gtag) {
     }
 }
 
-void TGammaCurves::SetDefaultCurves() {
+void GammaCurves::SetDefaultCurves() {
     const float angleStep = 2 * 3.14159265358979323846264338327950288L / 13;
     for (int side = 0; side <= 1; ++side) {
         phi[side] = (side + 1) * 0.8L;

@@ -59,21 +59,21 @@ uint32_t HSLToColor(HueSat hs, double L);
 void FillDomainPalette(palette::Gamut& dest, double hue1, double hue2);
 
 // The curves of both gamuts and the geometry of the boxes they are edited in.
-class TGammaCurves {
+class GammaCurves {
 public:
     static constexpr int pointCount = 13;
     static constexpr double diskRadius = 80;
 
     // The layout's boxes, the prefilter and phi = 0; fills domainPalette.
-    TGammaCurves();
+    GammaCurves();
 
-    int32_t tg = 0;                        // the side the curve operations work on
-    TRect LRect{0, 0, 200, 164};           // the lightness box
-    TRect HSRect{0, 0, 164, 164};          // the hue/saturation box
-    Vector2Int Lctr{100, 82};              // centre of the lightness box
-    Vector2Int HSctr{82, 82};              // centre of the disk
+    int32_t tg = 0;  // the side the curve operations work on
+    TRect LRect{0, 0, 200, 164};  // the lightness box
+    TRect HSRect{0, 0, 164, 164};  // the hue/saturation box
+    Vector2Int Lctr{100, 82};  // centre of the lightness box
+    Vector2Int HSctr{82, 82};  // centre of the disk
     std::array<std::array<Vector3, pointCount>, 2> iPts{};  // per side the points (x, y, z)
-    std::array<double, 2> phi{};           // per side the hue rotation in radians
+    std::array<double, 2> phi{};  // per side the hue rotation in radians
 
     // Hue and saturation at a position of the hue/saturation box, for side tg.
     HueSat PointToHueSat(double x, double y) const;

@@ -15,8 +15,7 @@
 
 using L = long double;
 
-int RoundToPixel(L x)
-{
+int RoundToPixel(L x) {
     constexpr L limit = INT_MAX / 2;
     if (std::isnan(x)) return 0;
     return static_cast<int>(std::nearbyint(std::clamp(x, -limit, limit)));
@@ -28,19 +27,14 @@ double DomainCoordinates::V(int Y) const { return static_cast<double>(max3D[2] -
 
 double DomainCoordinates::W(int X) const { return static_cast<double>(min3D[3] + L(X) * edges3D[3] / meterWidth); }
 
-Vector2Int DomainCoordinates::Pixel(const Vector3& x) const
-{
+Vector2Int DomainCoordinates::Pixel(const Vector3& x) const {
     return {RoundToPixel((L(x[1]) - min3D[1]) * domainSide / edges3D[1]),
             RoundToPixel((L(max3D[2]) - x[2]) * domainSide / edges3D[2])};
 }
 
-int DomainCoordinates::MeterColumn(double w) const
-{
-    return RoundToPixel((L(w) - min3D[3]) * meterWidth / edges3D[3]);
-}
+int DomainCoordinates::MeterColumn(double w) const { return RoundToPixel((L(w) - min3D[3]) * meterWidth / edges3D[3]); }
 
-uint32_t DomainPaletteColour(double value, uint32_t background)
-{
+uint32_t DomainPaletteColour(double value, uint32_t background) {
     constexpr int last = palette::gamutSize - 1;
     if (!std::isfinite(value)) return background;
     // The index is checked as a real number before it becomes an integer.
@@ -52,29 +46,25 @@ uint32_t DomainPaletteColour(double value, uint32_t background)
 // ---------------------------------------------------------------------------
 
 // A thread's own map over its own copies of the coordinate evaluators.
-struct TDomainPicture::Worker {
+struct DomainPicture::Worker {
     std::array<std::unique_ptr<TEvaluator_32>, 7> evaluators;  // [1..6]
     std::array<uint64_t, 7> copied{};  // buildSerial of the model each copy was made from
     TMapR3R6 map;
 
     explicit Worker(int grid)
-        : map(TMapR3R6::DerivativesFrom{[this](int k, const double* x, double r[3]) {
-                  evaluators[k]->SecondD(x, r);
-              }},
-              grid)
-    {
+        : map(TMapR3R6::DerivativesFrom{[this](int k, const double* x, double r[3]) { evaluators[k]->SecondD(x, r); }},
+              grid) {
         for (int k = 1; k <= 6; ++k) evaluators[k] = std::make_unique<TEvaluator_32>();
     }
 };
 
-TDomainPicture::TDomainPicture(int threadCount) : threads(std::max(1, threadCount)) {}
+DomainPicture::DomainPicture(int threadCount) : threads(std::max(1, threadCount)) {}
 
-TDomainPicture::~TDomainPicture() = default;
+DomainPicture::~DomainPicture() = default;
 
-int TDomainPicture::DefaultThreadCount() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+int DomainPicture::DefaultThreadCount() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
 
-void TDomainPicture::CopyCoordinateEvaluators(int grid)
-{
+void DomainPicture::CopyCoordinateEvaluators(int grid) {
     while (static_cast<int>(workers.size()) < threads - 1) workers.push_back(std::make_unique<Worker>(grid));
     for (auto& worker : workers)
         for (int k = 1; k <= 6; ++k) {
@@ -85,9 +75,8 @@ void TDomainPicture::CopyCoordinateEvaluators(int grid)
         }
 }
 
-void TDomainPicture::Fill(TMapR3R6& map, const DomainCoordinates& box, double w, uint32_t* pixels,
-                          std::ptrdiff_t pixelsPerRow)
-{
+void DomainPicture::Fill(TMapR3R6& map, const DomainCoordinates& box, double w, uint32_t* pixels,
+                          std::ptrdiff_t pixelsPerRow) {
     CopyCoordinateEvaluators(map.gr);
     const BackFunction invariant = map.backF;
     const uint32_t background = palette::gamma[0][0];

@@ -47,13 +47,13 @@ struct DomainCoordinates {
 // values approach 511. A value that is not finite gives the background.
 uint32_t DomainPaletteColour(double value, uint32_t background);
 
-class TDomainPicture {
+class DomainPicture {
 public:
     // threads: how many threads share the rows, the calling one included.
-    explicit TDomainPicture(int threads = DefaultThreadCount());
-    ~TDomainPicture();
-    TDomainPicture(const TDomainPicture&) = delete;
-    TDomainPicture& operator=(const TDomainPicture&) = delete;
+    explicit DomainPicture(int threads = DefaultThreadCount());
+    ~DomainPicture();
+    DomainPicture(const DomainPicture&) = delete;
+    DomainPicture& operator=(const DomainPicture&) = delete;
 
     static int DefaultThreadCount();
 
@@ -64,8 +64,7 @@ public:
     // copies of them are built again whenever one of them was rebuilt. An
     // exception of a formula at a point stops the picture where it stands
     // and is passed on once every thread has ended.
-    void Fill(TMapR3R6& map, const DomainCoordinates& box, double w, uint32_t* pixels,
-              std::ptrdiff_t pixelsPerRow);
+    void Fill(TMapR3R6& map, const DomainCoordinates& box, double w, uint32_t* pixels, std::ptrdiff_t pixelsPerRow);
 
 private:
     struct Worker;
@@ -73,5 +72,5 @@ private:
 
     int threads;
     std::vector<std::unique_ptr<Worker>> workers;  // one per thread besides the caller's
-    BandWorkers bands;                             // thread b runs with workers[b - 1]
+    BandWorkers bands;  // thread b runs with workers[b - 1]
 };

@@ -141,7 +141,8 @@ void ScanTriangle(const ScanCorner& A, const ScanCorner& B, const ScanCorner& C,
         }
     }
     if (B.v < C.v) {
-        const float s3 = static_cast<float>((static_cast<long double>(B.u) - C.u) / (static_cast<long double>(B.v) - C.v));
+        const float s3 =
+            static_cast<float>((static_cast<long double>(B.u) - C.u) / (static_cast<long double>(B.v) - C.v));
         if (IntegerRange(B.v, C.v, rows.first, rows.last, y0, y1)) {
             for (int32_t y = y0; y <= y1; ++y) {
                 const float dy = static_cast<float>(y - A.v);
@@ -184,8 +185,7 @@ Vector3 TDrawParamSurf::ProjectToPaneRealAndInv(const Vector3& x) const {
 
 Vector3 TDrawParamSurf::ProjectToFocusPlaneRealAndDist(const Vector3& x) const {
     return Make((static_cast<long double>(Dot3(fH, x)) - cf1) * cf0 + cfx,
-                (static_cast<long double>(Dot3(fV, x)) - cf2) * cf0 + cfy,
-                static_cast<long double>(Dot3(fN, x)) - cf3);
+                (static_cast<long double>(Dot3(fV, x)) - cf2) * cf0 + cfy, static_cast<long double>(Dot3(fN, x)) - cf3);
 }
 
 Vector3 TDrawParamSurf::FindRay(Vector2Int pix) const {
@@ -196,14 +196,16 @@ Vector3 TDrawParamSurf::FindRay(Vector2Int pix) const {
                 h * vH[3] + v * vV[3] + c0 * static_cast<long double>(vN[3]));
 }
 
-TDrawParamSurf::CornerExtent TDrawParamSurf::FitCorners(Vector3 (TDrawParamSurf::*project)(const Vector3&) const) const {
+TDrawParamSurf::CornerExtent TDrawParamSurf::FitCorners(Vector3 (TDrawParamSurf::*project)(const Vector3&)
+                                                            const) const {
     CornerExtent e{1e20, -1e20, 1e20, -1e20};
     for (int i = 0; i <= 1; ++i) {
         for (int j = 0; j <= 1; ++j) {
             for (int k = 0; k <= 1; ++k) {
-                const Vector3 corner = Make(i * static_cast<long double>(min3DRed[1]) + (1 - i) * static_cast<long double>(max3DRed[1]),
-                                            j * static_cast<long double>(min3DRed[2]) + (1 - j) * static_cast<long double>(max3DRed[2]),
-                                            k * static_cast<long double>(min3DRed[3]) + (1 - k) * static_cast<long double>(max3DRed[3]));
+                const Vector3 corner =
+                    Make(i * static_cast<long double>(min3DRed[1]) + (1 - i) * static_cast<long double>(max3DRed[1]),
+                         j * static_cast<long double>(min3DRed[2]) + (1 - j) * static_cast<long double>(max3DRed[2]),
+                         k * static_cast<long double>(min3DRed[3]) + (1 - k) * static_cast<long double>(max3DRed[3]));
                 const Vector3 p = (this->*project)(corner);
                 e.minX = std::min(e.minX, p[1]);
                 e.maxX = std::max(e.maxX, p[1]);
@@ -332,9 +334,12 @@ void TDrawParamSurf::Rotate(Vector2Int prevPt, Vector2Int curPt) {
     c3 = static_cast<double>(static_cast<long double>(Dot3(ctr3DRed, vN)) - dist);
     c1 = Dot3(ctr3DRed, vH);
     c2 = Dot3(ctr3DRed, vV);
-    viewPoint = Make(static_cast<long double>(c1) * vH[1] + static_cast<long double>(c2) * vV[1] + static_cast<long double>(c3) * vN[1],
-                     static_cast<long double>(c1) * vH[2] + static_cast<long double>(c2) * vV[2] + static_cast<long double>(c3) * vN[2],
-                     static_cast<long double>(c1) * vH[3] + static_cast<long double>(c2) * vV[3] + static_cast<long double>(c3) * vN[3]);
+    viewPoint = Make(static_cast<long double>(c1) * vH[1] + static_cast<long double>(c2) * vV[1] +
+                         static_cast<long double>(c3) * vN[1],
+                     static_cast<long double>(c1) * vH[2] + static_cast<long double>(c2) * vV[2] +
+                         static_cast<long double>(c3) * vN[2],
+                     static_cast<long double>(c1) * vH[3] + static_cast<long double>(c2) * vV[3] +
+                         static_cast<long double>(c3) * vN[3]);
     FrameFromFocus(wdth);
 }
 
@@ -367,8 +372,9 @@ void TDrawParamSurf::ReceiveBasicData(const Vector3& min3D, const Vector3& max3D
     if (grid < 0 || w < 0) throw Exception("Invalid mesh or picture size");
     min3DRed = min3D;
     max3DRed = max3D;
-    ctr3DRed = Make((static_cast<long double>(min3D[1]) + max3D[1]) / 2, (static_cast<long double>(min3D[2]) + max3D[2]) / 2,
-                    (static_cast<long double>(min3D[3]) + max3D[3]) / 2);
+    ctr3DRed =
+        Make((static_cast<long double>(min3D[1]) + max3D[1]) / 2, (static_cast<long double>(min3D[2]) + max3D[2]) / 2,
+             (static_cast<long double>(min3D[3]) + max3D[3]) / 2);
     meanCurv = meanCurvature;
     // At an umbilic point the Veronese is one point and the eye would sit
     // on it; the cameras are fitted to a cube around it instead, sized by
@@ -477,7 +483,8 @@ void TDrawParamSurf::ForEachTriangle(TriangleFn&& fn) const {
 }
 
 void TDrawParamSurf::RasteriseRows(RowBand rows) {
-    ForEachTriangle([&](const pointData& a, const pointData& b, const pointData& c) { FillTriangleRows(a, b, c, rows); });
+    ForEachTriangle(
+        [&](const pointData& a, const pointData& b, const pointData& c) { FillTriangleRows(a, b, c, rows); });
 }
 
 void TDrawParamSurf::FillPointData(pointData& pd) const {
@@ -513,14 +520,16 @@ void TDrawParamSurf::AssignCol(pointData& pd) const {
 void TDrawParamSurf::ComputeFBuffer() { ComputeFBufferRows({0, wdthMinus1}); }
 
 void TDrawParamSurf::ComputeFBufferRows(RowBand rows) {
-    ForEachTriangle([&](const pointData& a, const pointData& b, const pointData& c) { FillFBufferTriangleRows(a, b, c, rows); });
+    ForEachTriangle(
+        [&](const pointData& a, const pointData& b, const pointData& c) { FillFBufferTriangleRows(a, b, c, rows); });
 }
 
 void TDrawParamSurf::FillFBufferTriangle(const pointData& t1, const pointData& t2, const pointData& t3) {
     FillFBufferTriangleRows(t1, t2, t3, {0, wdthMinus1});
 }
 
-void TDrawParamSurf::FillFBufferTriangleRows(const pointData& t1, const pointData& t2, const pointData& t3, RowBand rows) {
+void TDrawParamSurf::FillFBufferTriangleRows(const pointData& t1, const pointData& t2, const pointData& t3,
+                                             RowBand rows) {
     const std::array<const pointData*, 3> in{&t1, &t2, &t3};
     const std::array<int, 3> o = SortByV(t1.projF[2], t2.projF[2], t3.projF[2]);
     const Vector3& a = in[o[0]]->projF;
@@ -551,13 +560,15 @@ void TDrawParamSurf::FillFBufferTriangleRows(const pointData& t1, const pointDat
 }
 
 uint8_t TDrawParamSurf::Face(const Vector3& a, const Vector3& b, const Vector3& c) const {
-    const long double p1 = static_cast<long double>(a[1]) - viewPoint[1], p2 = static_cast<long double>(a[2]) - viewPoint[2],
+    const long double p1 = static_cast<long double>(a[1]) - viewPoint[1],
+                      p2 = static_cast<long double>(a[2]) - viewPoint[2],
                       p3 = static_cast<long double>(a[3]) - viewPoint[3];
     const long double q1 = static_cast<long double>(b[1]) - a[1], q2 = static_cast<long double>(b[2]) - a[2],
                       q3 = static_cast<long double>(b[3]) - a[3];
     const long double r1 = static_cast<long double>(c[1]) - a[1], r2 = static_cast<long double>(c[2]) - a[2],
                       r3 = static_cast<long double>(c[3]) - a[3];
-    const double det = static_cast<double>(p1 * (q2 * r3 - q3 * r2) + p2 * (q3 * r1 - q1 * r3) + p3 * (q1 * r2 - q2 * r1));
+    const double det =
+        static_cast<double>(p1 * (q2 * r3 - q3 * r2) + p2 * (q3 * r1 - q1 * r3) + p3 * (q1 * r2 - q2 * r1));
     return det < 0 ? 1 : 0;
 }
 
@@ -622,8 +633,8 @@ void TDrawParamSurf::FillTriangleRows(const pointData& t1, const pointData& t2, 
     const double ax = A.proj[1];
     const float* shadowMap = fBuffer.ScanLine(0);
     const size_t shadowStride = static_cast<size_t>(fBuffer.Width());
-    ScanTriangle({A.proj[1], A.proj[2]}, {B.proj[1], B.proj[2]}, {C.proj[1], C.proj[2]}, e1x, e1y, e2x, e2y, rows, wdthMinus1,
-                 [&](int32_t y, float dy, int32_t x0, int32_t x1) {
+    ScanTriangle({A.proj[1], A.proj[2]}, {B.proj[1], B.proj[2]}, {C.proj[1], C.proj[2]}, e1x, e1y, e2x, e2y, rows,
+                 wdthMinus1, [&](int32_t y, float dy, int32_t x0, int32_t x1) {
                      // Everything the pixel loop reads is copied into locals,
                      // which the stores into the buffers cannot alias.
                      const float g0 = gx[0], g1 = gx[1], g2 = gx[2], g3 = gx[3], g4 = gx[4], g5 = gx[5];
@@ -655,7 +666,8 @@ void TDrawParamSurf::FillTriangleRows(const pointData& t1, const pointData& t2, 
                          // unlit. Inside it, truncation is the floor.
                          if (lightable && fx >= 0 && fx < cells && fy >= 0 && fy < cells) {
                              const int32_t cu = static_cast<int32_t>(fx), cv = static_cast<int32_t>(fy);
-                             const float p = fd + (static_cast<float>(cu) - fx) * planeX + (static_cast<float>(cv) - fy) * planeY;
+                             const float p =
+                                 fd + (static_cast<float>(cu) - fx) * planeX + (static_cast<float>(cv) - fy) * planeY;
                              if (lightTolerance * shadow[static_cast<size_t>(cv) * stride + cu] > p) v += key1;
                          }
                          // Perspective weights are convex only in front of

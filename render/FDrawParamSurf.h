@@ -32,8 +32,8 @@ public:
     // and the vertex grid. Nothing is drawn and no camera changes. A box
     // reduced to one point (an umbilic point) is padded to a cube of half
     // side |H| (1 when H = 0), so that the cameras can be fitted to it.
-    void ReceiveBasicData(const Vector3& min3D, const Vector3& max3D, const Vector3& meanCurvature,
-                          int32_t grid, int32_t w);
+    void ReceiveBasicData(const Vector3& min3D, const Vector3& max3D, const Vector3& meanCurvature, int32_t grid,
+                          int32_t w);
     // Refits the view zoom and the lamp to the box, lets writeVertexes fill
     // the grid and draws it. Always true.
     bool ComputeSurface(const VertexWriter& writeVertexes);

@@ -43,7 +43,7 @@ template class Raster<uint16_t>;
 
 // Constant-initialised, so that they are valid (empty) even for code that
 // runs before this module's start-up.
-constinit TBitmap32 sceneBitmap;
+constinit Bitmap32 sceneBitmap;
 constinit wordMap colorIndexMap;
 constinit DataBuffer zBuffer;
 constinit DataBuffer fBuffer;
@@ -86,9 +86,7 @@ void PaintColorIndexMap() {
     }
 }
 
-void FillBitmapSquare(TBitmap32& bm, int n, uint32_t pixel) {
-    bm.Fill({0, 0, n, n}, pixel);
-}
+void FillBitmapSquare(Bitmap32& bm, int n, uint32_t pixel) { bm.Fill({0, 0, n, n}, pixel); }
 
 namespace {
 // The module's start-up and shutdown.

@@ -45,7 +45,7 @@ private:
 // The scene bitmap: pixel words 0x00RRGGBB, rows top to bottom, each row
 // exactly Width() words with no padding. This is the memory layout of a 32-bit
 // RGB image of the window toolkit, which can therefore show it in place.
-class TBitmap32 : public Raster<uint32_t> {
+class Bitmap32 : public Raster<uint32_t> {
 public:
     // The colour the picture's canvas fills with, in brush order 0x00BBGGRR.
     uint32_t brushColor = 0xFFFFFF;
@@ -61,7 +61,7 @@ using wordMap = Raster<uint16_t>;
 constexpr int panelSide = 496;
 constexpr uint16_t sideBit = 0x8000;
 
-extern TBitmap32 sceneBitmap;
+extern Bitmap32 sceneBitmap;
 extern wordMap colorIndexMap;
 extern DataBuffer zBuffer;
 extern DataBuffer fBuffer;  // the Veronese drawer's shadow map
@@ -83,4 +83,4 @@ void FreeRenderBuffers();
 // background colour. Cells outside the current bitmap or map are skipped.
 void PaintColorIndexMap();
 // Writes pixel into rows and columns 0..n-1 of bm (clipped to bm).
-void FillBitmapSquare(TBitmap32& bm, int n, uint32_t pixel);
+void FillBitmapSquare(Bitmap32& bm, int n, uint32_t pixel);

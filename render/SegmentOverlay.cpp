@@ -38,8 +38,7 @@ bool RoundsInto(double X, double Y, const TRect& r) {
 // One picture axis when both ends have the same inverse depth: the picture
 // position is then affine in the segment parameter. False when the segment
 // is rejected.
-bool ClipAxisEqualDepth(double P, double Q, double lo, double hi, const SegmentOverlayRules& rules,
-                        ClipInterval& iv) {
+bool ClipAxisEqualDepth(double P, double Q, double lo, double hi, const SegmentOverlayRules& rules, ClipInterval& iv) {
     const long double d = static_cast<long double>(P) - Q;
     if (std::fabs(d) >= 1e-12L) {
         iv.Update(static_cast<double>((P - static_cast<long double>(lo)) / d),
@@ -56,8 +55,7 @@ bool ClipAxisEqualDepth(double P, double Q, double lo, double hi, const SegmentO
 // the same sign at every point in front of the eye, so an edge E is crossed
 // by the visible half-line exactly when sigma = k / (P - Q) is positive, at
 // the parameter tE. sgn tells which way along t the half-line runs.
-bool ClipAxisPerspective(double P, double Q, double wP, double wQ, double lo, double hi, int sgn,
-                         ClipInterval& iv) {
+bool ClipAxisPerspective(double P, double Q, double wP, double wQ, double lo, double hi, int sgn, ClipInterval& iv) {
     const long double d = static_cast<long double>(P) - Q;
     if (std::fabs(d) < 1e-10L) {
         if (P < lo || P > hi) return false;
@@ -171,7 +169,8 @@ void DrawSegment(const PaneProjection& project, const TRect& window, const Vecto
         const double s = static_cast<double>(k) / n;
         // Inverse depth is affine along the projected segment.
         current = Sample(P[1] + s * D1, P[2] + s * D2, P[3] + s * D3, rules.visibleFactor);
-        if (previous.visible && current.visible) DrawLineExcludingEnd(previous.i, previous.j, current.i, current.j, pixel);
+        if (previous.visible && current.visible)
+            DrawLineExcludingEnd(previous.i, previous.j, current.i, current.j, pixel);
     }
 }
 

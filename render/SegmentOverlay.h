@@ -41,8 +41,8 @@ bool ClipSegmentToRect3D(const PaneProjection& project, const TRect& r, Vector3&
 // (0x00RRGGBB), in pieces of at most max(maxPart, 2) pixels. The window must
 // stop one pixel short of zBuffer's right and bottom edges, so that the
 // depth test can read each end's right and lower neighbours.
-void DrawSegment(const PaneProjection& project, const TRect& window, const Vector3& vec1,
-                 const Vector3& vec2, int32_t maxPart, uint32_t pixel, const SegmentOverlayRules& rules);
+void DrawSegment(const PaneProjection& project, const TRect& window, const Vector3& vec1, const Vector3& vec2,
+                 int32_t maxPart, uint32_t pixel, const SegmentOverlayRules& rules);
 
 // Draws the pixels of the line from (x0, y0) towards (x1, y1) into
 // sceneBitmap, the end pixel excluded (so consecutive pieces meet without

@@ -21,10 +21,8 @@ QImage Shot(QWidget* widget) { return widget->grab().toImage().convertToFormat(Q
 
 void AnswerNextModal(QObject* context, std::function<void(QWidget*)> answer) {
     QTimer::singleShot(0, context, [context, answer] {
-        if (QWidget* dialog = QApplication::activeModalWidget())
-            answer(dialog);
-        else
-            AnswerNextModal(context, answer);
+        if (QWidget* dialog = QApplication::activeModalWidget()) answer(dialog);
+        else AnswerNextModal(context, answer);
     });
 }
 

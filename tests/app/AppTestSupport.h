@@ -2,6 +2,7 @@
 // Helpers of the window tests: the application object, controls found by
 // their object names, answers given to modal dialogs the code opens, and a
 // fixture holding one shown main window.
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
@@ -12,7 +13,6 @@
 #include <functional>
 #include <memory>
 #include <ostream>
-#include <gtest/gtest.h>
 
 #include "app/FQuelvarin.h"
 

@@ -10,8 +10,7 @@ namespace {
 
 using IntegralTablesInTheMainWindow = MainWindowTest;
 
-TEST_F(IntegralTablesInTheMainWindow, FollowABoxWidenedByTypingThePoint)
-{
+TEST_F(IntegralTablesInTheMainWindow, FollowABoxWidenedByTypingThePoint) {
     // (e^u - 1) / u: the edge piece of the old table, continued to u = 3,
     // is far from it.
     Field("x4Edit")->setText("INT(EXP(U*R);0;1)");
@@ -32,4 +31,4 @@ TEST_F(IntegralTablesInTheMainWindow, FollowABoxWidenedByTypingThePoint)
     EXPECT_NEAR(r[1], (u * e - (e - 1)) / (u * u), 1e-4);
 }
 
-} // namespace
+}  // namespace

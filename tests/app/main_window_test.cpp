@@ -7,12 +7,12 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
-#include <QSet>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSet>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
@@ -42,11 +42,21 @@ protected:
 TEST_F(MainWindow, StartsWithTheDefaultInputAndNothingRead) {
     EXPECT_EQ(window->windowTitle(), "Quelvarin");
     const std::pair<const char*, const char*> fields[] = {
-        {"x1Edit", "u"},        {"x2Edit", "v"},         {"x3Edit", "w"},
-        {"x4Edit", "u^2 + v^2 - w^2"}, {"x5Edit", "u^2 - v^2 + w^2"}, {"x6Edit", "u v w"},
-        {"uMinEdit", "-sqrt(2)"}, {"uMaxEdit", "sqrt(2)"}, {"vMinEdit", "-sqrt(2)"},
-        {"vMaxEdit", "sqrt(2)"}, {"wMinEdit", "-2"},      {"wMaxEdit", "2"},
-        {"uEdit", "0.1"},       {"vEdit", "-0.2"},       {"wEdit", "0"},
+        {"x1Edit", "u"},
+        {"x2Edit", "v"},
+        {"x3Edit", "w"},
+        {"x4Edit", "u^2 + v^2 - w^2"},
+        {"x5Edit", "u^2 - v^2 + w^2"},
+        {"x6Edit", "u v w"},
+        {"uMinEdit", "-sqrt(2)"},
+        {"uMaxEdit", "sqrt(2)"},
+        {"vMinEdit", "-sqrt(2)"},
+        {"vMaxEdit", "sqrt(2)"},
+        {"wMinEdit", "-2"},
+        {"wMaxEdit", "2"},
+        {"uEdit", "0.1"},
+        {"vEdit", "-0.2"},
+        {"wEdit", "0"},
     };
     for (const auto& [name, text] : fields) EXPECT_EQ(Field(name)->text(), text) << name;
     EXPECT_TRUE(Status().isEmpty());
@@ -80,8 +90,9 @@ TEST_F(MainWindow, TabRunsThroughTheFieldsInTheLayoutsOrder) {
         order << QApplication::focusWidget()->objectName();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
-    EXPECT_EQ(order.join(' '), "x1Edit x2Edit x3Edit x4Edit uMinEdit uMaxEdit vMinEdit vMaxEdit x5Edit x6Edit "
-                               "wMinEdit wMaxEdit uEdit vEdit wEdit");
+    EXPECT_EQ(order.join(' '),
+              "x1Edit x2Edit x3Edit x4Edit uMinEdit uMaxEdit vMinEdit vMaxEdit x5Edit x6Edit "
+              "wMinEdit wMaxEdit uEdit vEdit wEdit");
     EXPECT_EQ(QApplication::focusWidget()->objectName(), "x1Edit");
 }
 
@@ -89,8 +100,8 @@ TEST_F(MainWindow, ValueListHasItsTitlesAndRowNames) {
     auto* list = Control<QTableWidget>(*window, "FunctionValues1");
     EXPECT_EQ(list->horizontalHeaderItem(0)->text(), "Function");
     EXPECT_EQ(list->horizontalHeaderItem(1)->text(), "Value");
-    const char* names[] = {"u", "v", "w", "2nd Fund Form rank ", "Veronese rank ", "Norm of H ",
-                           "Mean Curvature Energy ", ""};
+    const char* names[] = {
+        "u", "v", "w", "2nd Fund Form rank ", "Veronese rank ", "Norm of H ", "Mean Curvature Energy ", ""};
     ASSERT_EQ(list->rowCount(), int(std::size(names)));
     for (int row = 0; row < list->rowCount(); ++row) {
         EXPECT_EQ(list->item(row, 0)->text(), names[row]) << row;
@@ -100,8 +111,13 @@ TEST_F(MainWindow, ValueListHasItsTitlesAndRowNames) {
 
 TEST_F(MainWindow, MenusTakeTheirCaptionsFromTheTable) {
     const std::pair<const char*, int> items[] = {
-        {"Exit1", 65157}, {"Open1", 65153}, {"Paste1", 65161}, {"FocalLocus1", 65136},
-        {"ResetCameras1", 65137}, {"MeanCurvatureEnergy1", 65139}, {"Veroneseofcurvature1", 65167},
+        {"Exit1", 65157},
+        {"Open1", 65153},
+        {"Paste1", 65161},
+        {"FocalLocus1", 65136},
+        {"ResetCameras1", 65137},
+        {"MeanCurvatureEnergy1", 65139},
+        {"Veroneseofcurvature1", 65167},
     };
     for (const auto& [name, id] : items) EXPECT_EQ(Control<QAction>(*window, name)->text(), LoadText(id)) << name;
     EXPECT_EQ(Control<QMenu>(*window, "File1")->title(), "File");
@@ -207,15 +223,15 @@ TEST_F(MainWindow, PlainEnterInAFieldDoesNothing) {
 
 TEST_F(MainWindow, AFieldThatCannotBeReadFailsTheRequestAndDrawsNothing) {
     const std::pair<const char*, const char*> cases[] = {
-        {"x2Edit", " \t "},       // blank
-        {"wEdit", ""},            // empty
-        {"x1Edit", "u+"},         // malformed formula
-        {"x3Edit", "u t"},        // a letter that is no variable
-        {"uMinEdit", "sqrt("},    // malformed bound
-        {"vMaxEdit", "-sqrt(2)"}, // equal bounds
-        {"wMaxEdit", "-3"},       // reversed bounds
-        {"uMaxEdit", "10^400"},   // a bound that is not finite
-        {"vEdit", "u+1"},         // a variable where a number is wanted
+        {"x2Edit", " \t "},  // blank
+        {"wEdit", ""},  // empty
+        {"x1Edit", "u+"},  // malformed formula
+        {"x3Edit", "u t"},  // a letter that is no variable
+        {"uMinEdit", "sqrt("},  // malformed bound
+        {"vMaxEdit", "-sqrt(2)"},  // equal bounds
+        {"wMaxEdit", "-3"},  // reversed bounds
+        {"uMaxEdit", "10^400"},  // a bound that is not finite
+        {"vEdit", "u+1"},  // a variable where a number is wanted
     };
     for (const auto& [name, text] : cases) {
         Restart();
@@ -426,25 +442,23 @@ TEST_P(ClosingWithChanges, AsksWhetherToSave) {
     AnswerNextModal(window.get(), [&](QWidget* prompt) {
         question = prompt->findChild<QLabel*>("MessageLabel")->text();
         switch (c.answer) {
-        case Answer::No: return ClickButton(prompt, "NoButton");
-        case Answer::Cancel: return ClickButton(prompt, "CancelButton");
-        case Answer::TitleBar: prompt->close(); return;
-        case Answer::YesThenCancelSaveAs:
-        case Answer::YesThenSaveAs:
-            AnswerNextModal(window.get(), [&](QWidget* dialog) {
-                auto* files = qobject_cast<QFileDialog*>(dialog);
-                ASSERT_NE(files, nullptr);
-                if (c.answer == Answer::YesThenCancelSaveAs) return files->reject();
-                files->selectFile(path);
-                static_cast<QDialog*>(files)->accept();  // public through the base class
-            });
-            return ClickButton(prompt, "YesButton");
+            case Answer::No: return ClickButton(prompt, "NoButton");
+            case Answer::Cancel: return ClickButton(prompt, "CancelButton");
+            case Answer::TitleBar: prompt->close(); return;
+            case Answer::YesThenCancelSaveAs:
+            case Answer::YesThenSaveAs:
+                AnswerNextModal(window.get(), [&](QWidget* dialog) {
+                    auto* files = qobject_cast<QFileDialog*>(dialog);
+                    ASSERT_NE(files, nullptr);
+                    if (c.answer == Answer::YesThenCancelSaveAs) return files->reject();
+                    files->selectFile(path);
+                    static_cast<QDialog*>(files)->accept();  // public through the base class
+                });
+                return ClickButton(prompt, "YesButton");
         }
     });
-    if (c.route == Route::CloseWindow)
-        window->close();
-    else
-        Control<QAction>(*window, "Exit1")->trigger();
+    if (c.route == Route::CloseWindow) window->close();
+    else Control<QAction>(*window, "Exit1")->trigger();
     EXPECT_EQ(question, "Do you want to save changes?");
     EXPECT_EQ(window->isVisible(), !c.closes);
     EXPECT_EQ(window->dirty, c.answer != Answer::YesThenSaveAs);
@@ -458,18 +472,17 @@ TEST_P(ClosingWithChanges, AsksWhetherToSave) {
     EXPECT_EQ(window->windowTitle(), name);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, ClosingWithChanges,
-    ::testing::Values(CloseCase{Route::CloseWindow, Answer::No, true},
-                      CloseCase{Route::CloseWindow, Answer::Cancel, false},
-                      CloseCase{Route::CloseWindow, Answer::TitleBar, false},
-                      CloseCase{Route::CloseWindow, Answer::YesThenCancelSaveAs, false},
-                      CloseCase{Route::CloseWindow, Answer::YesThenSaveAs, true},
-                      // File > Exit asks the same question: cancelling keeps the changes.
-                      CloseCase{Route::FileExit, Answer::Cancel, false},
-                      CloseCase{Route::FileExit, Answer::YesThenCancelSaveAs, false},
-                      CloseCase{Route::FileExit, Answer::No, true}),
-    CaseName);
+INSTANTIATE_TEST_SUITE_P(Answers, ClosingWithChanges,
+                         ::testing::Values(CloseCase{Route::CloseWindow, Answer::No, true},
+                                           CloseCase{Route::CloseWindow, Answer::Cancel, false},
+                                           CloseCase{Route::CloseWindow, Answer::TitleBar, false},
+                                           CloseCase{Route::CloseWindow, Answer::YesThenCancelSaveAs, false},
+                                           CloseCase{Route::CloseWindow, Answer::YesThenSaveAs, true},
+                                           // File > Exit asks the same question: cancelling keeps the changes.
+                                           CloseCase{Route::FileExit, Answer::Cancel, false},
+                                           CloseCase{Route::FileExit, Answer::YesThenCancelSaveAs, false},
+                                           CloseCase{Route::FileExit, Answer::No, true}),
+                         CaseName);
 
 // ---------------------------------------------------------------------------
 // Start-up failure

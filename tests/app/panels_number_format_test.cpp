@@ -10,8 +10,7 @@
 
 namespace {
 
-TEST(FixedNotation, RoundsToPrecisionAndDecimalsAndPads)
-{
+TEST(FixedNotation, RoundsToPrecisionAndDecimalsAndPads) {
     const double inf = std::numeric_limits<double>::infinity();
     const struct {
         double x;
@@ -43,19 +42,13 @@ TEST(FixedNotation, RoundsToPrecisionAndDecimalsAndPads)
     for (const auto& c : cases) EXPECT_EQ(FixedNotation(c.x, c.precision, c.decimals), c.text) << c.x;
 }
 
-TEST(FormatFloatTruncated, CutsTheFixedTextToEightCharacters)
-{
+TEST(FormatFloatTruncated, CutsTheFixedTextToEightCharacters) {
     const struct {
         double x;
         const char* text;
     } cases[] = {
-        {0.123456789012, "0.123456"},
-        {-1.5, "-1.50000"},
-        {12.3456, "12.34560"},
-        {1234567.5, "1234567."},
-        {-2 + 75 * 4.0 / 151, "-0.01324"},
-        {0, "0.000000"},
-        {99999999.7, "99999999"},
+        {0.123456789012, "0.123456"},      {-1.5, "-1.50000"}, {12.3456, "12.34560"},    {1234567.5, "1234567."},
+        {-2 + 75 * 4.0 / 151, "-0.01324"}, {0, "0.000000"},    {99999999.7, "99999999"},
     };
     for (const auto& c : cases) {
         std::string s = "old";
@@ -64,17 +57,16 @@ TEST(FormatFloatTruncated, CutsTheFixedTextToEightCharacters)
     }
 }
 
-TEST(FormatFloatTruncated, WritesAShortGeneralFormWhereTheCutWouldReadBackWrong)
-{
+TEST(FormatFloatTruncated, WritesAShortGeneralFormWhereTheCutWouldReadBackWrong) {
     const struct {
         double x;
         const char* text;
     } cases[] = {
         {123456789, "1.23457*10^8"},  // the cut "12345678" drops a digit
         {1e9, "1*10^9"},
-        {1e-7, "1*10^(-7)"},          // the cut "0.000000" reads 0
+        {1e-7, "1*10^(-7)"},  // the cut "0.000000" reads 0
         {-2.5e-12, "-2.5*10^(-12)"},
-        {0.00012345, "0.00012345"},   // the cut "0.000123" keeps three digits only
+        {0.00012345, "0.00012345"},  // the cut "0.000123" keeps three digits only
         {-0.0013245033, "-0.0013245"},
     };
     for (const auto& c : cases) {
@@ -84,8 +76,7 @@ TEST(FormatFloatTruncated, WritesAShortGeneralFormWhereTheCutWouldReadBackWrong)
     }
 }
 
-TEST(PointFieldText, WritesEveryValueSoThatTheCompilerReadsItBack)
-{
+TEST(PointFieldText, WritesEveryValueSoThatTheCompilerReadsItBack) {
     const struct {
         double x;
         const char* text;

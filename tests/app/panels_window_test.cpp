@@ -27,8 +27,8 @@ protected:
 
     // Mouse events as the window system delivers them to a pressed or
     // hovered control: `buttons` are those held during the event.
-    static void Send(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button,
-                     Qt::MouseButtons buttons, Qt::KeyboardModifiers keys = {}) {
+    static void Send(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons,
+                     Qt::KeyboardModifiers keys = {}) {
         QMouseEvent event(type, QPointF(at), QPointF(target->mapToGlobal(at)), button, buttons, keys);
         QApplication::sendEvent(target, &event);
     }
@@ -44,9 +44,8 @@ protected:
 };
 
 const std::vector<std::pair<const char*, const char*>> threeParabolas = {
-    {"x4Edit", "u^2"},   {"x5Edit", "v^2"},  {"x6Edit", "w^2"},  {"uMinEdit", "-1"}, {"uMaxEdit", "1"},
-    {"vMinEdit", "-1"},  {"vMaxEdit", "1"},  {"wMinEdit", "-1"}, {"wMaxEdit", "1"},  {"uEdit", "0"},
-    {"vEdit", "0"},      {"wEdit", "0"},
+    {"x4Edit", "u^2"}, {"x5Edit", "v^2"},  {"x6Edit", "w^2"}, {"uMinEdit", "-1"}, {"uMaxEdit", "1"}, {"vMinEdit", "-1"},
+    {"vMaxEdit", "1"}, {"wMinEdit", "-1"}, {"wMaxEdit", "1"}, {"uEdit", "0"},     {"vEdit", "0"},    {"wEdit", "0"},
 };
 
 TEST_F(Panels, HoverAndDragsBeforeTheFirstReadingDoNothing) {
@@ -74,8 +73,7 @@ TEST_F(Panels, HoveringShowsTheInvariantsOfThreeParabolasAtTheOrigin) {
     Enter();
     ASSERT_TRUE(window->alreadyParsed);
     QTest::mouseMove(Box("DomainBox"), QPoint(112, 112));  // no button held
-    const char* expected[] = {"0.0000000000", "0.0000000000", "0.0000000000", "3", "2",
-                              "1.1547005384", "2.0000000000"};
+    const char* expected[] = {"0.0000000000", "0.0000000000", "0.0000000000", "3", "2", "1.1547005384", "2.0000000000"};
     for (int row = 0; row < 7; ++row) EXPECT_EQ(Value(row), expected[row]) << row;
     // Over the meter: the point's u and v with the w of the column.
     QTest::mouseMove(Box("wMeter"), QPoint(75, 8));
@@ -131,9 +129,7 @@ TEST_F(Panels, ALeftDragInTheDomainMovesThePointAndTheSpot) {
     // The spot's outline is inverted at the mouse pixel; where it stood
     // before, the picture is whole again.
     const QImage shown = Shot(domain);
-    auto inverted = [&](int x, int y) {
-        return PixelAt(shown, x, y) == (PixelAt(window->domBmp, x, y) ^ 0xFFFFFF);
-    };
+    auto inverted = [&](int x, int y) { return PixelAt(shown, x, y) == (PixelAt(window->domBmp, x, y) ^ 0xFFFFFF); };
     for (QPoint corner : {QPoint(-4, 1), QPoint(-2, 3), QPoint(1, 3), QPoint(3, 1), QPoint(3, -2), QPoint(1, -4),
                           QPoint(-2, -4), QPoint(-4, -2), QPoint(-3, 2), QPoint(0, 3)}) {
         EXPECT_TRUE(inverted(150 + corner.x(), 60 + corner.y())) << corner.x() << "," << corner.y();
@@ -172,12 +168,8 @@ TEST_F(Panels, ALeftDragInTheMeterMovesWInsideItsColumnsOnly) {
     };
     const Case cases[] = {
         {75, true, "-0.01324"},  // -2 + 75 * 4 / 151 = -0.013245033...
-        {1, true, "-1.97350"},
-        {0, false, "0"},
-        {151, false, "0"},
-        {400, false, "0"},
-        {-3, false, "0"},
-        {76, false, "0"},  // the cursor's own column (w = 0 sits at 75.5, taken as 76)
+        {1, true, "-1.97350"},  {0, false, "0"},  {151, false, "0"}, {400, false, "0"},
+        {-3, false, "0"},       {76, false, "0"},  // the cursor's own column (w = 0 sits at 75.5, taken as 76)
     };
     for (const Case& c : cases) {
         Restart();
@@ -229,8 +221,8 @@ TEST_F(Panels, ARightDragInTheCurvaturePanelMovesTheVeronese) {
         Qt::KeyboardModifiers keys;
         const char* what;
     };
-    for (const Case& c : {Case{{}, "rotation"}, Case{Qt::ControlModifier, "translation"},
-                          Case{Qt::ShiftModifier, "scaling"}}) {
+    for (const Case& c :
+         {Case{{}, "rotation"}, Case{Qt::ControlModifier, "translation"}, Case{Qt::ShiftModifier, "scaling"}}) {
         Restart();
         Enter();
         QWidget* panel = Box("MainBox");

@@ -45,8 +45,8 @@ inline void BuildPostfix(TEvaluator_32& evaluator, const std::string& postfix,
     evaluator.Build(parser);
 }
 
-inline void BuildFormula(TEvaluator_32& evaluator, const std::string& text,
-                         const std::string& vars = "uvw", const std::string& pars = "") {
+inline void BuildFormula(TEvaluator_32& evaluator, const std::string& text, const std::string& vars = "uvw",
+                         const std::string& pars = "") {
     TFunctionParser_32 parser;
     parser.ParseNewText(text, vars, pars, false);
     evaluator.Build(parser);
@@ -54,13 +54,12 @@ inline void BuildFormula(TEvaluator_32& evaluator, const std::string& text,
 
 // Results of the three functions at one point along one pair of directions.
 struct Results {
-    double value = 0;   // ff
+    double value = 0;  // ff
     double first[2]{};  // FirstD
-    double second[3]{}; // SecondD
+    double second[3]{};  // SecondD
 };
 
-inline Results RunAll(TEvaluator_32& evaluator, const double x[3], const double v[3],
-                      const double w[3]) {
+inline Results RunAll(TEvaluator_32& evaluator, const double x[3], const double v[3], const double w[3]) {
     Results r;
     const double point[3] = {x[0], x[1], x[2]};
     const double withFirst[6] = {x[0], x[1], x[2], v[0], v[1], v[2]};
@@ -81,8 +80,8 @@ inline void ExpectClose(double got, long double expected, long double scale, con
 // Compares all three functions with a reference jet. `scale1` and `scale2`
 // bound the sizes of the terms that make up the first and second derivatives,
 // so that a difference of a few roundings of those terms is accepted.
-inline void ExpectResults(const Results& r, const Jet& expected, long double scale1,
-                          long double scale2, const std::string& what) {
+inline void ExpectResults(const Results& r, const Jet& expected, long double scale1, long double scale2,
+                          const std::string& what) {
     ExpectClose(r.value, expected.f, 0, what + " ff value");
     ExpectClose(r.first[0], expected.f, 0, what + " FirstD value");
     ExpectClose(r.first[1], expected.d1, scale1, what + " FirstD first derivative");

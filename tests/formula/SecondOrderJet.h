@@ -6,7 +6,7 @@
 #include <cmath>
 
 struct Jet {
-    long double f = 0;   // value
+    long double f = 0;  // value
     long double d1 = 0;  // first derivative along the curve
     long double d2 = 0;  // second derivative along the curve
 };

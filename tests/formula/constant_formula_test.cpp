@@ -22,28 +22,54 @@ std::string MessageOf(const std::string& text) {
 
 TEST(ConstantFormula, ValuesIncludingTheGuards) {
     const double pi = std::numbers::pi;
-    struct Case { const char* text; double expected; };
+    struct Case {
+        const char* text;
+        double expected;
+    };
     const Case cases[] = {
-        {"2*pi", 2 * pi},              {"-sqrt(2)", -std::sqrt(2.0)},   {"0.1", 0.1},
-        {"-0.2", -0.2},                {"1+2*3-4/8", 6.5},             {"2^0.5", std::sqrt(2.0)},
-        {"1/0", 1e24},                 {"0/0", 0.0},                   {"-2/0", -2e24},
-        {"ln(0)", -75.0},              {"ln(-1)", -75.0},              {"sqrt(-1)", 0.0},
-        {"sqrt(-4)", 0.0},             {"exp(100)", 1e24},             {"exp(-100)", 1e-24},
-        {"exp(50)", std::exp(50.0)},   {"arcsin(2)", pi / 2},          {"arcsin(-2)", -pi / 2},
-        {"arccos(2)", 0.0},            {"arccos(-2)", pi},             {"arccosh(0.5)", 0.0},
-        {"arctanh(1)", 1e24},          {"arctanh(-3)", -1e24},         {"cot(0)", 1e24},
-        {"sinh(-1)", -std::sinh(1.0)}, {"arcsinh(-2)", -std::asinh(2.0)},
-        {"(-8)^(1/3)", std::exp(-25.0)}, {"(-2)^3", -8.0},            {"2^(-2)", 0.25},
-        {"0^(-2)", 1e24},              {"sin(1/0)^2+cos(1/0)^2", 1.0},
+        {"2*pi", 2 * pi},
+        {"-sqrt(2)", -std::sqrt(2.0)},
+        {"0.1", 0.1},
+        {"-0.2", -0.2},
+        {"1+2*3-4/8", 6.5},
+        {"2^0.5", std::sqrt(2.0)},
+        {"1/0", 1e24},
+        {"0/0", 0.0},
+        {"-2/0", -2e24},
+        {"ln(0)", -75.0},
+        {"ln(-1)", -75.0},
+        {"sqrt(-1)", 0.0},
+        {"sqrt(-4)", 0.0},
+        {"exp(100)", 1e24},
+        {"exp(-100)", 1e-24},
+        {"exp(50)", std::exp(50.0)},
+        {"arcsin(2)", pi / 2},
+        {"arcsin(-2)", -pi / 2},
+        {"arccos(2)", 0.0},
+        {"arccos(-2)", pi},
+        {"arccosh(0.5)", 0.0},
+        {"arctanh(1)", 1e24},
+        {"arctanh(-3)", -1e24},
+        {"cot(0)", 1e24},
+        {"sinh(-1)", -std::sinh(1.0)},
+        {"arcsinh(-2)", -std::asinh(2.0)},
+        {"(-8)^(1/3)", std::exp(-25.0)},
+        {"(-2)^3", -8.0},
+        {"2^(-2)", 0.25},
+        {"0^(-2)", 1e24},
+        {"sin(1/0)^2+cos(1/0)^2", 1.0},
     };
     for (const Case& c : cases) EXPECT_TRUE(Close(EvaluateConstantFormula(c.text), c.expected, 1e-15)) << c.text;
 }
 
 TEST(ConstantFormula, ErrorsCarryTheirTexts) {
-    struct Case { const char* text; const char* message; };
+    struct Case {
+        const char* text;
+        const char* message;
+    };
     const Case cases[] = {
-        {"10^400", overflowText},                 // fits in 80 bits, not in a double
-        {"10^5000", overflowText},                // beyond the 80-bit range
+        {"10^400", overflowText},  // fits in 80 bits, not in a double
+        {"10^5000", overflowText},  // beyond the 80-bit range
         {"u", "Una constante no puede contener variables."},
         {"2*x+1", "Una constante no puede contener variables."},
         {"", empty},
@@ -57,9 +83,9 @@ TEST(ConstantFormula, ErrorsCarryTheirTexts) {
 // function at the innermost place.
 TEST(DeepFormula, NestedFormsEqualTheirFlattenedForms) {
     const std::vector<double> point{0.3, -0.45, 0.8};
-    const std::vector<std::string> functions{"cos", "sin", "exp", "sqr", "sqrt", "ln", "tan", "sinh", "cosh",
-                                             "tanh", "arcsin", "arccos", "arctan", "abs", "cot", "arccosh",
-                                             "arctanh", "arcsinh"};
+    const std::vector<std::string> functions{"cos",    "sin",  "exp",  "sqr",     "sqrt",    "ln",
+                                             "tan",    "sinh", "cosh", "tanh",    "arcsin",  "arccos",
+                                             "arctan", "abs",  "cot",  "arccosh", "arctanh", "arcsinh"};
     TFunctionParser_32 parser;
     for (const std::string& f : functions) {
         const std::string inner = f + (f == "arccosh" ? "(w+1)" : "(w)");

@@ -30,7 +30,14 @@ const std::vector<FormulaCase>& FormulaCases() {
          [](Jet u, Jet v, Jet w) { return u * (v + (w * (u + (v * (w + (u * (v + (w * (u + v))))))))); }},
         // Twenty-one operands at once: derivatives far into u and w.
         {"u*(v+(w*(u+(v*(w+(u*(v+(w*(u+(v*(w+(u*(v+(w*(u+(v*(w+(u*(v+w)))))))))))))))))))",
-         [](Jet u, Jet v, Jet w) { return u * (v + (w * (u + (v * (w + (u * (v + (w * (u + (v * (w + (u * (v + (w * (u + (v * (w + (u * (v + w))))))))))))))))))); }},
+         [](Jet u, Jet v, Jet w) {
+             return u *
+                    (v +
+                     (w *
+                      (u +
+                       (v *
+                        (w + (u * (v + (w * (u + (v * (w + (u * (v + (w * (u + (v * (w + (u * (v + w)))))))))))))))))));
+         }},
         // An exponential taken with seven values below it.
         {"u+(v+(w+(u+(v+(w+(u+exp(v)))))))",
          [](Jet u, Jet v, Jet w) { return u + (v + (w + (u + (v + (w + (u + jet::exp(v))))))); }},
@@ -42,9 +49,15 @@ const std::vector<FormulaCase>& FormulaCases() {
         // Spills forced by the reservations of the functions themselves.
         {"sin(u+cos(v+sin(w+cosh(u+arctan(v/3+tan(w+sinh(u+arccos(v/2+ln(w+u)/4))))))))",
          [](Jet u, Jet v, Jet w) {
-             return jet::sin(u + jet::cos(v + jet::sin(w + jet::cosh(u + jet::atan(
-                 v / Constant(3) + jet::tan(w + jet::sinh(u + jet::acos(
-                     v / Constant(2) + jet::log(w + u) / Constant(4))))))))); }},
+             return jet::sin(
+                 u +
+                 jet::cos(
+                     v +
+                     jet::sin(w + jet::cosh(u + jet::atan(v / Constant(3) +
+                                                          jet::tan(w + jet::sinh(u + jet::acos(v / Constant(2) +
+                                                                                               jet::log(w + u) /
+                                                                                                   Constant(4)))))))));
+         }},
         {"u*(v*(w*(u*(v*(w*(u*(v*(w*(u/v)))))))))",
          [](Jet u, Jet v, Jet w) { return u * (v * (w * (u * (v * (w * (u * (v * (w * (u / v))))))))); }},
     };
@@ -74,9 +87,15 @@ TEST(EvaluatorFormulas, SecondDerivativesGivePartials) {
     BuildFormula(evaluator, "u^2*v + sin(w)*u + v*w^3");
     const double u = 0.5, v = -1.2, w = 0.8;
     const double fuu = 2 * v, fvv = 0, fww = -std::sin(w) * u + 6 * v * w, fuv = 2 * u, fuw = std::cos(w);
-    struct { double direction[3]; double expected; } cases[] = {
-        {{1, 0, 0}, fuu}, {{0, 1, 0}, fvv}, {{0, 0, 1}, fww},
-        {{1, 1, 0}, fuu + 2 * fuv + fvv}, {{1, 0, 1}, fuu + 2 * fuw + fww},
+    struct {
+        double direction[3];
+        double expected;
+    } cases[] = {
+        {{1, 0, 0}, fuu},
+        {{0, 1, 0}, fvv},
+        {{0, 0, 1}, fww},
+        {{1, 1, 0}, fuu + 2 * fuv + fvv},
+        {{1, 0, 1}, fuu + 2 * fuw + fww},
     };
     for (const auto& c : cases) {
         const double x[9] = {u, v, w, c.direction[0], c.direction[1], c.direction[2], 0, 0, 0};

@@ -67,8 +67,8 @@ TEST_F(EvaluatorItems, FunctionsAgreeWithClosedForms) {
                 const double point[3] = {x, 2, 3}, v[3] = {d[0], 5, 7}, w[3] = {d[1], 11, 13};
                 long double s1, s2;
                 TermScales(c.reference, x, d[0], d[1], s1, s2);
-                ExpectResults(RunAll(evaluator, point, v, w), c.reference(Variable(x, d[0], d[1])), s1,
-                              s2, std::string(c.name) + " at " + std::to_string(x));
+                ExpectResults(RunAll(evaluator, point, v, w), c.reference(Variable(x, d[0], d[1])), s1, s2,
+                              std::string(c.name) + " at " + std::to_string(x));
             }
         }
     }
@@ -102,10 +102,22 @@ TEST_F(EvaluatorItems, PeriodicFunctionsOfHugeArguments) {
             const long double g = r.second[0], g1 = r.second[1] / v;
             long double g2 = 0;  // g'' in terms of g and g'
             switch (letter) {
-                case 'A': g2 = -g; EXPECT_NEAR(g * g + g1 * g1, 1, 1e-15); break;
-                case 'B': g2 = -g; EXPECT_NEAR(g * g + g1 * g1, 1, 1e-15); break;
-                case 'G': g2 = 2 * g * g1; EXPECT_NEAR(g1, 1 + g * g, 1e-15 * (1 + g * g)); break;
-                default: g2 = -2 * g * g1; EXPECT_NEAR(g1, -(1 + g * g), 1e-15 * (1 + g * g)); break;
+                case 'A':
+                    g2 = -g;
+                    EXPECT_NEAR(g * g + g1 * g1, 1, 1e-15);
+                    break;
+                case 'B':
+                    g2 = -g;
+                    EXPECT_NEAR(g * g + g1 * g1, 1, 1e-15);
+                    break;
+                case 'G':
+                    g2 = 2 * g * g1;
+                    EXPECT_NEAR(g1, 1 + g * g, 1e-15 * (1 + g * g));
+                    break;
+                default:
+                    g2 = -2 * g * g1;
+                    EXPECT_NEAR(g1, -(1 + g * g), 1e-15 * (1 + g * g));
+                    break;
             }
             const std::string what = std::string(1, letter) + " at " + std::to_string(x);
             EXPECT_EQ(r.value, r.second[0]) << what;
@@ -118,10 +130,10 @@ TEST_F(EvaluatorItems, PeriodicFunctionsOfHugeArguments) {
 
 struct GuardCase {
     std::string postfix;
-    double x;           // the value of u; v = 2, w = 0
-    double value;       // expected in all three functions
-    double first;       // expected first derivative along v = (0.3, 0.5, 0)
-    double second;      // expected second derivative with w = (0.7, -0.4, 0)
+    double x;  // the value of u; v = 2, w = 0
+    double value;  // expected in all three functions
+    double first;  // expected first derivative along v = (0.3, 0.5, 0)
+    double second;  // expected second derivative with w = (0.7, -0.4, 0)
     const char* what;
 };
 
@@ -203,8 +215,8 @@ TEST_F(EvaluatorItems, OperandsAndOperators) {
     for (const OperatorCase& c : cases) {
         BuildPostfix(evaluator, c.postfix, {2.5});
         for (const auto& x : points) {
-            const Jet expected = c.reference(Variable(x[0], v[0], w[0]), Variable(x[1], v[1], w[1]),
-                                             Variable(x[2], v[2], w[2]));
+            const Jet expected =
+                c.reference(Variable(x[0], v[0], w[0]), Variable(x[1], v[1], w[1]), Variable(x[2], v[2], w[2]));
             ExpectResults(RunAll(evaluator, x, v, w), expected, 1, 1, c.what);
         }
     }

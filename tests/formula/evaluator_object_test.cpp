@@ -146,12 +146,9 @@ TEST(EvaluatorObject, FloatingPointFaultsRaiseAndWriteNothing) {
         bool firstDerivativeFaults;  // whether FirstD, which ignores w, faults too
     };
     const FaultCase cases[] = {
-        {"u*v", {1e300, 1e300, 0, 1, 0, 0, 0, 0, 0}, true},
-        {"u*v", {1e300, 1, 0, 0, 1e300, 0, 0, 0, 0}, true},
-        {"u*v", {1, 1e300, 0, 0, 0, 0, 1e300, 0, 0}, false},
-        {"u", {nan, 0, 0, 1, 0, 0, 0, 0, 0}, true},
-        {"u-v", {inf, inf, 0, 1, 0, 0, 0, 0, 0}, true},
-        {"u^2", {1e200, 0, 0, 1, 0, 0, 0, 0, 0}, true},
+        {"u*v", {1e300, 1e300, 0, 1, 0, 0, 0, 0, 0}, true},  {"u*v", {1e300, 1, 0, 0, 1e300, 0, 0, 0, 0}, true},
+        {"u*v", {1, 1e300, 0, 0, 0, 0, 1e300, 0, 0}, false}, {"u", {nan, 0, 0, 1, 0, 0, 0, 0, 0}, true},
+        {"u-v", {inf, inf, 0, 1, 0, 0, 0, 0, 0}, true},      {"u^2", {1e200, 0, 0, 1, 0, 0, 0, 0, 0}, true},
     };
     for (const FaultCase& c : cases) {
         TEvaluator_32 evaluator;
@@ -187,9 +184,9 @@ TEST(EvaluatorObject, ElevenVariables) {
     TEvaluator_32 evaluator;
     BuildFormula(evaluator, "p*z + y^2 - q", "pqrstuvwxyz");
     double x[33] = {};
-    x[0] = 2, x[1] = 7, x[9] = 3, x[10] = 5;                // p, q, y, z
-    x[11] = 0.5, x[12] = 1, x[20] = 0.25, x[21] = -1;       // v
-    x[22] = 0.125, x[23] = 2, x[31] = 4, x[32] = 0.5;       // w
+    x[0] = 2, x[1] = 7, x[9] = 3, x[10] = 5;  // p, q, y, z
+    x[11] = 0.5, x[12] = 1, x[20] = 0.25, x[21] = -1;  // v
+    x[22] = 0.125, x[23] = 2, x[31] = 4, x[32] = 0.5;  // w
     double r[3];
     evaluator.SecondD(x, r);
     EXPECT_EQ(r[0], 2 * 5 + 9 - 7);
@@ -228,9 +225,8 @@ TEST(EvaluatorObject, DiffAndHessianAndGradientInThreeVariables) {
     x[1] = 0.5, x[2] = -1.2, x[3] = 0.8;
     const double u = x[1], v = x[2], w = x[3];
     const double grad[3] = {2 * u * v + std::sin(w), u * u + w * w * w, std::cos(w) * u + 3 * v * w * w};
-    const double hess[3][3] = {{2 * v, 2 * u, std::cos(w)},
-                               {2 * u, 0, 3 * w * w},
-                               {std::cos(w), 3 * w * w, -std::sin(w) * u + 6 * v * w}};
+    const double hess[3][3] = {
+        {2 * v, 2 * u, std::cos(w)}, {2 * u, 0, 3 * w * w}, {std::cos(w), 3 * w * w, -std::sin(w) * u + 6 * v * w}};
     Vector3 df;
     matrix33 h;
     evaluator.DiffAndHessian(x, df, h);

@@ -18,8 +18,7 @@ using evaluator_test::RunAll;
 const double kLower[] = {0.2, -1, 0.5};
 const double kUpper[] = {1.5, 1, 2};
 
-void BuildWithIntegrals(TEvaluator_32& evaluator, const std::string& formula)
-{
+void BuildWithIntegrals(TEvaluator_32& evaluator, const std::string& formula) {
     TFunctionParser_32 parser;
     parser.ParseNewText(formula, "uvw", "", true, kLower, kUpper);
     evaluator.Build(parser);
@@ -27,8 +26,7 @@ void BuildWithIntegrals(TEvaluator_32& evaluator, const std::string& formula)
 
 // The three functions against a closed form with its derivatives along v
 // (first) and along v and w (second), within the accuracy of the tables.
-void ExpectNearResults(const Results& r, double value, double first, double second, const std::string& what)
-{
+void ExpectNearResults(const Results& r, double value, double first, double second, const std::string& what) {
     const double scale = 1 + std::fabs(value);
     EXPECT_NEAR(r.value, value, 1e-6 * scale) << what << " ff";
     EXPECT_NEAR(r.first[0], value, 1e-6 * scale) << what << " FirstD value";
@@ -38,8 +36,7 @@ void ExpectNearResults(const Results& r, double value, double first, double seco
     EXPECT_NEAR(r.second[2], second, 1e-4 * (1 + std::fabs(second))) << what << " SecondD second";
 }
 
-TEST(IntegralEvaluator, DeliversTheIntegralWithItsDirectionalDerivatives)
-{
+TEST(IntegralEvaluator, DeliversTheIntegralWithItsDirectionalDerivatives) {
     struct Case {
         const char* formula;
         double x[3];
@@ -69,8 +66,7 @@ TEST(IntegralEvaluator, DeliversTheIntegralWithItsDirectionalDerivatives)
 // The integral taken with 0 to 10 values below it on the operand stack:
 // every one of them is spilled before the call, so the number of values on
 // the processor stack, and with it the stack's alignment, varies.
-TEST(IntegralEvaluator, CallsOutWithAnyNumberOfSpilledValues)
-{
+TEST(IntegralEvaluator, CallsOutWithAnyNumberOfSpilledValues) {
     const char* const letters[] = {"u", "v", "w"};
     const double x[3] = {0.9, -0.3, 1.2};
     const double v[3] = {0.5, 2, -1};
@@ -99,19 +95,16 @@ TEST(IntegralEvaluator, CallsOutWithAnyNumberOfSpilledValues)
 // Integrals inside formulas, against the same formulas with the closed form
 // of each integral in its place: the values on the x87 stack and the
 // derivatives in u and w around the call must survive it.
-TEST(IntegralEvaluator, IntegralsInsideFormulasMatchTheirClosedForms)
-{
+TEST(IntegralEvaluator, IntegralsInsideFormulasMatchTheirClosedForms) {
     struct Case {
         const char* withIntegrals;
         const char* closedForm;
     };
     const Case cases[] = {
-        {"sin(u*(v+(w*(u+(v*(w+(u*INT(U*V*R;0;1)*v)))))))",
-         "sin(u*(v+(w*(u+(v*(w+(u*(u*v/2)*v)))))))"},
+        {"sin(u*(v+(w*(u+(v*(w+(u*INT(U*V*R;0;1)*v)))))))", "sin(u*(v+(w*(u+(v*(w+(u*(u*v/2)*v)))))))"},
         {"exp(INT(COS(R);0;U))*w - INT(U^2;0;1)/(1+v^2)", "exp(sin(u))*w - u^2/(1+v^2)"},
         {"INT(U*R;0;1)^3 + INT(V*W*R;0;2)*INT(U*R;0;1)", "(u/2)^3 + (2*v*w)*(u/2)"},
-        {"u*v*w*(u+v*(w+u*(v+w*(u+v*(w+INT(EXP(-R*U);0;1))))))",
-         "u*v*w*(u+v*(w+u*(v+w*(u+v*(w+(1-exp(-u))/u)))))"},
+        {"u*v*w*(u+v*(w+u*(v+w*(u+v*(w+INT(EXP(-R*U);0;1))))))", "u*v*w*(u+v*(w+u*(v+w*(u+v*(w+(1-exp(-u))/u)))))"},
         {"sqrt(1+INTEGRAL(R^2;U;V)^2)", "sqrt(1+((v^3-u^3)/3)^2)"},
         // The integral takes the depth that the operand v held before.
         {"u*v + INT(U*R;0;1)", "u*v + u/2"},
@@ -126,10 +119,10 @@ TEST(IntegralEvaluator, IntegralsInsideFormulasMatchTheirClosedForms)
         evaluator_test::BuildFormula(closed, c.closedForm);
         for (const auto& x : points) {
             const Results expected = RunAll(closed, x, v, w);
-            ExpectNearResults(RunAll(withIntegrals, x, v, w), expected.value, expected.second[1],
-                              expected.second[2], c.withIntegrals);
+            ExpectNearResults(RunAll(withIntegrals, x, v, w), expected.value, expected.second[1], expected.second[2],
+                              c.withIntegrals);
         }
     }
 }
 
-} // namespace
+}  // namespace

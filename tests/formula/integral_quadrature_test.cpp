@@ -20,8 +20,7 @@ struct QuadratureCase {
     double exact;
 };
 
-TEST(IntegrateOnInterval, MatchesExactIntegrals)
-{
+TEST(IntegrateOnInterval, MatchesExactIntegrals) {
     const double pi = std::acos(-1.0);
     const std::vector<QuadratureCase> cases = {
         {"constant", [](const double*) { return 2.5L; }, 0, -1, 3, 10},
@@ -49,8 +48,7 @@ TEST(IntegrateOnInterval, MatchesExactIntegrals)
 // column of row 3: 2 + 1 + 2 + 2 evaluations. Over [-10, 10] the ramp
 // max(r, 0) vanishes on the first five of the ten subintervals; the sixth
 // starts at 0 too.
-TEST(IntegrateOnInterval, VanishingSubintervalsStopAfterSevenEvaluations)
-{
+TEST(IntegrateOnInterval, VanishingSubintervalsStopAfterSevenEvaluations) {
     int callsAtOrBelowZero = 0;
     const IntegrandFunction ramp = [&](const double* a) -> long double {
         if (a[0] <= 0) ++callsAtOrBelowZero;
@@ -69,8 +67,7 @@ TEST(IntegrateOnInterval, VanishingSubintervalsStopAfterSevenEvaluations)
     EXPECT_EQ(calls, 10 * 7);
 }
 
-TEST(PrefilterTaps, InvertTheQuarticSamplingFilter)
-{
+TEST(PrefilterTaps, InvertTheQuarticSamplingFilter) {
     EXPECT_NEAR(prefilterTaps[kPrefilterReach], 2.21273, 1e-5);
     EXPECT_NEAR(prefilterTaps[kPrefilterReach + 1], -0.825826, 1e-6);
     EXPECT_NEAR(prefilterTaps[kPrefilterReach - 2], 0.298765, 1e-6);
@@ -85,7 +82,8 @@ TEST(PrefilterTaps, InvertTheQuarticSamplingFilter)
         double sum = 0;
         for (int f = -2; f <= 2; ++f) {
             const int k = m - f;
-            if (k >= -kPrefilterReach && k <= kPrefilterReach) sum += filter[f + 2] * prefilterTaps[kPrefilterReach + k];
+            if (k >= -kPrefilterReach && k <= kPrefilterReach)
+                sum += filter[f + 2] * prefilterTaps[kPrefilterReach + k];
         }
         EXPECT_NEAR(sum, m == 0 ? 1.0 : 0.0, 1e-9) << "offset " << m;
     }
@@ -93,8 +91,7 @@ TEST(PrefilterTaps, InvertTheQuarticSamplingFilter)
 
 // Point reflection about the end samples keeps linear trends exactly, in a
 // line and along both variables of a square (a bilinear term included).
-TEST(ExtendIntegralGrid, KeepsLinearTrendsInTheMargins)
-{
+TEST(ExtendIntegralGrid, KeepsLinearTrendsInTheMargins) {
     const auto linear = [](int k) { return 0.25 + 1.5 * k; };
     std::vector<double> line(kIntegralLine.length, -99.0);
     for (int k = kIntegralLine.firstSample; k <= kIntegralLine.lastSample; ++k) line[k] = linear(k);
@@ -113,8 +110,7 @@ TEST(ExtendIntegralGrid, KeepsLinearTrendsInTheMargins)
         for (int c = 0; c < side; ++c) ASSERT_DOUBLE_EQ(square[r * side + c], bilinear(r, c)) << r << "," << c;
 }
 
-TEST(CountIntegralVariables, CountsTheFormulaVariablesOfIntegrandAndLimits)
-{
+TEST(CountIntegralVariables, CountsTheFormulaVariablesOfIntegrandAndLimits) {
     struct Case {
         const char* integrand;
         const char* lower;
@@ -124,10 +120,8 @@ TEST(CountIntegralVariables, CountsTheFormulaVariablesOfIntegrandAndLimits)
         int second;
     };
     const Case cases[] = {
-        {"R", "", "", 0, -1, -1},          {"UR", "", "", 1, 0, -1},
-        {"RUVW", "", "", 3, 0, 1},         {"U", "", "V", 2, 0, 1},
-        {"W", "U", "", 2, 0, 2},           {"RW", "", "", 1, 2, -1},
-        {"VR", "W", "W", 2, 1, 2},
+        {"R", "", "", 0, -1, -1}, {"UR", "", "", 1, 0, -1}, {"RUVW", "", "", 3, 0, 1}, {"U", "", "V", 2, 0, 1},
+        {"W", "U", "", 2, 0, 2},  {"RW", "", "", 1, 2, -1}, {"VR", "W", "W", 2, 1, 2},
     };
     for (const Case& c : cases) {
         int first = 7;
@@ -139,4 +133,4 @@ TEST(CountIntegralVariables, CountsTheFormulaVariablesOfIntegrandAndLimits)
     }
 }
 
-} // namespace
+}  // namespace

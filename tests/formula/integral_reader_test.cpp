@@ -23,8 +23,7 @@ const char* const rIsAVariable = "La variable de integración R no puede ser una
 const double kLower[] = {0, 0, 0};
 const double kUpper[] = {1, 1, 1};
 
-TEST(IntegralReader, RefusesMalformedIntegralsWithTheirTexts)
-{
+TEST(IntegralReader, RefusesMalformedIntegralsWithTheirTexts) {
     struct Case {
         const char* formula;
         const char* message;
@@ -56,8 +55,7 @@ TEST(IntegralReader, RefusesMalformedIntegralsWithTheirTexts)
 }
 
 // The code bytes of the integrals of a formula, in the order of actorList.
-std::vector<int> IntegralCodes(const TFunctionParser_32& parser)
-{
+std::vector<int> IntegralCodes(const TFunctionParser_32& parser) {
     std::vector<int> codes;
     const std::string& list = parser.actorList;
     for (std::size_t k = 0; k < list.size(); ++k) {
@@ -72,8 +70,7 @@ std::vector<int> IntegralCodes(const TFunctionParser_32& parser)
     return codes;
 }
 
-TEST(IntegralReader, GivesEachKindOfIntegralItsCodeBytes)
-{
+TEST(IntegralReader, GivesEachKindOfIntegralItsCodeBytes) {
     TFunctionParser_32 parser;
     parser.ParseNewText("INT(U*V*R;0;1) + INT(U*R;0;1) - integral(w;0;v)", "uvw", "", true, kLower, kUpper);
     EXPECT_EQ(IntegralCodes(parser), (std::vector<int>{16, 1, 32}));
@@ -100,8 +97,7 @@ TEST(IntegralReader, GivesEachKindOfIntegralItsCodeBytes)
 
 // Up to 15 integrals of each kind fit the code byte; one more is refused
 // instead of reading as the other kind or wrapping to 0.
-TEST(IntegralReader, RefusesASixteenthIntegralOfOneKind)
-{
+TEST(IntegralReader, RefusesASixteenthIntegralOfOneKind) {
     const auto repeated = [](const std::string& integral, int count) {
         std::string formula = integral;
         for (int k = 1; k < count; ++k) formula += "+" + integral;
@@ -117,8 +113,7 @@ TEST(IntegralReader, RefusesASixteenthIntegralOfOneKind)
 
 // Tabulated integrals of a compile, evaluated from the parser's tables
 // against the exact integrals.
-TEST(IntegralReader, TabulatesTheIntegralsOfACompile)
-{
+TEST(IntegralReader, TabulatesTheIntegralsOfACompile) {
     struct Case {
         const char* formula;
         double (*exact)(double u, double v);
@@ -141,8 +136,8 @@ TEST(IntegralReader, TabulatesTheIntegralsOfACompile)
         for (double u : {0.5, 0.61, 1.3, 2.0}) {
             for (double v : {-1.0, -0.3, 0.8}) {
                 const double x[] = {u, v, 0.5};
-                const IntegralJet jet = EvaluateIntegral(IntegralTables::Of(parser), code, x, nullptr,
-                                                         nullptr, IntegralOrder::Value);
+                const IntegralJet jet =
+                    EvaluateIntegral(IntegralTables::Of(parser), code, x, nullptr, nullptr, IntegralOrder::Value);
                 EXPECT_NEAR(jet.value, c.exact(u, v), 1e-4) << c.formula << " at " << u << ", " << v;
             }
         }
@@ -151,8 +146,7 @@ TEST(IntegralReader, TabulatesTheIntegralsOfACompile)
 
 // The compile also leaves the derivative tables: INT(U^2;0;1) is u^2 with
 // derivatives 2u and 2; INT(U*V*R;0;1) is uv/2 with mixed derivative 1/2.
-TEST(IntegralReader, CompileBuildsTheDerivativeTables)
-{
+TEST(IntegralReader, CompileBuildsTheDerivativeTables) {
     TFunctionParser_32 parser;
     parser.ParseNewText("INT(U^2;0;1)*INT(U*V*R;0;1)", "uvw", "", true, kLower, kUpper);
     const std::vector<int> codes = IntegralCodes(parser);
@@ -171,4 +165,4 @@ TEST(IntegralReader, CompileBuildsTheDerivativeTables)
     EXPECT_NEAR(product.second, 1.0, 1e-4);  // 2 * d2/dudv
 }
 
-} // namespace
+}  // namespace

@@ -19,9 +19,7 @@ struct TabulatedBox {
     IntegralDataList1 intList1;
     IntegralDataList2 intList2;
 
-    TabulatedBox(std::vector<double> lower, std::vector<double> upper)
-        : minCorner(lower), maxCorner(upper)
-    {
+    TabulatedBox(std::vector<double> lower, std::vector<double> upper) : minCorner(lower), maxCorner(upper) {
         for (std::size_t i = 0; i < lower.size(); ++i) {
             jump1.push_back((upper[i] - lower[i]) / 512);
             jump2.push_back((upper[i] - lower[i]) / 128);
@@ -31,8 +29,7 @@ struct TabulatedBox {
     }
 
     // Returns the integral's code byte.
-    int AddLine(const IntegralDefinition& integral, int i)
-    {
+    int AddLine(const IntegralDefinition& integral, int i) {
         IntegralData1& record = intList1.emplace_back();
         record.var1 = i;
         std::vector<double> samples = SampleIntegralLine(integral, i, minCorner[i], jump1[i]);
@@ -44,8 +41,7 @@ struct TabulatedBox {
         return static_cast<int>(intList1.size());
     }
 
-    int AddSquare(const IntegralDefinition& integral, int i, int j)
-    {
+    int AddSquare(const IntegralDefinition& integral, int i, int j) {
         IntegralData2& record = intList2.emplace_back();
         record.var1 = i;
         record.var2 = j;
@@ -60,10 +56,8 @@ struct TabulatedBox {
     }
 
     IntegralJet At(int code, std::vector<double> x, std::vector<double> v = {0, 0, 0},
-                   std::vector<double> w = {0, 0, 0}) const
-    {
-        return EvaluateIntegral(IntegralTables::Of(*this), code, x.data(), v.data(), w.data(),
-                                IntegralOrder::Second);
+                   std::vector<double> w = {0, 0, 0}) const {
+        return EvaluateIntegral(IntegralTables::Of(*this), code, x.data(), v.data(), w.data(), IntegralOrder::Second);
     }
 };
 
@@ -74,17 +68,16 @@ long double R(const double* a) { return a[3]; }
 long double Zero(const double*) { return 0.0L; }
 long double One(const double*) { return 1.0L; }
 
-TEST(EvalSpline1D, SingleBSplinesHaveTheirKnownValues)
-{
+TEST(EvalSpline1D, SingleBSplinesHaveTheirKnownValues) {
     struct Case {
         int degree;
         double offset;  // t minus the start of the B-spline's support
         double value;
     };
     const Case cases[] = {
-        {0, 0.5, 1},         {1, 1.0, 1},          {1, 0.5, 0.5},         {2, 1.5, 0.75},
-        {2, 0.5, 0.125},     {3, 2.0, 2.0 / 3},    {3, 1.0, 1.0 / 6},     {4, 2.5, 230.0 / 384},
-        {4, 1.5, 76.0 / 384}, {4, 3.5, 76.0 / 384}, {4, 0.5, 1.0 / 384},   {4, 4.5, 1.0 / 384},
+        {0, 0.5, 1},          {1, 1.0, 1},          {1, 0.5, 0.5},       {2, 1.5, 0.75},
+        {2, 0.5, 0.125},      {3, 2.0, 2.0 / 3},    {3, 1.0, 1.0 / 6},   {4, 2.5, 230.0 / 384},
+        {4, 1.5, 76.0 / 384}, {4, 3.5, 76.0 / 384}, {4, 0.5, 1.0 / 384}, {4, 4.5, 1.0 / 384},
     };
     for (const Case& c : cases) {
         // One unit coefficient at index 20 among zeros; the piece holding t.
@@ -98,8 +91,7 @@ TEST(EvalSpline1D, SingleBSplinesHaveTheirKnownValues)
     // Unit coefficients sum to one everywhere (partition of unity).
     const std::vector<double> ones(40, 1.0);
     for (int degree = 0; degree <= 4; ++degree)
-        for (double t : {20.0, 20.3, 20.999})
-            EXPECT_NEAR(EvalSpline1D(degree, 20, ones.data(), t), 1.0, 1e-15);
+        for (double t : {20.0, 20.3, 20.999}) EXPECT_NEAR(EvalSpline1D(degree, 20, ones.data(), t), 1.0, 1e-15);
 }
 
 struct ExactLine {
@@ -112,27 +104,42 @@ struct ExactLine {
 };
 
 // One-variable integrals over the box [-1, 2] x [0.5, 3] x [-2, -1].
-std::vector<ExactLine> LineCases()
-{
+std::vector<ExactLine> LineCases() {
     return {
-        {"INT(U*R;0;1)", {[](const double* a) { return U(a) * R(a); }, Zero, One, 3}, 0,
-         [](double u) { return u / 2; }, [](double) { return 0.5; }, [](double) { return 0.0; }},
-        {"INT(U^2;0;1)", {[](const double* a) { return U(a) * U(a); }, Zero, One, 3}, 0,
-         [](double u) { return u * u; }, [](double u) { return 2 * u; }, [](double) { return 2.0; }},
-        {"INT(COS(R);0;U)", {[](const double* a) { return std::cos(R(a)); }, Zero, U, 3}, 0,
-         [](double u) { return std::sin(u); }, [](double u) { return std::cos(u); },
+        {"INT(U*R;0;1)",
+         {[](const double* a) { return U(a) * R(a); }, Zero, One, 3},
+         0,
+         [](double u) { return u / 2; },
+         [](double) { return 0.5; },
+         [](double) { return 0.0; }},
+        {"INT(U^2;0;1)",
+         {[](const double* a) { return U(a) * U(a); }, Zero, One, 3},
+         0,
+         [](double u) { return u * u; },
+         [](double u) { return 2 * u; },
+         [](double) { return 2.0; }},
+        {"INT(COS(R);0;U)",
+         {[](const double* a) { return std::cos(R(a)); }, Zero, U, 3},
+         0,
+         [](double u) { return std::sin(u); },
+         [](double u) { return std::cos(u); },
          [](double u) { return -std::sin(u); }},
-        {"INT(EXP(-V*R);0;1)", {[](const double* a) { return std::exp(-V(a) * R(a)); }, Zero, One, 3}, 1,
+        {"INT(EXP(-V*R);0;1)",
+         {[](const double* a) { return std::exp(-V(a) * R(a)); }, Zero, One, 3},
+         1,
          [](double v) { return -std::expm1(-v) / v; },
          [](double v) { return (std::exp(-v) * (v + 1) - 1) / (v * v); },
          [](double v) { return (2 - std::exp(-v) * (v * v + 2 * v + 2)) / (v * v * v); }},
-        {"INT(R;W;0)", {R, W, Zero, 3}, 2, [](double w) { return -w * w / 2; },
-         [](double w) { return -w; }, [](double) { return -1.0; }},
+        {"INT(R;W;0)",
+         {R, W, Zero, 3},
+         2,
+         [](double w) { return -w * w / 2; },
+         [](double w) { return -w; },
+         [](double) { return -1.0; }},
     };
 }
 
-TEST(IntegralSpline, OneVariableFollowsTheExactIntegralAcrossTheBox)
-{
+TEST(IntegralSpline, OneVariableFollowsTheExactIntegralAcrossTheBox) {
     TabulatedBox box({-1, 0.5, -2}, {2, 3, -1});
     for (const ExactLine& c : LineCases()) {
         const int code = box.AddLine(c.integral, c.variable);
@@ -167,15 +174,16 @@ struct ExactSquare {
     void (*derivatives)(double, double, double gradient[2], double hessian[3]);  // uu, uv, vv
 };
 
-std::vector<ExactSquare> SquareCases()
-{
+std::vector<ExactSquare> SquareCases() {
     return {
-        {"INT(U*V*R;0;1)", {[](const double* a) { return U(a) * V(a) * R(a); }, Zero, One, 3},
+        {"INT(U*V*R;0;1)",
+         {[](const double* a) { return U(a) * V(a) * R(a); }, Zero, One, 3},
          [](double u, double v) { return u * v / 2; },
          [](double u, double v, double g[2], double h[3]) {
              g[0] = v / 2, g[1] = u / 2, h[0] = 0, h[1] = 0.5, h[2] = 0;
          }},
-        {"INT(EXP(U*R);0;V)", {[](const double* a) { return std::exp(U(a) * R(a)); }, Zero, V, 3},
+        {"INT(EXP(U*R);0;V)",
+         {[](const double* a) { return std::exp(U(a) * R(a)); }, Zero, V, 3},
          [](double u, double v) { return std::expm1(u * v) / u; },
          [](double u, double v, double g[2], double h[3]) {
              const double e = std::exp(u * v);
@@ -190,8 +198,7 @@ std::vector<ExactSquare> SquareCases()
 
 // Directional derivatives along v and w of the tabulated integral against
 // the exact ones: first = grad . v, second = v H v + grad . w.
-TEST(IntegralSpline, TwoVariablesGiveValueGradientAndHessianAlongDirections)
-{
+TEST(IntegralSpline, TwoVariablesGiveValueGradientAndHessianAlongDirections) {
     TabulatedBox box({0.5, 0, -1}, {1.5, 1, 1});
     const std::vector<std::vector<double>> directions = {{1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0.5, -2, 7}};
     for (const ExactSquare& c : SquareCases()) {
@@ -206,14 +213,16 @@ TEST(IntegralSpline, TwoVariablesGiveValueGradientAndHessianAlongDirections)
                     const std::vector<double> w = {0.25, -0.5, 3};
                     const IntegralJet jet = box.At(code, {u, v, 0.9}, d, w);
                     const double first = g[0] * d[0] + g[1] * d[1];
-                    const double second = h[0] * d[0] * d[0] + 2 * h[1] * d[0] * d[1] + h[2] * d[1] * d[1] +
-                                          g[0] * w[0] + g[1] * w[1];
+                    const double second =
+                        h[0] * d[0] * d[0] + 2 * h[1] * d[0] * d[1] + h[2] * d[1] * d[1] + g[0] * w[0] + g[1] * w[1];
                     const double scale = 1 + std::fabs(c.value(u, v));
-                    EXPECT_NEAR(jet.value, c.value(u, v), (interior ? 1e-6 : 1e-4) * scale) << c.name << " " << u << "," << v;
+                    EXPECT_NEAR(jet.value, c.value(u, v), (interior ? 1e-6 : 1e-4) * scale)
+                        << c.name << " " << u << "," << v;
                     EXPECT_NEAR(jet.first, first, (interior ? 2e-6 : 2e-2) * (1 + std::fabs(first)))
                         << c.name << " " << u << "," << v;
                     if (interior) {
-                        EXPECT_NEAR(jet.second, second, 1e-4 * (1 + std::fabs(second))) << c.name << " " << u << "," << v;
+                        EXPECT_NEAR(jet.second, second, 1e-4 * (1 + std::fabs(second)))
+                            << c.name << " " << u << "," << v;
                     }
                 }
             }
@@ -223,8 +232,7 @@ TEST(IntegralSpline, TwoVariablesGiveValueGradientAndHessianAlongDirections)
 
 // The first-derivative evaluation skips the derivative block of a direction
 // component that is zero, and reads the one that is not.
-TEST(IntegralSpline, ZeroDirectionComponentsSkipTheirBlocks)
-{
+TEST(IntegralSpline, ZeroDirectionComponentsSkipTheirBlocks) {
     TabulatedBox box({0, 0, 0}, {1, 1, 1});
     const int code = box.AddSquare({[](const double* a) { return U(a) * W(a) * R(a); }, Zero, One, 3}, 0, 2);
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -236,14 +244,13 @@ TEST(IntegralSpline, ZeroDirectionComponentsSkipTheirBlocks)
     EXPECT_NEAR(jet.value, 0.125, 1e-7);
     EXPECT_NEAR(jet.first, 0.25, 1e-6);
     const std::vector<double> alongU = {1, 0, 0};
-    EXPECT_TRUE(std::isnan(
-        EvaluateIntegral(tables, code, x.data(), alongU.data(), nullptr, IntegralOrder::First).first));
+    EXPECT_TRUE(
+        std::isnan(EvaluateIntegral(tables, code, x.data(), alongU.data(), nullptr, IntegralOrder::First).first));
 }
 
 // Outside the box the edge pieces continue; positions that are not finite or
 // lie far away select an edge piece instead of converting out of range.
-TEST(IntegralSpline, PointsOutsideTheBoxContinueTheEdgePieces)
-{
+TEST(IntegralSpline, PointsOutsideTheBoxContinueTheEdgePieces) {
     TabulatedBox box({-1, 0, 0}, {1, 1, 1});
     const int line = box.AddLine({[](const double* a) { return U(a) * R(a); }, Zero, One, 3}, 0);
     for (double u : {-1.2, -1.0001, 1.0001, 1.3}) {
@@ -262,4 +269,4 @@ TEST(IntegralSpline, PointsOutsideTheBoxContinueTheEdgePieces)
     EXPECT_FALSE(std::isnan(box.At(line, {-1e300, 0, 0}).value));
 }
 
-} // namespace
+}  // namespace

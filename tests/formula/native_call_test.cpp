@@ -38,8 +38,16 @@ volatile long double touched;
 void Touch(long double value) { touched = value; }
 
 void Nothing(X87Emitter&) {}
-void DivideByZero(X87Emitter& e) { e.Emit(FLDZ); e.Emit(FDIVP, 1); }
-void ZeroOverZero(X87Emitter& e) { e.Emit(FLDZ); e.Emit(FMULP, 1); e.Emit(FLDZ); e.Emit(FDIVP, 1); }
+void DivideByZero(X87Emitter& e) {
+    e.Emit(FLDZ);
+    e.Emit(FDIVP, 1);
+}
+void ZeroOverZero(X87Emitter& e) {
+    e.Emit(FLDZ);
+    e.Emit(FMULP, 1);
+    e.Emit(FLDZ);
+    e.Emit(FDIVP, 1);
+}
 void Square(X87Emitter& e) { e.Emit(FMUL, 0); }
 void LeaveTwo(X87Emitter& e) { e.Emit(FLD1); }
 void LeaveNone(X87Emitter& e) { e.Emit(FSTP, 0); }
@@ -55,12 +63,14 @@ TEST_F(NativeCall, ReturnsTheResultRoundedToDouble) {
 TEST_F(NativeCall, RaisesFloatingPointFailuresWithFixedTexts) {
     const double infinity = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    struct Case { void (*body)(X87Emitter&); double argument; const char* text; };
+    struct Case {
+        void (*body)(X87Emitter&);
+        double argument;
+        const char* text;
+    };
     const Case cases[] = {
-        {DivideByZero, 1.0, divisionByZeroText},
-        {ZeroOverZero, 1.0, invalidOperationText},
-        {Square, 1e300, overflowText},
-        {Nothing, infinity, overflowText},
+        {DivideByZero, 1.0, divisionByZeroText}, {ZeroOverZero, 1.0, invalidOperationText},
+        {Square, 1e300, overflowText},           {Nothing, infinity, overflowText},
         {Nothing, nan, invalidOperationText},
     };
     for (const Case& c : cases) EXPECT_EQ(MessageOf(Build(c.body), c.argument), c.text) << c.argument;
@@ -93,8 +103,6 @@ TEST_F(NativeCall, ReportsAndRepairsAnUnbalancedStack) {
     }
 }
 
-TEST_F(NativeCall, RefusesAMissingFunction) {
-    EXPECT_EQ(MessageOf(nullptr, 1.0), noCodeText);
-}
+TEST_F(NativeCall, RefusesAMissingFunction) { EXPECT_EQ(MessageOf(nullptr, 1.0), noCodeText); }
 
 }  // namespace

@@ -83,12 +83,27 @@ TEST(ParseErrors, LexerRefusals) {
 
 TEST(ParseErrors, SyntaxRefusals) {
     const ErrorCase cases[] = {
-        {"()", syntax},      {"sin()", syntax},  {"(+)", syntax},  {"2*-3", syntax},
-        {"u^-2", syntax},    {"-", syntax},      {"--u", syntax},  {"u+", syntax},
-        {"u*", syntax},      {"(u-)", syntax},   {"sin", misspelt}, {"u***2", syntax},
-        {"u/", syntax},      {"2sin", misspelt}, {"(u)(", brackets}, {"u^", syntax},
+        {"()", syntax},
+        {"sin()", syntax},
+        {"(+)", syntax},
+        {"2*-3", syntax},
+        {"u^-2", syntax},
+        {"-", syntax},
+        {"--u", syntax},
+        {"u+", syntax},
+        {"u*", syntax},
+        {"(u-)", syntax},
+        {"sin", misspelt},
+        {"u***2", syntax},
+        {"u/", syntax},
+        {"2sin", misspelt},
+        {"(u)(", brackets},
+        {"u^", syntax},
         // A ';' outside an integral has no meaning.
-        {"u;v", syntax},     {"(u;v)", syntax},  {";", syntax},    {"u;", syntax},
+        {"u;v", syntax},
+        {"(u;v)", syntax},
+        {";", syntax},
+        {"u;", syntax},
     };
     for (const ErrorCase& c : cases) ExpectRefused(c);
 }
@@ -107,7 +122,9 @@ TEST(ParseErrors, CheckSyntaxWalksTokenItems) {
         // Operand bytes equal to '(', ')', ';', '#' and a function letter.
         {"\xFF(", true},
         {"\xFF)+\xFF;", true},
-        {"\xFF#*\xFF" "A", true},
+        {"\xFF#*\xFF"
+         "A",
+         true},
         {"A", false},
         {"#", false},
         {"(", false},

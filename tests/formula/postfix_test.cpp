@@ -65,9 +65,10 @@ TEST(Postfix, OperatorsGroupFromTheLeftAndPowersExpandIntoSquarings) {
         {"sin(x)^2", "x B D"},
         {"(x+y)^2", "x y + D"},
         {"x^pi", "p x F * C"},
-        {"x^(2147483647)", "x D x * D x * D x * D x * D x * D x * D x * D x * D x * D x * D x * D x * "
-                           "D x * D x * D x * D x * D x * D x * D x * D x * D x * D x * D x * D x * D x "
-                           "* D x * D x * D x * D x * D x *"},
+        {"x^(2147483647)",
+         "x D x * D x * D x * D x * D x * D x * D x * D x * D x * D x * D x * D x * "
+         "D x * D x * D x * D x * D x * D x * D x * D x * D x * D x * D x * D x * D x "
+         "* D x * D x * D x * D x * D x *"},
         // Values outside the signed 32-bit range are no integer exponents.
         {"x^2147483648", "2147483648 x F * C"},
         {"x^4294967298", "4294967298 x F * C"},
@@ -138,33 +139,33 @@ TEST(Postfix, OperandBytesThatCollideWithCharactersStayOperands) {
         std::string term;
         std::string postfix;
         switch (k % 6) {
-        case 0:
-            term = "(" + cText + ")^2";
-            postfix = cText + " D";
-            break;
-        case 1:
-            term = "(u-" + cText + ")^" + Number(exponent);
-            postfix = PowerPostfix("u " + cText + " -", 100 + k);
-            constants.insert(exponent);
-            break;
-        case 2:
-            term = "(-" + cText + "*v)";
-            postfix = cText + " # v *";
-            break;
-        case 3:
-            term = "w^" + cText;
-            postfix = cText + " w F * C";
-            break;
-        case 4:
-            term = "sin(" + cText + "/u)^(-3)";
-            postfix = "1 " + cText + " u / B D " + cText + " u / B * /";
-            constants.insert(3);
-            break;
-        default:
-            term = "(v^" + cText + "^" + Number(exponent) + "-u)";
-            postfix = PowerPostfix(cText, 100 + k) + " v F * C u -";
-            constants.insert(exponent);
-            break;
+            case 0:
+                term = "(" + cText + ")^2";
+                postfix = cText + " D";
+                break;
+            case 1:
+                term = "(u-" + cText + ")^" + Number(exponent);
+                postfix = PowerPostfix("u " + cText + " -", 100 + k);
+                constants.insert(exponent);
+                break;
+            case 2:
+                term = "(-" + cText + "*v)";
+                postfix = cText + " # v *";
+                break;
+            case 3:
+                term = "w^" + cText;
+                postfix = cText + " w F * C";
+                break;
+            case 4:
+                term = "sin(" + cText + "/u)^(-3)";
+                postfix = "1 " + cText + " u / B D " + cText + " u / B * /";
+                constants.insert(3);
+                break;
+            default:
+                term = "(v^" + cText + "^" + Number(exponent) + "-u)";
+                postfix = PowerPostfix(cText, 100 + k) + " v F * C u -";
+                constants.insert(exponent);
+                break;
         }
         constants.insert(c);
         if (k == 0) constants.insert(2);
@@ -201,6 +202,7 @@ TEST(Postfix, IntegralItemsAreOperands) {
     parser.textReduced = std::string("S(\xFF\x10)^\xFF\x04*\xFF\x01^S(\xFF)") + ")";
     parser.ExpandIntegerPowers();
     EXPECT_EQ(parser.textReduced, std::string("(D(S(\xFF\x10)))*\xFF\x01^S(\xFF)") + ")");
-    EXPECT_EQ(TFunctionParser_32::PostfixOfSums(parser.textReduced),
-              std::string("S\xFF\x10" "DS\xFF)\xFF\x01" "F*C*"));
+    EXPECT_EQ(TFunctionParser_32::PostfixOfSums(parser.textReduced), std::string("S\xFF\x10"
+                                                                                 "DS\xFF)\xFF\x01"
+                                                                                 "F*C*"));
 }

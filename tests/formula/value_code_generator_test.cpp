@@ -43,7 +43,11 @@ protected:
 
 // Every function letter against the standard library inside its domain.
 TEST_F(ValueCodeGenerator, FunctionLettersAgreeWithTheStandardLibrary) {
-    struct Case { char letter; std::function<double(double)> reference; std::vector<double> points; };
+    struct Case {
+        char letter;
+        std::function<double(double)> reference;
+        std::vector<double> points;
+    };
     const std::vector<double> anywhere{-7.25, -1.5, -0.3, 0.4, 2.0, 9.75};
     const std::vector<double> unit{-0.95, -0.5, 0.0, 0.25, 0.9};
     const std::vector<double> positive{1e-8, 0.3, 1.0, 2.5, 1e6};
@@ -68,24 +72,41 @@ TEST_F(ValueCodeGenerator, FunctionLettersAgreeWithTheStandardLibrary) {
         {'R', [](double x) { return std::asinh(x); }, {-1e9, -3.0, -0.1, 0.0, 0.2, 4.0, 1e9}},
     };
     for (const Case& c : cases)
-        for (double x : c.points) EXPECT_TRUE(Close(ValueOf(c.letter, x), c.reference(x), 2e-15)) << c.letter << "(" << x << ")";
+        for (double x : c.points)
+            EXPECT_TRUE(Close(ValueOf(c.letter, x), c.reference(x), 2e-15)) << c.letter << "(" << x << ")";
 }
 
 // The guards replace the faults of a function outside its domain by fixed
 // values; the arithmetic inside them never raises.
 TEST_F(ValueCodeGenerator, GuardsGiveTheirFixedValues) {
     const double pi = std::numbers::pi;
-    struct Case { char letter; double x; double expected; };
+    struct Case {
+        char letter;
+        double x;
+        double expected;
+    };
     const Case cases[] = {
-        {'E', -1.0, 0.0},         {'E', 0.0, 0.0},
-        {'F', 0.0, -75.0},        {'F', -1.0, -75.0},
-        {'C', 100.0, 1e24},       {'C', -100.0, 1e-24},
-        {'K', 2.0, pi / 2},       {'K', -2.0, -pi / 2},       {'K', 1.0, pi / 2},
-        {'L', 2.0, 0.0},          {'L', -2.0, pi},            {'L', -1.0, pi},
-        {'P', 0.5, 0.0},          {'P', -3.0, 0.0},
-        {'Q', 1.0, 1e24},         {'Q', -3.0, -1e24},         {'Q', -1.0, -1e24},
-        {'O', 0.0, 1e24},         {'H', 200.0, (1e24 - 1e-24) / 2},
-        {'J', 200.0, 1.0},        {'J', -200.0, -1.0},
+        {'E', -1.0, 0.0},
+        {'E', 0.0, 0.0},
+        {'F', 0.0, -75.0},
+        {'F', -1.0, -75.0},
+        {'C', 100.0, 1e24},
+        {'C', -100.0, 1e-24},
+        {'K', 2.0, pi / 2},
+        {'K', -2.0, -pi / 2},
+        {'K', 1.0, pi / 2},
+        {'L', 2.0, 0.0},
+        {'L', -2.0, pi},
+        {'L', -1.0, pi},
+        {'P', 0.5, 0.0},
+        {'P', -3.0, 0.0},
+        {'Q', 1.0, 1e24},
+        {'Q', -3.0, -1e24},
+        {'Q', -1.0, -1e24},
+        {'O', 0.0, 1e24},
+        {'H', 200.0, (1e24 - 1e-24) / 2},
+        {'J', 200.0, 1.0},
+        {'J', -200.0, -1.0},
     };
     for (const Case& c : cases) EXPECT_TRUE(Close(ValueOf(c.letter, c.x), c.expected)) << c.letter << "(" << c.x << ")";
 }
@@ -105,7 +126,11 @@ TEST_F(ValueCodeGenerator, DivisionByZeroGivesTheBigMultiple) {
 // form. A NaN argument still raises.
 TEST_F(ValueCodeGenerator, ArgumentsAroundOnePeriod) {
     const long double pi = std::numbers::pi_v<long double>;
-    struct Case { char letter; long double period; double (*reference)(double); };
+    struct Case {
+        char letter;
+        long double period;
+        double (*reference)(double);
+    };
     const Case cases[] = {{'B', 2 * pi, [](double x) { return std::sin(x); }},
                           {'G', pi, [](double x) { return std::tan(x); }}};
     for (const Case& c : cases) {

@@ -73,11 +73,14 @@ TEST(X87Emitter, LoadsAndStoresThroughBaseRegisters) {
 // Each direction of the arithmetic on ST(i), on a = ST(1) = 8, b = ST(0) = 2.
 TEST(X87Emitter, ArithmeticFormsComputeInTheirDirection) {
     static const double eight = 8, two = 2;
-    struct Case { X87RegOp op; bool resultInSt1; double expected; };
+    struct Case {
+        X87RegOp op;
+        bool resultInSt1;
+        double expected;
+    };
     const Case cases[] = {
-        {FSUB, false, -6},        {FSUBR, false, 6},         {FDIV, false, 0.25},
-        {FDIVR, false, 4},        {FSUB_STi_ST0, true, 6},   {FSUBR_STi_ST0, true, -6},
-        {FDIV_STi_ST0, true, 4},  {FDIVR_STi_ST0, true, 0.25},
+        {FSUB, false, -6},       {FSUBR, false, 6},         {FDIV, false, 0.25},     {FDIVR, false, 4},
+        {FSUB_STi_ST0, true, 6}, {FSUBR_STi_ST0, true, -6}, {FDIV_STi_ST0, true, 4}, {FDIVR_STi_ST0, true, 0.25},
     };
     for (const Case& c : cases) {
         std::string code;
@@ -125,10 +128,8 @@ TEST(X87Emitter, ShortJumpsReachTheirWholeRangeAndNoFurther) {
         X87Emitter::Label start;
         emitter.Bind(start);
         for (int k = 0; k < looped; ++k) emitter.Emit(FCHS);
-        if (looped == 63)
-            EXPECT_NO_THROW(emitter.JumpTo(JMP, start));
-        else
-            EXPECT_THROW(emitter.JumpTo(JMP, start), Exception);
+        if (looped == 63) EXPECT_NO_THROW(emitter.JumpTo(JMP, start));
+        else EXPECT_THROW(emitter.JumpTo(JMP, start), Exception);
     }
 }
 
@@ -142,7 +143,7 @@ TEST(X87Emitter, ConditionalJumpsFollowTheComparison) {
     emitter.EmitLoadAbsolute(&five);
     emitter.Bind(again);
     emitter.Emit(FLDZ);
-    emitter.Emit(FCOMIP, 1);   // 0 against x
+    emitter.Emit(FCOMIP, 1);  // 0 against x
     emitter.JumpTo(JAE, done);  // x <= 0
     emitter.Emit(FLD1);
     emitter.Emit(FSUBP, 1);

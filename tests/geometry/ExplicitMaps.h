@@ -23,17 +23,14 @@ struct HD {
 inline HD operator+(HD x, HD y) { return {x.v + y.v, x.a + y.a, x.b + y.b, x.ab + y.ab}; }
 inline HD operator-(HD x, HD y) { return {x.v - y.v, x.a - y.a, x.b - y.b, x.ab - y.ab}; }
 inline HD operator-(HD x) { return {-x.v, -x.a, -x.b, -x.ab}; }
-inline HD operator*(HD x, HD y)
-{
-    return {x.v * y.v, x.a * y.v + x.v * y.a, x.b * y.v + x.v * y.b,
-            x.ab * y.v + x.a * y.b + x.b * y.a + x.v * y.ab};
+inline HD operator*(HD x, HD y) {
+    return {x.v * y.v, x.a * y.v + x.v * y.a, x.b * y.v + x.v * y.b, x.ab * y.v + x.a * y.b + x.b * y.a + x.v * y.ab};
 }
 // g(x) with g' and g'' at x.v.
 inline HD Chain(HD x, L g, L g1, L g2) { return {g, g1 * x.a, g1 * x.b, g1 * x.ab + g2 * x.a * x.b}; }
 inline HD sin(HD x) { return Chain(x, std::sin(x.v), std::cos(x.v), -std::sin(x.v)); }
 inline HD cos(HD x) { return Chain(x, std::cos(x.v), -std::sin(x.v), -std::cos(x.v)); }
-inline HD sqrt(HD x)
-{
+inline HD sqrt(HD x) {
     const L s = std::sqrt(x.v);
     return Chain(x, s, 0.5L / s, -0.25L / (s * x.v));
 }
@@ -42,21 +39,18 @@ using Map = std::function<std::array<HD, 6>(HD u, HD v, HD w)>;
 
 // f(p + e1 X + e2 Y + e1 e2 Z), coordinate by coordinate.
 inline std::array<HD, 6> Expand(const Map& f, const Vector3& p, const Vector3& X, const Vector3& Y,
-                                const Vector3& Z = {})
-{
+                                const Vector3& Z = {}) {
     return f(HD(p[1], X[1], Y[1], Z[1]), HD(p[2], X[2], Y[2], Z[2]), HD(p[3], X[3], Y[3], Z[3]));
 }
 
-inline Vector6 D1(const Map& f, const Vector3& p, const Vector3& X)
-{
+inline Vector6 D1(const Map& f, const Vector3& p, const Vector3& X) {
     const auto r = Expand(f, p, X, {});
     Vector6 d;
     for (int k = 1; k <= 6; ++k) d[k] = static_cast<double>(r[k - 1].a);
     return d;
 }
 
-inline Vector6 D2(const Map& f, const Vector3& p, const Vector3& X, const Vector3& Y)
-{
+inline Vector6 D2(const Map& f, const Vector3& p, const Vector3& X, const Vector3& Y) {
     const auto r = Expand(f, p, X, Y);
     Vector6 d;
     for (int k = 1; k <= 6; ++k) d[k] = static_cast<double>(r[k - 1].ab);
@@ -64,8 +58,7 @@ inline Vector6 D2(const Map& f, const Vector3& p, const Vector3& X, const Vector
 }
 
 // The evaluators' second directional derivative, from the hyper-dual expansion.
-inline SecondDerivativeSource SourceOf(Map f)
-{
+inline SecondDerivativeSource SourceOf(Map f) {
     return [f](int k, const double* x, double r[3]) {
         Vector3 p, d, w;
         for (int i = 1; i <= 3; ++i) {
@@ -80,8 +73,7 @@ inline SecondDerivativeSource SourceOf(Map f)
     };
 }
 
-inline Vector3 E(int a)
-{
+inline Vector3 E(int a) {
     Vector3 e;
     e[a] = 1.0;
     return e;
@@ -94,8 +86,7 @@ struct ThinQR {
     std::array<std::array<L, 3>, 3> R{};
 };
 
-inline ThinQR QrOfJacobian(const Map& f, const Vector3& p)
-{
+inline ThinQR QrOfJacobian(const Map& f, const Vector3& p) {
     std::array<std::array<L, 3>, 6> A{};
     for (int a = 0; a < 3; ++a) {
         const Vector6 col = D1(f, p, E(a + 1));
@@ -138,8 +129,7 @@ inline ThinQR QrOfJacobian(const Map& f, const Vector3& p)
 }
 
 // Domain vectors X_a with J X_a = Q column a: the columns of R^-1.
-inline std::array<Vector3, 3> TangentPreimages(const ThinQR& qr)
-{
+inline std::array<Vector3, 3> TangentPreimages(const ThinQR& qr) {
     std::array<Vector3, 3> X;
     for (int a = 2; a >= 0; --a) {
         // Solve R x = e_a by back substitution.
@@ -155,8 +145,7 @@ inline std::array<Vector3, 3> TangentPreimages(const ThinQR& qr)
 }
 
 // II(X_a, X_b): the normal part of D^2 f(X_a, X_b), as a vector of six-space.
-inline Vector6 NormalPart(const ThinQR& qr, const Vector6& v)
-{
+inline Vector6 NormalPart(const ThinQR& qr, const Vector6& v) {
     Vector6 n = v;
     for (int a = 0; a < 3; ++a) {
         L s = 0;
@@ -174,12 +163,8 @@ inline std::array<HD, 6> Parabolas(HD u, HD v, HD w) { return {u, v, w, u * u, v
 inline std::array<HD, 6> OneParabola(HD u, HD v, HD w) { return {u, v, w, u * u, 0, 0}; }
 inline std::array<HD, 6> FlatTorus(HD u, HD v, HD w) { return {cos(u), sin(u), cos(v), sin(v), cos(w), sin(w)}; }
 // Upper half of the 3-sphere of radius 2 in the first four coordinates.
-inline std::array<HD, 6> SphereGraph(HD u, HD v, HD w)
-{
-    return {u, v, w, sqrt(HD(4) - u * u - v * v - w * w), 0, 0};
-}
-inline std::array<HD, 6> DefaultMap(HD u, HD v, HD w)
-{
+inline std::array<HD, 6> SphereGraph(HD u, HD v, HD w) { return {u, v, w, sqrt(HD(4) - u * u - v * v - w * w), 0, 0}; }
+inline std::array<HD, 6> DefaultMap(HD u, HD v, HD w) {
     return {u, v, w, u * u + v * v - w * w, u * u - v * v + w * w, u * v * w};
 }
 inline std::array<HD, 6> CubeInW(HD u, HD v, HD w) { return {u, v, w * w * w, 0, 0, 0}; }

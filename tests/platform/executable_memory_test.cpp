@@ -16,9 +16,7 @@ std::string ReturnInt(std::uint32_t value) {
     return code + "\xC3";
 }
 
-int RunBlock(const ExecutableMemory& block) {
-    return reinterpret_cast<int (*)()>(const_cast<void*>(block.Entry()))();
-}
+int RunBlock(const ExecutableMemory& block) { return reinterpret_cast<int (*)()>(const_cast<void*>(block.Entry()))(); }
 
 // The permission field ("r-xp", "rw-p", ...) of the mapping holding address.
 std::string PermissionsOf(const void* address) {

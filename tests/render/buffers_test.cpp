@@ -119,10 +119,10 @@ TEST_F(RenderBuffers, PaintColorIndexMapLooksUpEachWordInItsGamut) {
         uint32_t pixel;
     };
     const Case cases[] = {
-        {3, 7, 5, 0x100005},         // obverse gamut
+        {3, 7, 5, 0x100005},  // obverse gamut
         {7, 3, 0x8000 | 5, 0x200005},  // side bit selects the reverse gamut
-        {10, 1, 0x8000, 0xABCDEF},   // side bit with index 0: reverse background
-        {495, 0, 511, 0x1001FF},     // last column, last entry
+        {10, 1, 0x8000, 0xABCDEF},  // side bit with index 0: reverse background
+        {495, 0, 511, 0x1001FF},  // last column, last entry
         {0, 495, 0x81FF, 0x2001FF},  // last row
         {20, 20, 0x0201, 0x100001},  // an index beyond the gamut stays inside it
     };

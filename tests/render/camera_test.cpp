@@ -9,12 +9,14 @@
 
 namespace {
 
-
-Vector3 Plus(const Vector3& a, double s, const Vector3& b) { return Vector3(a[1] + s * b[1], a[2] + s * b[2], a[3] + s * b[3]); }
+Vector3 Plus(const Vector3& a, double s, const Vector3& b) {
+    return Vector3(a[1] + s * b[1], a[2] + s * b[2], a[3] + s * b[3]);
+}
 
 // Every field of both cameras, so that "the same camera" can be compared whole.
 std::vector<double> CameraFields(const TDrawParamSurf& d) {
-    std::vector<double> f{d.c0, d.c1, d.c2, d.c3, d.cx, d.cy, d.cf0, d.cf1, d.cf2, d.cf3, d.cfx, d.cfy, d.span3D, d.dist};
+    std::vector<double> f{d.c0,  d.c1,  d.c2,  d.c3,  d.cx,  d.cy,     d.cf0,
+                          d.cf1, d.cf2, d.cf3, d.cfx, d.cfy, d.span3D, d.dist};
     for (const Vector3* v : {&d.vH, &d.vV, &d.vN, &d.fH, &d.fV, &d.fN, &d.viewPoint, &d.focus}) {
         for (int k = 1; k <= 3; ++k) f.push_back((*v)[k]);
     }
@@ -165,13 +167,13 @@ TEST(CameraManoeuvre, ZoomStepsRespectTheLimitsAndNeverReachZero) {
         double expected;
     };
     const Case cases[] = {
-        {1, 100, 150, 1},              // at the lower limit a shrinking step is refused
-        {1, 150, 100, 1.1},            // and an enlarging one applied
-        {10000, 150, 100, 10000},      // at the upper limit an enlarging step is refused
-        {10000, 100, 150, 9000},       // and a shrinking one applied
-        {2000, 100, 600, 1},           // f = 0: stops at the lower limit
-        {2000, 100, 700, 1},           // f < 0: likewise, never turns the picture over
-        {2000, 100, 100, 2000},        // no movement
+        {1, 100, 150, 1},  // at the lower limit a shrinking step is refused
+        {1, 150, 100, 1.1},  // and an enlarging one applied
+        {10000, 150, 100, 10000},  // at the upper limit an enlarging step is refused
+        {10000, 100, 150, 9000},  // and a shrinking one applied
+        {2000, 100, 600, 1},  // f = 0: stops at the lower limit
+        {2000, 100, 700, 1},  // f < 0: likewise, never turns the picture over
+        {2000, 100, 100, 2000},  // no movement
     };
     for (const Case& c : cases) {
         TDrawParamSurf d;

@@ -13,8 +13,8 @@ TEST(HSLToColor, PureHuesAtHalfLightnessPutHuePlusAThirdInTheBlueByte) {
         uint32_t pixel;
     };
     const Case cases[] = {
-        {0.0, 0x000000FF},       {1.0 / 6, 0x0000FFFF}, {1.0 / 3, 0x0000FF00},
-        {0.5, 0x00FFFF00},       {2.0 / 3, 0x00FF0000}, {5.0 / 6, 0x00FF00FF},
+        {0.0, 0x000000FF}, {1.0 / 6, 0x0000FFFF}, {1.0 / 3, 0x0000FF00},
+        {0.5, 0x00FFFF00}, {2.0 / 3, 0x00FF0000}, {5.0 / 6, 0x00FF00FF},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(HSLToColor({c.hue, 1.0}, 0.5), c.pixel) << "hue " << c.hue;
@@ -29,11 +29,8 @@ TEST(HSLToColor, GreysBlackAndWhite) {
     };
     const Case cases[] = {
         {{0.3, 0.0}, 0.55, 0x008C8C8C},  // saturation 0: Round(255 * L) in every byte
-        {{0.9, 0.0}, 0.55, 0x008C8C8C},
-        {{0.0, 1.0}, 1.0, 0x00FFFFFF},
-        {{0.7, 0.4}, 1.0, 0x00FFFFFF},
-        {{0.0, 1.0}, 0.0, 0x00000000},
-        {{0.2, 0.5}, 0.0, 0x00000000},
+        {{0.9, 0.0}, 0.55, 0x008C8C8C}, {{0.0, 1.0}, 1.0, 0x00FFFFFF}, {{0.7, 0.4}, 1.0, 0x00FFFFFF},
+        {{0.0, 1.0}, 0.0, 0x00000000},  {{0.2, 0.5}, 0.0, 0x00000000},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(HSLToColor(c.hs, c.L), c.pixel) << c.hs.hue << " " << c.hs.saturation << " " << c.L;
@@ -47,19 +44,19 @@ TEST(HSLToColor, HalfwayChannelsRoundToEven) {
 }
 
 TEST(PointToHueSat, AngleGivesHueAndDistanceGivesSaturation) {
-    const TGammaCurves curves;
+    const GammaCurves curves;
     struct Case {
         double x, y;
         double hue, saturation;
     };
     const Case cases[] = {
-        {82, 82, 0.5, 0.0},      // the centre
-        {92, 82, 0.0, 0.125},    // right of the centre
-        {82, 92, 0.75, 0.125},   // below it (y runs downward)
-        {72, 82, 0.5, 0.125},    // left
-        {82, 72, 0.25, 0.125},   // above
-        {162, 82, 0.0, 1.0},     // on the rim
-        {82, 200, 0.75, 1.0},    // beyond the rim: saturation limited
+        {82, 82, 0.5, 0.0},  // the centre
+        {92, 82, 0.0, 0.125},  // right of the centre
+        {82, 92, 0.75, 0.125},  // below it (y runs downward)
+        {72, 82, 0.5, 0.125},  // left
+        {82, 72, 0.25, 0.125},  // above
+        {162, 82, 0.0, 1.0},  // on the rim
+        {82, 200, 0.75, 1.0},  // beyond the rim: saturation limited
     };
     for (const Case& c : cases) {
         const HueSat hs = curves.PointToHueSat(c.x, c.y);
@@ -69,7 +66,7 @@ TEST(PointToHueSat, AngleGivesHueAndDistanceGivesSaturation) {
 }
 
 TEST(PointToHueSat, PhiOfTheCurrentSideTurnsTheHues) {
-    TGammaCurves curves;
+    GammaCurves curves;
     curves.phi = {0.0, M_PI / 2};
     curves.tg = 1;
     // Right of the centre: hue -(0 + pi/2) / 2pi modulo 1; above it, 0 modulo 1.
@@ -84,7 +81,7 @@ TEST(PointToHueSat, PhiOfTheCurrentSideTurnsTheHues) {
 }
 
 TEST(InHSDisk, RimBelongsToTheDisk) {
-    const TGammaCurves curves;
+    const GammaCurves curves;
     struct Case {
         int x, y;
         double r;
@@ -113,15 +110,12 @@ TEST(BSplinePoint, CoincidentPointsGiveTheScaledPointEverywhere) {
         Vector3 sample;
     };
     const Case cases[] = {
-        {{134, 122, 0}, {135, 122, 0}},
-        {{110, 100, 79}, {110, 100, 79}},
-        {{122, 100, -70}, {122, 100, -70}},
-        {{40, 30, 80}, {40, 30, 80}},
-        {{10, 20, 95}, {10, 20, 80}},    // z limited to 80
+        {{134, 122, 0}, {135, 122, 0}},  {{110, 100, 79}, {110, 100, 79}}, {{122, 100, -70}, {122, 100, -70}},
+        {{40, 30, 80}, {40, 30, 80}},    {{10, 20, 95}, {10, 20, 80}},  // z limited to 80
         {{10, 20, -120}, {10, 20, -80}},  // and to -80
     };
     for (const Case& c : cases) {
-        TGammaCurves curves;
+        GammaCurves curves;
         curves.iPts[0].fill(c.point);
         curves.ComputeControlPolygon();
         for (const double t : {0.0, 0.3, 7.0 / 12, 1.0, -0.5, 1.5}) {
@@ -131,14 +125,14 @@ TEST(BSplinePoint, CoincidentPointsGiveTheScaledPointEverywhere) {
 }
 
 TEST(BSplinePoint, CurvePassesCloseToEachPointAtItsParameter) {
-    TGammaCurves curves;
+    GammaCurves curves;
     curves.SetDefaultCurves();
     // A zigzag in z exercises the prefilter much harder than a smooth curve.
-    for (int j = 0; j < TGammaCurves::pointCount; ++j) curves.iPts[1][j][3] = (j % 2 ? 40 : -40) + j;
+    for (int j = 0; j < GammaCurves::pointCount; ++j) curves.iPts[1][j][3] = (j % 2 ? 40 : -40) + j;
     for (const int side : {0, 1}) {
         curves.tg = side;
         curves.ComputeControlPolygon();
-        for (int j = 0; j < TGammaCurves::pointCount; ++j) {
+        for (int j = 0; j < GammaCurves::pointCount; ++j) {
             const Vector3 q = curves.BSplinePoint(j / 12.0);
             const Vector3& p = curves.iPts[side][j];
             for (int c = 1; c <= 3; ++c) {
@@ -150,7 +144,7 @@ TEST(BSplinePoint, CurvePassesCloseToEachPointAtItsParameter) {
 }
 
 TEST(BSplinePoint, LightnessCoefficientsAloneLeaveHueAndSaturationAsBuilt) {
-    TGammaCurves curves;
+    GammaCurves curves;
     curves.SetDefaultCurves();
     curves.ComputeControlPolygon();
     const Vector3 before = curves.BSplinePoint(0.4);
@@ -165,7 +159,7 @@ TEST(BSplinePoint, LightnessCoefficientsAloneLeaveHueAndSaturationAsBuilt) {
 }
 
 TEST(DefaultCurves, CircleAroundTheSameCentreOnBothSidesWithTheirOwnTurn) {
-    TGammaCurves curves;
+    GammaCurves curves;
     curves.SetDefaultCurves();
     EXPECT_EQ(curves.phi[0], 0.8);
     EXPECT_EQ(curves.phi[1], 1.6);
@@ -183,7 +177,7 @@ protected:
 };
 
 TEST_F(Gamuts, DefaultGamutsRunFromDarkToLight) {
-    TGammaCurves curves;
+    GammaCurves curves;
     curves.SetDefaultCurves();
     palette::gamma[0][0] = palette::gamma[1][0] = 0xDDDDFF;
     curves.ComputeGamma(0);
@@ -195,9 +189,8 @@ TEST_F(Gamuts, DefaultGamutsRunFromDarkToLight) {
         uint32_t pixel;
     };
     const Case cases[] = {
-        {0, 1, 0x002E041D}, {0, 256, 0x00D22E60}, {0, 511, 0x00FAD5ED},
-        {1, 1, 0x002E0B04}, {1, 256, 0x00D27A2E}, {1, 511, 0x00FAD9D5},
-        {0, 0, 0x00DDDDFF}, {1, 0, 0x00DDDDFF},
+        {0, 1, 0x002E041D},   {0, 256, 0x00D22E60}, {0, 511, 0x00FAD5ED}, {1, 1, 0x002E0B04},
+        {1, 256, 0x00D27A2E}, {1, 511, 0x00FAD9D5}, {0, 0, 0x00DDDDFF},   {1, 0, 0x00DDDDFF},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(palette::gamma[c.side][c.entry], c.pixel) << c.side << "[" << c.entry << "]";
@@ -205,7 +198,7 @@ TEST_F(Gamuts, DefaultGamutsRunFromDarkToLight) {
 }
 
 TEST_F(Gamuts, ComputeGammaWritesOnlyItsOwnSide) {
-    TGammaCurves curves;
+    GammaCurves curves;
     curves.SetDefaultCurves();
     curves.ComputeGamma(1);
     for (int i = 0; i < palette::gamutSize; ++i) ASSERT_EQ(palette::gamma[0][i], 0u) << i;
@@ -214,7 +207,7 @@ TEST_F(Gamuts, ComputeGammaWritesOnlyItsOwnSide) {
 }
 
 TEST_F(Gamuts, OneHueCurveVariesOnlyInLightness) {
-    TGammaCurves curves;
+    GammaCurves curves;
     curves.SetDefaultCurves();
     for (Vector3& p : curves.iPts[0]) {
         p[1] = 122;
@@ -233,7 +226,7 @@ TEST_F(Gamuts, OneHueCurveVariesOnlyInLightness) {
 }
 
 TEST(DomainPalette, TwoLightnessRampsMeetingInTheMiddle) {
-    const TGammaCurves curves;  // fills the table
+    const GammaCurves curves;  // fills the table
     struct Case {
         int entry;
         uint32_t pixel;
@@ -241,8 +234,8 @@ TEST(DomainPalette, TwoLightnessRampsMeetingInTheMiddle) {
     const Case cases[] = {
         {0, 0x00001A1A},  // two channels are exactly 25.5 and round to even
         {1, 0x00001B1B},   {128, 0x0001FFFF}, {255, 0x00E6FFFF}, {256, 0x00FEE7E7},
-        {384, 0x00F10D0D}, {511, 0x00180101},
-        {250, 0x00DCFFFF},  // red is exactly 220.5 at lightness 0.05 + 250 * 0.9/255
+        {384, 0x00F10D0D}, {511, 0x00180101}, {250, 0x00DCFFFF},  // red is exactly 220.5 at lightness 0.05 + 250 *
+                                                                  // 0.9/255
 
     };
     for (const Case& c : cases) {

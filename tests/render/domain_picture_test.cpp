@@ -21,9 +21,7 @@ namespace {
 
 constexpr uint32_t background = 0xDDDDFF;
 
-
-DomainCoordinates Box(const Vector3& lo, const Vector3& hi)
-{
+DomainCoordinates Box(const Vector3& lo, const Vector3& hi) {
     DomainCoordinates box{lo, hi, {}};
     for (int i = 1; i <= 3; ++i) box.edges3D[i] = hi[i] - lo[i];
     return box;
@@ -32,8 +30,7 @@ DomainCoordinates Box(const Vector3& lo, const Vector3& hi)
 // ---------------------------------------------------------------------------
 // Coordinates
 
-TEST(DomainCoordinates, PixelsAndPointsCorrespond)
-{
+TEST(DomainCoordinates, PixelsAndPointsCorrespond) {
     const double r2 = std::sqrt(2.0);
     for (const DomainCoordinates& box :
          {Box(Vector3(-r2, -r2, -2), Vector3(r2, r2, 2)), Box(Vector3(0.1, -7, 3), Vector3(0.7, 1e-3, 3.3)),
@@ -51,8 +48,7 @@ TEST(DomainCoordinates, PixelsAndPointsCorrespond)
     }
 }
 
-TEST(DomainCoordinates, MeterColumnOfTheMiddleOfTheRange)
-{
+TEST(DomainCoordinates, MeterColumnOfTheMiddleOfTheRange) {
     const DomainCoordinates box = Box(Vector3(-1, -1, -2), Vector3(1, 1, 2));
     // -2 + 75 * 4 / 151
     EXPECT_NEAR(box.W(75), -0.013245033112582781, 1e-17);
@@ -61,8 +57,7 @@ TEST(DomainCoordinates, MeterColumnOfTheMiddleOfTheRange)
     EXPECT_EQ(box.MeterColumn(0), 76);  // 75.5: halves go to the even neighbour
 }
 
-TEST(DomainCoordinates, HalvesGoToTheEvenPixelAndFarPointsStayInRange)
-{
+TEST(DomainCoordinates, HalvesGoToTheEvenPixelAndFarPointsStayInRange) {
     // One unit of u or v per pixel.
     const DomainCoordinates box = Box(Vector3(0, -224, 0), Vector3(224, 0, 151));
     const struct {
@@ -90,24 +85,22 @@ TEST(DomainCoordinates, HalvesGoToTheEvenPixelAndFarPointsStayInRange)
 
 class DomainColours : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         for (int i = 0; i < palette::gamutSize; ++i) palette::domainPalette[i] = 0x1000u + i;
         palette::gamma[0][0] = background;
     }
     void TearDown() override { palette::gamma = {}; }
 };
 
-TEST_F(DomainColours, ArcTangentOfTheValueChoosesTheEntry)
-{
+TEST_F(DomainColours, ArcTangentOfTheValueChoosesTheEntry) {
     const double inf = std::numeric_limits<double>::infinity();
     const struct {
         double value;
         uint32_t colour;
     } cases[] = {
-        {0, 0x1000 + 256},      // 255.5 rounds to the even neighbour
-        {1, 0x1000 + 383},      // 0.75 * 511 = 383.25
-        {-1, 0x1000 + 128},     // 0.25 * 511 = 127.75
+        {0, 0x1000 + 256},  // 255.5 rounds to the even neighbour
+        {1, 0x1000 + 383},  // 0.75 * 511 = 383.25
+        {-1, 0x1000 + 128},  // 0.25 * 511 = 127.75
         {2 / std::sqrt(3.0), 0x1000 + 395},
         {2, 0x1000 + 436},
         {1e308, 0x1000 + 511},
@@ -124,14 +117,12 @@ TEST_F(DomainColours, ArcTangentOfTheValueChoosesTheEntry)
 
 class DomainPictureTest : public DomainColours {
 protected:
-    void Compile(const CoordinateFormulas& formulas)
-    {
+    void Compile(const CoordinateFormulas& formulas) {
         const std::array<double, 3> lo = {-1, -1, -1}, hi = {1, 1, 1};
         CompileCoordinates(formulas, lo, hi);
     }
 
-    std::vector<uint32_t> Paint(TDomainPicture& picture, double w, const DomainCoordinates& box)
-    {
+    std::vector<uint32_t> Paint(DomainPicture& picture, double w, const DomainCoordinates& box) {
         std::vector<uint32_t> pixels(domainSide * (domainSide + 3), 0xABCDEF);
         picture.Fill(map, box, w, pixels.data(), domainSide + 3);
         return pixels;
@@ -141,9 +132,8 @@ protected:
     const DomainCoordinates unitBox = Box(Vector3(-1, -1, -1), Vector3(1, 1, 1));
 };
 
-TEST_F(DomainPictureTest, FlatAndSingularMapsGiveUniformPictures)
-{
-    TDomainPicture picture(3);
+TEST_F(DomainPictureTest, FlatAndSingularMapsGiveUniformPictures) {
+    DomainPicture picture(3);
     const struct {
         CoordinateFormulas formulas;
         uint32_t colour;
@@ -161,11 +151,10 @@ TEST_F(DomainPictureTest, FlatAndSingularMapsGiveUniformPictures)
     }
 }
 
-TEST_F(DomainPictureTest, TheChosenInvariantAtTheCentreOfThreeParabolas)
-{
+TEST_F(DomainPictureTest, TheChosenInvariantAtTheCentreOfThreeParabolas) {
     // At the origin B11 = (2, 0, 0), B22 = (0, 2, 0), B33 = (0, 0, 2): |H| = 2 / sqrt(3), energy 2.
     Compile({"u", "v", "w", "u^2", "v^2", "w^2"});
-    TDomainPicture picture(2);
+    DomainPicture picture(2);
     const struct {
         BackFunction invariant;
         uint32_t colour;
@@ -177,9 +166,8 @@ TEST_F(DomainPictureTest, TheChosenInvariantAtTheCentreOfThreeParabolas)
     }
 }
 
-TEST_F(DomainPictureTest, ThreadsPaintTheSamePictureAsOneThread)
-{
-    TDomainPicture alone(1), shared(4);
+TEST_F(DomainPictureTest, ThreadsPaintTheSamePictureAsOneThread) {
+    DomainPicture alone(1), shared(4);
     const CoordinateFormulas maps[] = {
         {"u", "v", "w", "u^2 + v^2 - w^2", "u^2 - v^2 + w^2", "u v w"},
         // Singular along u = 0 (column 112) and a different invariant landscape:
@@ -199,25 +187,23 @@ TEST_F(DomainPictureTest, ThreadsPaintTheSamePictureAsOneThread)
     EXPECT_EQ(last[10 * (domainSide + 3) + 112], background);
 }
 
-TEST_F(DomainPictureTest, AFormulaThatFailsAtAPointStopsThePicture)
-{
+TEST_F(DomainPictureTest, AFormulaThatFailsAtAPointStopsThePicture) {
     // (10 u)^400 overflows where u > 0.6, the right-hand columns of every row.
     Compile({"u", "v", "w", "(10 u)^400", "0", "0"});
     for (int threads : {1, 4}) {
-        TDomainPicture picture(threads);
+        DomainPicture picture(threads);
         EXPECT_THROW(Paint(picture, 0, unitBox), Exception) << threads;
     }
     // The same evaluators serve again once the formulas can be evaluated.
     Compile({"u", "v", "w", "(u/10)^400", "0", "0"});
-    TDomainPicture picture(4);
+    DomainPicture picture(4);
     EXPECT_NO_THROW(Paint(picture, 0, unitBox));
 }
 
 // ---------------------------------------------------------------------------
 // Copies of an evaluator
 
-TEST(EvaluatorCopy, RunsItsModelsFormulaUntilTheModelIsBuiltAgain)
-{
+TEST(EvaluatorCopy, RunsItsModelsFormulaUntilTheModelIsBuiltAgain) {
     const std::array<double, 3> lo = {-2, -2, -2}, hi = {2, 2, 2};
     TEvaluator_32 model, copy;
     EXPECT_THROW(copy.Build(model), Exception);  // nothing to copy yet

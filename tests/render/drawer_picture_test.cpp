@@ -14,7 +14,6 @@ using namespace drawer_test;
 constexpr int side = 496;
 constexpr uint32_t green = 0x00FF00;
 
-
 // Signed area test: where (x, y) lies against the edge a -> b, in pixels.
 double EdgeDistance(const Vector3& a, const Vector3& b, double x, double y) {
     const double ex = b[1] - a[1], ey = b[2] - a[2];
@@ -31,7 +30,8 @@ TEST(DrawerPicture, ProductOfParabolasIsAFlatLitTriangleWithAffineInverseDepth) 
     // II(x, x) = 2 (x1^2, x2^2, x3^2), H = (2/3, 2/3, 2/3): the Veronese is
     // the triangle with corners 2 e_k - H, in the plane x1 + x2 + x3 = 0.
     const Vector3 H = scene.map.meanCurv;
-    const Vector3 corners[3] = {Vector3(2 - H[1], -H[2], -H[3]), Vector3(-H[1], 2 - H[2], -H[3]), Vector3(-H[1], -H[2], 2 - H[3])};
+    const Vector3 corners[3] = {Vector3(2 - H[1], -H[2], -H[3]), Vector3(-H[1], 2 - H[2], -H[3]),
+                                Vector3(-H[1], -H[2], 2 - H[3])};
     Vector3 pc[3];
     for (int k = 0; k < 3; ++k) pc[k] = drawer.ProjectToPaneRealAndInv(corners[k]);
     const double orientation = EdgeDistance(pc[0], pc[1], pc[2][1], pc[2][2]) > 0 ? 1 : -1;
@@ -42,7 +42,8 @@ TEST(DrawerPicture, ProductOfParabolasIsAFlatLitTriangleWithAffineInverseDepth) 
     for (int y = 0; y < side; ++y) {
         for (int x = 0; x < side; ++x) {
             double margin = 1e9;
-            for (int k = 0; k < 3; ++k) margin = std::min(margin, orientation * EdgeDistance(pc[k], pc[(k + 1) % 3], x, y));
+            for (int k = 0; k < 3; ++k)
+                margin = std::min(margin, orientation * EdgeDistance(pc[k], pc[(k + 1) % 3], x, y));
             const float w = zBuffer(x, y);
             if (margin < -1) {
                 EXPECT_EQ(w, 0) << x << "," << y << " lies outside the triangle";

@@ -69,13 +69,11 @@ inline QuadraticMap RomanMap() {
 }
 
 // (u, v, w, u^2, 0, 0): the Veronese is a segment.
-inline QuadraticMap SegmentMap() {
-    return GraphOf({{{{{1, 0, 0}, {0, 0, 0}, {0, 0, 0}}}, {}, {}}});
-}
+inline QuadraticMap SegmentMap() { return GraphOf({{{{{1, 0, 0}, {0, 0, 0}, {0, 0, 0}}}, {}, {}}}); }
 
 // The start-up gamuts and background of the program.
 inline void UseDefaultGamuts() {
-    TGammaCurves curves;
+    GammaCurves curves;
     curves.SetDefaultCurves();
     curves.ComputeGamma(0);
     curves.ComputeGamma(1);
@@ -85,9 +83,8 @@ inline void UseDefaultGamuts() {
 // The map at the origin, made the current point, ready to draw.
 struct VeroneseScene {
     explicit VeroneseScene(const QuadraticMap& m, int grid)
-        : map(grid, TMapR3R6::Callbacks{[] {}, [] {}}, [rng = std::mt19937(5)]() mutable {
-              return std::uniform_real_distribution<double>(0, 1)(rng);
-          }) {
+        : map(grid, TMapR3R6::Callbacks{[] {}, [] {}},
+              [rng = std::mt19937(5)]() mutable { return std::uniform_real_distribution<double>(0, 1)(rng); }) {
         map.UseDerivativeSource(ExactDerivatives(m));
     }
 

@@ -15,7 +15,6 @@ namespace {
 
 constexpr int side = 496;
 
-
 // A gamut in which every entry tells its side and index apart from the background.
 void UseIndexGamuts() {
     for (int s = 0; s < 2; ++s) {
@@ -38,7 +37,8 @@ TEST(DrawerLighting, VertexLightIndicesFollowEyeLampAndNormal) {
         {"lamp on the side away from the eye", Vector3(0, 0, 10), Vector3(0, 0, -5), Vector3(0, 0, 1), 204, 0},
         {"lamp at 45 degrees", Vector3(0, 0, 10), Vector3(0, 10, 10), Vector3(0, 0, 1), 204, 176},
         {"no normal", Vector3(0, 0, 10), Vector3(0, 0, 5), Vector3(3, 0, 0), 0, 0},
-        {"eye at 45 degrees, lamp on the normal", Vector3(0, 10 * r, 10 * r), Vector3(0, 0, 5), Vector3(0, 0, 1), 174, 235},
+        {"eye at 45 degrees, lamp on the normal", Vector3(0, 10 * r, 10 * r), Vector3(0, 0, 5), Vector3(0, 0, 1), 174,
+         235},
     };
     for (const Case& c : cases) {
         TDrawParamSurf d;
@@ -126,20 +126,15 @@ TEST_F(RasteriserTest, TrianglesDrawTheirIndexOrNothing) {
         uint16_t word;  // at the probe pixel (100, 100); 0 = nothing drawn
     };
     const Case cases[] = {
-        {"lit: the light cell exists and nothing is nearer the lamp",
-         Corner(50, 50, 0.1, 10, 10, 5, 100, 50), Corner(200, 60, 0.1, 20, 10, 5, 100, 50),
-         Corner(80, 200, 0.1, 10, 20, 5, 100, 50), 150},
-        {"light cell one past the last column: unlit",
-         Corner(50, 50, 0.1, 496.2, 10, 5, 100, 50), Corner(200, 60, 0.1, 496.6, 10, 5, 100, 50),
-         Corner(80, 200, 0.1, 496.2, 20, 5, 100, 50), 100},
-        {"edge-on to the lamp: unlit",
-         Corner(50, 50, 0.1, 10, 10, 5, 100, 50), Corner(200, 60, 0.1, 20, 10, 5, 100, 50),
-         Corner(80, 200, 0.1, 30, 10, 5, 100, 50), 100},
-        {"three corners on one row: nothing",
-         Corner(10, 100, 0.1, 10, 10, 5, 100, 50), Corner(300, 100, 0.1, 20, 10, 5, 100, 50),
-         Corner(150, 100, 0.1, 10, 20, 5, 100, 50), 0},
-        {"behind the eye: nothing",
-         Corner(50, 50, -0.1, 10, 10, 5, 100, 50), Corner(200, 60, -0.1, 20, 10, 5, 100, 50),
+        {"lit: the light cell exists and nothing is nearer the lamp", Corner(50, 50, 0.1, 10, 10, 5, 100, 50),
+         Corner(200, 60, 0.1, 20, 10, 5, 100, 50), Corner(80, 200, 0.1, 10, 20, 5, 100, 50), 150},
+        {"light cell one past the last column: unlit", Corner(50, 50, 0.1, 496.2, 10, 5, 100, 50),
+         Corner(200, 60, 0.1, 496.6, 10, 5, 100, 50), Corner(80, 200, 0.1, 496.2, 20, 5, 100, 50), 100},
+        {"edge-on to the lamp: unlit", Corner(50, 50, 0.1, 10, 10, 5, 100, 50),
+         Corner(200, 60, 0.1, 20, 10, 5, 100, 50), Corner(80, 200, 0.1, 30, 10, 5, 100, 50), 100},
+        {"three corners on one row: nothing", Corner(10, 100, 0.1, 10, 10, 5, 100, 50),
+         Corner(300, 100, 0.1, 20, 10, 5, 100, 50), Corner(150, 100, 0.1, 10, 20, 5, 100, 50), 0},
+        {"behind the eye: nothing", Corner(50, 50, -0.1, 10, 10, 5, 100, 50), Corner(200, 60, -0.1, 20, 10, 5, 100, 50),
          Corner(80, 200, -0.1, 10, 20, 5, 100, 50), 0},
     };
     for (const Case& c : cases) {
@@ -206,14 +201,15 @@ TEST(DrawerShadow, OccluderNearerTheLampLeavesItsShadowUnlit) {
         d.FillPointData(p);
         return p;
     };
-    const pointData w1 = vertex(Vector3(-0.5, -1, -1)), w2 = vertex(Vector3(-0.5, 1, -1)), w3 = vertex(Vector3(-0.5, 1, 1)),
-                    w4 = vertex(Vector3(-0.5, -1, 1));
+    const pointData w1 = vertex(Vector3(-0.5, -1, -1)), w2 = vertex(Vector3(-0.5, 1, -1)),
+                    w3 = vertex(Vector3(-0.5, 1, 1)), w4 = vertex(Vector3(-0.5, -1, 1));
     const Vector3 o[3] = {Vector3(0.5, -0.2, -0.2), Vector3(0.5, 0.2, -0.2), Vector3(0.5, 0, 0.2)};
     const pointData o1 = vertex(o[0]), o2 = vertex(o[1]), o3 = vertex(o[2]);
 
     // Where the occluder's centre throws its shadow on the wall, and a
     // place of the wall far from it.
-    Vector3 centre = Vector3((o[0][1] + o[1][1] + o[2][1]) / 3, (o[0][2] + o[1][2] + o[2][2]) / 3, (o[0][3] + o[1][3] + o[2][3]) / 3);
+    Vector3 centre = Vector3((o[0][1] + o[1][1] + o[2][1]) / 3, (o[0][2] + o[1][2] + o[2][2]) / 3,
+                             (o[0][3] + o[1][3] + o[2][3]) / 3);
     const double lambda = (-0.5 - centre[1]) / (centre[1] - d.focus[1]);
     Vector3 shadow;
     for (int k = 1; k <= 3; ++k) shadow[k] = centre[k] + lambda * (centre[k] - d.focus[k]);

@@ -39,7 +39,8 @@ protected:
     Vector3 At(double X, double Y, double depth) const {
         const double h = (X - camera.cx) * depth / camera.c0, v = (Y - camera.cy) * depth / camera.c0;
         Vector3 p;
-        for (int k = 1; k <= 3; ++k) p[k] = camera.viewPoint[k] + depth * camera.vN[k] + h * camera.vH[k] + v * camera.vV[k];
+        for (int k = 1; k <= 3; ++k)
+            p[k] = camera.viewPoint[k] + depth * camera.vN[k] + h * camera.vH[k] + v * camera.vV[k];
         return p;
     }
 
@@ -129,11 +130,11 @@ TEST_F(SegmentOverlayTest, PiecesShowOnlyInFrontOfTheSurface) {
         bool focalShows;
     };
     const Case cases[] = {
-        {0.9, true, true},        // in front
-        {1.0, true, true},        // on the surface
-        {1.0005, true, true},     // behind, within 0.05 %
-        {1.003, false, true},     // behind by 0.3 %: only the looser rule shows it
-        {1.01, false, false},     // clearly behind
+        {0.9, true, true},  // in front
+        {1.0, true, true},  // on the surface
+        {1.0005, true, true},  // behind, within 0.05 %
+        {1.003, false, true},  // behind by 0.3 %: only the looser rule shows it
+        {1.01, false, false},  // clearly behind
     };
     const float surface = static_cast<float>(1 / 12.0);
     for (const Case& c : cases) {

@@ -15,9 +15,7 @@ namespace {
 
 using namespace testmaps;
 
-
-double MaxAbs(const Vector6& v)
-{
+double MaxAbs(const Vector6& v) {
     double m = 0;
     for (int i = 1; i <= 6; ++i) m = std::max(m, std::fabs(v[i]));
     return m;
@@ -26,20 +24,18 @@ double MaxAbs(const Vector6& v)
 // Everything about a point computed independently of the code under test.
 struct Expected {
     ThinQR qr;
-    std::array<Vector3, 3> X;                 // domain preimages of the frame
+    std::array<Vector3, 3> X;  // domain preimages of the frame
     std::array<std::array<Vector6, 3>, 3> II;  // II(X_a, X_b) in six-space
     Vector6 H;
 
-    Expected(const Map& f, const Vector3& p) : qr(QrOfJacobian(f, p)), X(TangentPreimages(qr))
-    {
+    Expected(const Map& f, const Vector3& p) : qr(QrOfJacobian(f, p)), X(TangentPreimages(qr)) {
         for (int a = 0; a < 3; ++a)
             for (int b = 0; b < 3; ++b) II[a][b] = NormalPart(qr, D2(f, p, X[a], X[b]));
         for (int i = 1; i <= 6; ++i) H[i] = (II[0][0][i] + II[1][1][i] + II[2][2][i]) / 3;
     }
 
     // The Veronese point of the unit tangent vector at (t, s), minus H, in six-space.
-    Vector6 VeroneseMinusH(double t, double s) const
-    {
+    Vector6 VeroneseMinusH(double t, double s) const {
         const double x[3] = {std::sin(t) * std::cos(s), std::sin(t) * std::sin(s), std::cos(t)};
         Vector6 v;
         for (int i = 1; i <= 6; ++i) {
@@ -53,8 +49,7 @@ struct Expected {
 };
 
 // Coordinates of a six-space vector of the normal space in the frame nn.
-Vector3 InFrame(const Vector6x3& nn, const Vector6& v)
-{
+Vector3 InFrame(const Vector6x3& nn, const Vector6& v) {
     return Vector3(Dot6(v, nn[1]), Dot6(v, nn[2]), Dot6(v, nn[3]));
 }
 
@@ -64,8 +59,7 @@ struct MapCase {
     Vector3 p;
 };
 
-std::vector<MapCase> RegularCases()
-{
+std::vector<MapCase> RegularCases() {
     return {
         {"flat", Flat, Vector3(0.3, -0.2, 0.5)},
         {"three parabolas", Parabolas, Vector3(0.3, -0.2, 0.5)},
@@ -76,8 +70,7 @@ std::vector<MapCase> RegularCases()
     };
 }
 
-TEST(PointPipeline, DerivativesFramesAndFormMatchAnIndependentComputation)
-{
+TEST(PointPipeline, DerivativesFramesAndFormMatchAnIndependentComputation) {
     for (const auto& c : RegularCases()) {
         SCOPED_TRACE(c.name);
         const Expected ex(c.f, c.p);
@@ -139,8 +132,7 @@ TEST(PointPipeline, DerivativesFramesAndFormMatchAnIndependentComputation)
     }
 }
 
-TEST(PointPipeline, FramesOfCoordinateSubspaces)
-{
+TEST(PointPipeline, FramesOfCoordinateSubspaces) {
     struct Case {
         const char* name;
         Map f;
@@ -168,8 +160,7 @@ TEST(PointPipeline, FramesOfCoordinateSubspaces)
     }
 }
 
-TEST(PointPipeline, DependentPartialDerivativesHaveNoFrame)
-{
+TEST(PointPipeline, DependentPartialDerivativesHaveNoFrame) {
     const std::vector<MapCase> cases = {
         {"w missing", [](HD u, HD v, HD) { return std::array<HD, 6>{u, v, 0, 0, 0, 0}; }, Vector3(0.1, 0.2, 0.3)},
         {"cube in w at w = 0", CubeInW, Vector3(0.1, 0.2, 0.0)},
@@ -194,13 +185,10 @@ TEST(PointPipeline, DependentPartialDerivativesHaveNoFrame)
 class MapTest : public ::testing::Test {
 protected:
     MapTest()
-        : map(50, {[this] { events.push_back("clear"); }, [this] { events.push_back("wash"); }},
-              [this] {
-                  ++randomCalls;
-                  return 0.5;
-              })
-    {
-    }
+        : map(50, {[this] { events.push_back("clear"); }, [this] { events.push_back("wash"); }}, [this] {
+              ++randomCalls;
+              return 0.5;
+          }) {}
 
     void Use(const Map& f) { map.UseDerivativeSource(SourceOf(f)); }
 
@@ -211,8 +199,7 @@ protected:
     TMapR3R6 map;
 };
 
-void ExpectSameDrawingData(const VeroneseDrawingData& a, const VeroneseDrawingData& b)
-{
+void ExpectSameDrawingData(const VeroneseDrawingData& a, const VeroneseDrawingData& b) {
     EXPECT_EQ(a.bb, b.bb);
     EXPECT_EQ(a.bb1m2, b.bb1m2);
     EXPECT_EQ(a.bb12mTwo3, b.bb12mTwo3);
@@ -221,8 +208,7 @@ void ExpectSameDrawingData(const VeroneseDrawingData& a, const VeroneseDrawingDa
     EXPECT_EQ(a.max3DNorm, b.max3DNorm);
 }
 
-TEST_F(MapTest, InvariantsOfMapsWithKnownCurvature)
-{
+TEST_F(MapTest, InvariantsOfMapsWithKnownCurvature) {
     struct Case {
         const char* name;
         Map f;
@@ -275,8 +261,7 @@ TEST_F(MapTest, InvariantsOfMapsWithKnownCurvature)
     EXPECT_TRUE(events.empty());  // only ComputeVeroneseData talks to the window
 }
 
-TEST_F(MapTest, DefaultMapSpansTheWholeNormalSpace)
-{
+TEST_F(MapTest, DefaultMapSpansTheWholeNormalSpace) {
     // Independent check of the ranks claimed above: some three of the
     // Veronese directions have a Gram determinant far from 0.
     const Expected ex(DefaultMap, Vector3(0.1, -0.2, 0.0));
@@ -301,8 +286,7 @@ TEST_F(MapTest, DefaultMapSpansTheWholeNormalSpace)
     EXPECT_GT(best, 1e-4);
 }
 
-TEST_F(MapTest, VeroneseBoxIsThatOfTheSamples)
-{
+TEST_F(MapTest, VeroneseBoxIsThatOfTheSamples) {
     for (const auto& c : RegularCases()) {
         SCOPED_TRACE(c.name);
         Use(c.f);
@@ -311,7 +295,8 @@ TEST_F(MapTest, VeroneseBoxIsThatOfTheSamples)
         Vector3 lo = Vector3(1e20, 1e20, 1e20), hi = Vector3(-1e20, -1e20, -1e20);
         for (int i = 0; i <= 20; ++i)
             for (int j = 0; j <= 20; ++j) {
-                const Vector3 v = InFrame(map.nn, ex.VeroneseMinusH(i * std::numbers::pi / 20, j * std::numbers::pi / 20));
+                const Vector3 v =
+                    InFrame(map.nn, ex.VeroneseMinusH(i * std::numbers::pi / 20, j * std::numbers::pi / 20));
                 for (int k = 1; k <= 3; ++k) {
                     lo[k] = std::min(lo[k], v[k]);
                     hi[k] = std::max(hi[k], v[k]);
@@ -332,8 +317,7 @@ TEST_F(MapTest, VeroneseBoxIsThatOfTheSamples)
     }
 }
 
-TEST_F(MapTest, VeroneseMeshPositionsAndNormals)
-{
+TEST_F(MapTest, VeroneseMeshPositionsAndNormals) {
     const Vector3 p = Vector3(0.7, 0.35, -0.45);
     Use(DefaultMap);
     const int grid = 12;
@@ -380,8 +364,7 @@ TEST_F(MapTest, VeroneseMeshPositionsAndNormals)
     EXPECT_EQ(randomCalls, 0);  // no vertex needed a perturbed retry
 }
 
-TEST_F(MapTest, SingularVerticesOfTheVeroneseGetANormalNearby)
-{
+TEST_F(MapTest, SingularVerticesOfTheVeroneseGetANormalNearby) {
     // Here B13 and B23 are parallel, so both tangents of the Veronese at the
     // pole t = 0 lie on one line, as they do at t = pi/2, s = 0.
     Use(DefaultMap);
@@ -397,8 +380,7 @@ TEST_F(MapTest, SingularVerticesOfTheVeroneseGetANormalNearby)
     EXPECT_EQ(randomCalls, 2 * (grid + 2));  // one retry for each of the grid + 2 vertices
 }
 
-TEST_F(MapTest, FlatMapHasAPointVeroneseWithoutNormals)
-{
+TEST_F(MapTest, FlatMapHasAPointVeroneseWithoutNormals) {
     Use(Flat);
     const int grid = 6;
     ASSERT_TRUE(map.ComputeVeroneseData(Vector3(0.2, 0.1, -0.3), grid));
@@ -420,8 +402,7 @@ TEST_F(MapTest, FlatMapHasAPointVeroneseWithoutNormals)
     EXPECT_LE(randomCalls, 2 * 100 * vertices);
 }
 
-TEST_F(MapTest, VeroneseMeshMustHaveTheMeshSize)
-{
+TEST_F(MapTest, VeroneseMeshMustHaveTheMeshSize) {
     Use(DefaultMap);
     ASSERT_TRUE(map.ComputeVeroneseData(Vector3(0.1, -0.2, 0.0), 10));
     pointDataGrid fewRows(10, std::vector<pointData>(11));
@@ -434,8 +415,7 @@ TEST_F(MapTest, VeroneseMeshMustHaveTheMeshSize)
     EXPECT_THROW(map.ComputeVeroneseData(Vector3(0.1, -0.2, 0.0), 0), Exception);
 }
 
-TEST_F(MapTest, AGridChangeRebuildsTheMeshAngles)
-{
+TEST_F(MapTest, AGridChangeRebuildsTheMeshAngles) {
     const Vector3 p = Vector3(0.1, -0.2, 0.0);
     Use(DefaultMap);
     const Expected ex(DefaultMap, p);
@@ -444,13 +424,13 @@ TEST_F(MapTest, AGridChangeRebuildsTheMeshAngles)
         EXPECT_EQ(map.gr, grid);
         pointDataGrid pd(grid + 1, std::vector<pointData>(grid + 1));
         map.ComputeVeroneseVertexes(pd);
-        const Vector3 last = InFrame(map.nn, ex.VeroneseMinusH(std::numbers::pi * (grid - 1) / grid, std::numbers::pi / grid));
+        const Vector3 last =
+            InFrame(map.nn, ex.VeroneseMinusH(std::numbers::pi * (grid - 1) / grid, std::numbers::pi / grid));
         for (int k = 1; k <= 3; ++k) EXPECT_NEAR(pd[grid - 1][1].pos[k], last[k], 1e-13);
     }
 }
 
-TEST_F(MapTest, SingularPointKeepsTheDrawingData)
-{
+TEST_F(MapTest, SingularPointKeepsTheDrawingData) {
     const Vector3 good = Vector3(0.1, -0.2, 0.0);
     Use(DefaultMap);
     ASSERT_TRUE(map.ComputeVeroneseData(good, 50));
@@ -476,8 +456,7 @@ TEST_F(MapTest, SingularPointKeepsTheDrawingData)
     EXPECT_EQ(events.size(), 3u);
 }
 
-TEST_F(MapTest, InvariantsLeaveTheDrawingDataAlone)
-{
+TEST_F(MapTest, InvariantsLeaveTheDrawingDataAlone) {
     Use(DefaultMap);
     ASSERT_TRUE(map.ComputeVeroneseData(Vector3(0.1, -0.2, 0.0), 50));
     const VeroneseDrawingData before = DrawingData();
@@ -490,8 +469,7 @@ TEST_F(MapTest, InvariantsLeaveTheDrawingDataAlone)
     ExpectSameDrawingData(DrawingData(), before);
 }
 
-TEST_F(MapTest, NonFiniteDataAreTreatedAsASingularPoint)
-{
+TEST_F(MapTest, NonFiniteDataAreTreatedAsASingularPoint) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     struct Case {
@@ -500,11 +478,21 @@ TEST_F(MapTest, NonFiniteDataAreTreatedAsASingularPoint)
     };
     const SecondDerivativeSource parabolas = SourceOf(Parabolas);
     const std::vector<Case> cases = {
-        {"NaN value", [&](int k, const double* x, double r[3]) { parabolas(k, x, r); if (k == 6) r[0] = nan; }},
+        {"NaN value",
+         [&](int k, const double* x, double r[3]) {
+             parabolas(k, x, r);
+             if (k == 6) r[0] = nan;
+         }},
         {"infinite second derivative",
-         [&](int k, const double* x, double r[3]) { parabolas(k, x, r); if (k == 4) r[2] = inf; }},
+         [&](int k, const double* x, double r[3]) {
+             parabolas(k, x, r);
+             if (k == 4) r[2] = inf;
+         }},
         {"NaN first derivative",
-         [&](int k, const double* x, double r[3]) { parabolas(k, x, r); if (k == 2) r[1] = nan; }},
+         [&](int k, const double* x, double r[3]) {
+             parabolas(k, x, r);
+             if (k == 2) r[1] = nan;
+         }},
         // Finite derivatives whose first fundamental form overflows.
         {"overflowing frame", SourceOf([](HD u, HD v, HD w) {
              const HD big(1e200);
@@ -536,8 +524,7 @@ TEST_F(MapTest, NonFiniteDataAreTreatedAsASingularPoint)
     }
 }
 
-TEST_F(MapTest, SecondFFIsTheShiftedVeronesePoint)
-{
+TEST_F(MapTest, SecondFFIsTheShiftedVeronesePoint) {
     const Vector3 p = Vector3(0.1, -0.2, 0.0);
     Use(DefaultMap);
     ASSERT_TRUE(map.ComputeVeroneseData(p, 50));
@@ -552,8 +539,7 @@ TEST_F(MapTest, SecondFFIsTheShiftedVeronesePoint)
     }
 }
 
-TEST_F(MapTest, FocalLocusFunctionAndGradient)
-{
+TEST_F(MapTest, FocalLocusFunctionAndGradient) {
     // Three parabolas at 0: B^k = 2 e_k e_k^T, so the function is prod (2 u_k - 1).
     Use(Parabolas);
     ASSERT_TRUE(map.ComputeVeroneseData(Vector3(0, 0, 0), 50));
@@ -581,8 +567,7 @@ TEST_F(MapTest, FocalLocusFunctionAndGradient)
     for (int k = 1; k <= 3; ++k) EXPECT_NEAR(grad[k], numeric[k], 1e-6 * (1 + std::fabs(numeric[k])));
 }
 
-TEST(MapOwnership, OneObjectOwnsTheCoordinateEvaluators)
-{
+TEST(MapOwnership, OneObjectOwnsTheCoordinateEvaluators) {
     {
         TMapR3R6 first(50, {});
         EXPECT_THROW(TMapR3R6(50, {}), Exception);

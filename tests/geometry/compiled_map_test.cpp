@@ -14,9 +14,7 @@ namespace {
 
 using namespace testmaps;
 
-
-void Compile(const CoordinateFormulas& formulas)
-{
+void Compile(const CoordinateFormulas& formulas) {
     const std::array<double, 3> lo = {-4, -4, -4}, hi = {4, 4, 4};
     CompileCoordinates(formulas, lo, hi);
 }
@@ -27,8 +25,7 @@ struct Results {
     double h = -1, energy = -1;
 };
 
-Results Compute(TMapR3R6& map, const Vector3& p)
-{
+Results Compute(TMapR3R6& map, const Vector3& p) {
     Results r;
     EXPECT_TRUE(map.ComputeVeroneseData(p, 50));
     r.data = map;
@@ -36,13 +33,11 @@ Results Compute(TMapR3R6& map, const Vector3& p)
     return r;
 }
 
-void ExpectNear(const Vector3& a, const Vector3& b, double tol)
-{
+void ExpectNear(const Vector3& a, const Vector3& b, double tol) {
     for (int k = 1; k <= 3; ++k) EXPECT_NEAR(a[k], b[k], tol) << "component " << k;
 }
 
-TEST(CompiledMap, AgreesWithTheIndependentDerivatives)
-{
+TEST(CompiledMap, AgreesWithTheIndependentDerivatives) {
     struct Case {
         const char* name;
         CoordinateFormulas formulas;
@@ -51,10 +46,14 @@ TEST(CompiledMap, AgreesWithTheIndependentDerivatives)
     };
     const std::vector<Case> cases = {
         {"default map", {"u", "v", "w", "u^2+v^2-w^2", "u^2-v^2+w^2", "u*v*w"}, DefaultMap, Vector3(0.1, -0.2, 0)},
-        {"default map elsewhere", {"u", "v", "w", "u^2+v^2-w^2", "u^2-v^2+w^2", "u*v*w"}, DefaultMap,
+        {"default map elsewhere",
+         {"u", "v", "w", "u^2+v^2-w^2", "u^2-v^2+w^2", "u*v*w"},
+         DefaultMap,
          Vector3(0.7, 0.35, -0.45)},
         {"three parabolas", {"u", "v", "w", "u^2", "v^2", "w^2"}, Parabolas, Vector3(0.3, -0.2, 0.5)},
-        {"flat torus", {"cos(u)", "sin(u)", "cos(v)", "sin(v)", "cos(w)", "sin(w)"}, FlatTorus,
+        {"flat torus",
+         {"cos(u)", "sin(u)", "cos(v)", "sin(v)", "cos(w)", "sin(w)"},
+         FlatTorus,
          Vector3(0.4, 1.1, -2.0)},
     };
     TMapR3R6 map(50, {});
@@ -77,8 +76,7 @@ TEST(CompiledMap, AgreesWithTheIndependentDerivatives)
     }
 }
 
-TEST(CompiledMap, SingularPointCallsBackAfterClearingTheStatus)
-{
+TEST(CompiledMap, SingularPointCallsBackAfterClearingTheStatus) {
     std::vector<std::string> events;
     TMapR3R6 map(50, {[&] { events.push_back("clear"); }, [&] { events.push_back("wash"); }});
     Compile({"u", "v", "w^3", "0", "0", "0"});

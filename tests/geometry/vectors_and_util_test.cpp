@@ -10,9 +10,7 @@
 
 namespace {
 
-
-TEST(VectorAlgebra, SumsAreAccumulatedInExtendedPrecision)
-{
+TEST(VectorAlgebra, SumsAreAccumulatedInExtendedPrecision) {
     // In plain double arithmetic 1e16 + 1 rounds back to 1e16 and these sums give 0.
     const Vector3 a = Vector3(1e16, 1.0, -1e16);
     const Vector3 ones = Vector3(1.0, 1.0, 1.0);
@@ -34,8 +32,7 @@ TEST(VectorAlgebra, SumsAreAccumulatedInExtendedPrecision)
     EXPECT_EQ(Determinant33(M), 1.0);
 }
 
-TEST(VectorAlgebra, NormsAndDistance)
-{
+TEST(VectorAlgebra, NormsAndDistance) {
     EXPECT_EQ(SqrNorm3(Vector3(1, 2, 2)), 9.0);
     EXPECT_EQ(Norm3(Vector3(1, 2, 2)), 3.0);
     EXPECT_EQ(Distance3(Vector3(1, 1, 1), Vector3(2, 3, 3)), 3.0);
@@ -48,8 +45,7 @@ TEST(VectorAlgebra, NormsAndDistance)
     EXPECT_EQ(Norm3(Vector3(3 * big, 4 * big, 0)), 5 * big);
 }
 
-TEST(VectorAlgebra, CrossProductsMayWriteIntoAnInput)
-{
+TEST(VectorAlgebra, CrossProductsMayWriteIntoAnInput) {
     const Vector3 a = Vector3(1, 2, 3);
     const Vector3 b = Vector3(-2, 0.5, 4);
     Vector3 expected;
@@ -69,11 +65,11 @@ TEST(VectorAlgebra, CrossProductsMayWriteIntoAnInput)
     for (int k = 1; k <= 3; ++k) EXPECT_NEAR(n[k], expected[k] / len, 1e-16);
 }
 
-TEST(VectorAlgebra, NormalizedCrossProductOfPerpendicularUnitsIsThePlainCrossProduct)
-{
+TEST(VectorAlgebra, NormalizedCrossProductOfPerpendicularUnitsIsThePlainCrossProduct) {
     const double c = std::sqrt(0.5);
-    const std::vector<std::pair<Vector3, Vector3>> pairs = {
-        {Vector3(1, 0, 0), Vector3(0, 1, 0)}, {Vector3(0, 0, 1), Vector3(1, 0, 0)}, {Vector3(c, c, 0), Vector3(0, 0, -1)}};
+    const std::vector<std::pair<Vector3, Vector3>> pairs = {{Vector3(1, 0, 0), Vector3(0, 1, 0)},
+                                                            {Vector3(0, 0, 1), Vector3(1, 0, 0)},
+                                                            {Vector3(c, c, 0), Vector3(0, 0, -1)}};
     for (const auto& [a, b] : pairs) {
         Vector3 plain;
         Vector3 unit;
@@ -84,14 +80,13 @@ TEST(VectorAlgebra, NormalizedCrossProductOfPerpendicularUnitsIsThePlainCrossPro
     }
 }
 
-TEST(VectorAlgebra, NormalizedCrossProductMarksDegenerateResults)
-{
+TEST(VectorAlgebra, NormalizedCrossProductMarksDegenerateResults) {
     struct Case {
         Vector3 a, b;
     };
     const std::vector<Case> cases = {
-        {Vector3(1, 2, 3), Vector3(2, 4, 6)},           // parallel: a x b = 0 exactly
-        {Vector3(0, 0, 0), Vector3(1, 2, 3)},           // zero vector
+        {Vector3(1, 2, 3), Vector3(2, 4, 6)},  // parallel: a x b = 0 exactly
+        {Vector3(0, 0, 0), Vector3(1, 2, 3)},  // zero vector
         {Vector3(std::ldexp(1.0, -35), 0, 0), Vector3(0, 0, std::ldexp(1.0, -35))},  // |a x b| < 1e-21
     };
     for (const auto& c : cases) {
@@ -110,8 +105,7 @@ TEST(VectorAlgebra, NormalizedCrossProductMarksDegenerateResults)
     EXPECT_EQ(n, Vector3(0, 0, 1));
 }
 
-TEST(VectorAlgebra, Determinant33)
-{
+TEST(VectorAlgebra, Determinant33) {
     matrix33 I;
     I(1, 1) = I(2, 2) = I(3, 3) = 1.0;
     EXPECT_EQ(Determinant33(I), 1.0);
@@ -126,16 +120,14 @@ TEST(VectorAlgebra, Determinant33)
     EXPECT_NEAR(Determinant33(M), 0.0, 1e-15);
 }
 
-rankMatrix RankMatrixOf(const std::vector<std::vector<double>>& rows)
-{
+rankMatrix RankMatrixOf(const std::vector<std::vector<double>>& rows) {
     rankMatrix M{};
     for (size_t i = 0; i < rows.size(); ++i)
         for (size_t j = 0; j < rows[i].size(); ++j) M[4 * (i + 1) + (j + 1)] = rows[i][j];
     return M;
 }
 
-TEST(MatrixRankTest, KnownRanks)
-{
+TEST(MatrixRankTest, KnownRanks) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case {
         const char* name;
@@ -146,12 +138,12 @@ TEST(MatrixRankTest, KnownRanks)
     };
     const std::vector<Case> cases = {
         {"all within tol", {{1e-15, -1e-15, 0}, {0, 5e-16, 1e-15}, {0, 0, 0}}, 3, 1e-15, 0},
-        {"5x3 rows in a plane",
-         {{1, 2, 3}, {2, 4, 6}, {0, 1, 1}, {1, 3, 4}, {-3, -5, -8}},
+        {"5x3 rows in a plane", {{1, 2, 3}, {2, 4, 6}, {0, 1, 1}, {1, 3, 4}, {-3, -5, -8}}, 3, 1e-15, 2},
+        {"rows in a plane, inexact multiples",
+         {{0.1, 0.2, 0.3}, {0.3, 0.6, 0.9}, {0.7, 0.1, 0.8}, {1.1, 0.5, 1.6}},
          3,
          1e-15,
          2},
-        {"rows in a plane, inexact multiples", {{0.1, 0.2, 0.3}, {0.3, 0.6, 0.9}, {0.7, 0.1, 0.8}, {1.1, 0.5, 1.6}}, 3, 1e-15, 2},
         {"one row", {{0, 4, 0}}, 3, 1e-15, 1},
         {"one zero row", {{0, 1e-16, 0}}, 3, 1e-15, 0},
         {"full rank 3x3", {{2, 1, 0}, {1, 3, 1}, {0, 1, 4}}, 3, 1e-15, 3},
@@ -169,8 +161,7 @@ TEST(MatrixRankTest, KnownRanks)
     }
 }
 
-TEST(MatrixRankTest, PivotIsTheSmallestEntryAboveTolerance)
-{
+TEST(MatrixRankTest, PivotIsTheSmallestEntryAboveTolerance) {
     // Pivot 0.5: columns 1 and 2 are swapped, row 1 becomes (0.5, 1, 0).
     rankMatrix M = RankMatrixOf({{1, 0.5, 0}, {0, 0, 0}});
     M[0] = M[4] = 77.0;  // row 0 and column 0 are never read or written
@@ -182,8 +173,7 @@ TEST(MatrixRankTest, PivotIsTheSmallestEntryAboveTolerance)
     EXPECT_EQ(M[4], 77.0);
 }
 
-TEST(MatrixRankTest, RejectsSizesBeyondItsStorage)
-{
+TEST(MatrixRankTest, RejectsSizesBeyondItsStorage) {
     rankMatrix M{};
     EXPECT_THROW(MatrixRank(M, 8, 3, 1e-15), Exception);
     EXPECT_THROW(MatrixRank(M, 3, 4, 1e-15), Exception);
