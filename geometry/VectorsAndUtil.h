@@ -23,6 +23,76 @@ using Vector2 = VectorN<2>;
 using Vector3 = VectorN<3>;
 using Vector6 = VectorN<6>;
 
+// The 80-bit intermediate of every computation that rounds to double.
+using Extended = long double;
+
+// A vector held in extended precision. Sums, differences, scalings, cross
+// and dot products of double vectors are formed in it without intermediate
+// rounding; Rounded() gives the double vector, one rounding per component.
+// Each component is computed as the same expression written out per
+// component would be, so results are identical bit for bit.
+template <int N>
+struct ExtendedVector {
+    std::array<Extended, N> e{};
+    constexpr ExtendedVector() = default;
+    // Widening loses nothing, so a double vector converts implicitly.
+    constexpr ExtendedVector(const VectorN<N>& v) {
+        for (int i = 0; i < N; ++i) e[i] = v.e[i];
+    }
+    template <typename... T>
+    requires(sizeof...(T) == N) constexpr ExtendedVector(T... components) : e{static_cast<Extended>(components)...} {}
+    Extended& operator[](int i) { return e[i - 1]; }
+    const Extended& operator[](int i) const { return e[i - 1]; }
+
+    VectorN<N> Rounded() const {
+        VectorN<N> r;
+        for (int i = 0; i < N; ++i) r.e[i] = static_cast<double>(e[i]);
+        return r;
+    }
+
+    friend ExtendedVector operator+(const ExtendedVector& a, const ExtendedVector& b) {
+        ExtendedVector r;
+        for (int i = 0; i < N; ++i) r.e[i] = a.e[i] + b.e[i];
+        return r;
+    }
+    friend ExtendedVector operator-(const ExtendedVector& a, const ExtendedVector& b) {
+        ExtendedVector r;
+        for (int i = 0; i < N; ++i) r.e[i] = a.e[i] - b.e[i];
+        return r;
+    }
+    friend ExtendedVector operator-(const ExtendedVector& a) {
+        ExtendedVector r;
+        for (int i = 0; i < N; ++i) r.e[i] = -a.e[i];
+        return r;
+    }
+    friend ExtendedVector operator*(Extended s, const ExtendedVector& a) {
+        ExtendedVector r;
+        for (int i = 0; i < N; ++i) r.e[i] = s * a.e[i];
+        return r;
+    }
+    friend ExtendedVector operator*(const ExtendedVector& a, Extended s) { return s * a; }
+    friend ExtendedVector operator/(const ExtendedVector& a, Extended d) {
+        ExtendedVector r;
+        for (int i = 0; i < N; ++i) r.e[i] = a.e[i] / d;
+        return r;
+    }
+    // Accumulated from 0 in index order.
+    friend Extended Dot(const ExtendedVector& a, const ExtendedVector& b) {
+        Extended s = 0.0L;
+        for (int i = 0; i < N; ++i) s += a.e[i] * b.e[i];
+        return s;
+    }
+    friend ExtendedVector Cross(const ExtendedVector& a, const ExtendedVector& b) requires(N == 3) {
+        return {a[2] * b[3] - a[3] * b[2], a[3] * b[1] - a[1] * b[3], a[1] * b[2] - a[2] * b[1]};
+    }
+};
+
+template <int N>
+ExtendedVector(const VectorN<N>&) -> ExtendedVector<N>;
+
+using ExtendedVector3 = ExtendedVector<3>;
+using ExtendedVector6 = ExtendedVector<6>;
+
 struct Vector2Int {
     int32_t x = 0;
     int32_t y = 0;

@@ -32,6 +32,53 @@ TEST(VectorAlgebra, SumsAreAccumulatedInExtendedPrecision) {
     EXPECT_EQ(Determinant33(M), 1.0);
 }
 
+TEST(ExtendedVectorTest, RoundsOnlyTheFinalResult) {
+    // Each expression cancels 1e16 against itself; any rounding to double
+    // before the end loses the small parts and gives another result.
+    const Vector3 big(1e16, -1e16, 1e16);
+    const Vector3 small(1.0, 3.0, -1.0);
+    const ExtendedVector3 b = big;
+    struct Case {
+        const char* name;
+        Vector3 computed;
+        Vector3 expected;
+    };
+    const std::vector<Case> cases = {
+        {"sum then difference", (b + small - big).Rounded(), small},
+        {"scaled", (3.0 * (b + small) - 3.0 * b).Rounded(), Vector3(3.0, 9.0, -3.0)},
+        {"scaled on the right", ((b + small) * 0.5 - b * 0.5).Rounded(), Vector3(0.5, 1.5, -0.5)},
+        {"divided", ((b + small) / 4 - b / 4).Rounded(), Vector3(0.25, 0.75, -0.25)},
+        {"negated", (-(b + small) + b).Rounded(), Vector3(-1.0, -3.0, 1.0)},
+        // (1e16, 1, 0) x (1e16, 0, 1) = (1, -1e16, -1e16)
+        {"cross",
+         (Cross(ExtendedVector3(1e16, 1, 0), ExtendedVector3(1e16, 0, 1)) + ExtendedVector3(0, 1e16, 1e16)).Rounded(),
+         Vector3(1.0, 0.0, 0.0)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.computed, c.expected) << c.name;
+
+    // Accumulated as Dot3 accumulates; in double the small parts are lost.
+    EXPECT_EQ(Dot(b + small, ExtendedVector3(1, 2, 1)), 6.0L);
+    const Vector3 w(1, 2, 1);
+    const Vector3 v = (b + small).Rounded();
+    EXPECT_EQ(static_cast<double>(Dot(ExtendedVector(v), w)), Dot3(v, w));
+    // Triple product of integer vectors: exact, with the sign of the orientation.
+    const ExtendedVector3 p(1, 2, 3), q(-2, 0.5, 4), r(0, 0, 1);
+    EXPECT_EQ(Dot(Cross(p, q), r), 4.5L);
+    EXPECT_EQ(Dot(Cross(q, p), r), -4.5L);
+}
+
+TEST(ExtendedVectorTest, SixComponentsIndexFromOne) {
+    Vector6 a;
+    for (int i = 1; i <= 6; ++i) a[i] = i;
+    ExtendedVector6 x = a;
+    x[6] = 0.5L;
+    EXPECT_EQ(x[1], 1.0L);
+    EXPECT_EQ(Dot(x, a), 1 + 4 + 9 + 16 + 25 + 3.0L);
+    const Vector6 r = (x - a).Rounded();
+    for (int i = 1; i <= 5; ++i) EXPECT_EQ(r[i], 0.0) << i;
+    EXPECT_EQ(r[6], -5.5);
+}
+
 TEST(VectorAlgebra, NormsAndDistance) {
     EXPECT_EQ(SqrNorm3(Vector3(1, 2, 2)), 9.0);
     EXPECT_EQ(Norm3(Vector3(1, 2, 2)), 3.0);
