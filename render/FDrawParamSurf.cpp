@@ -174,26 +174,9 @@ TDrawParamSurf::TDrawParamSurf() {
 
 // ---------------------------------------------------------------- cameras
 
-Vector3 TDrawParamSurf::ProjectToPaneRealAndInv(const Vector3& x) const {
-    Vector3 r;
-    r[3] = static_cast<double>(1.0L / (static_cast<long double>(Dot3(vN, x)) - c3));
-    const long double v = r[3];
-    r[1] = static_cast<double>((static_cast<long double>(Dot3(vH, x)) - c1) * c0 * v + cx);
-    r[2] = static_cast<double>((static_cast<long double>(Dot3(vV, x)) - c2) * c0 * v + cy);
-    return r;
-}
-
 Vector3 TDrawParamSurf::ProjectToFocusPlaneRealAndDist(const Vector3& x) const {
     return Make((static_cast<long double>(Dot3(fH, x)) - cf1) * cf0 + cfx,
                 (static_cast<long double>(Dot3(fV, x)) - cf2) * cf0 + cfy, static_cast<long double>(Dot3(fN, x)) - cf3);
-}
-
-Vector3 TDrawParamSurf::FindRay(Vector2Int pix) const {
-    const long double h = pix.x - static_cast<long double>(cx);
-    const long double v = pix.y - static_cast<long double>(cy);
-    return Make(h * vH[1] + v * vV[1] + c0 * static_cast<long double>(vN[1]),
-                h * vH[2] + v * vV[2] + c0 * static_cast<long double>(vN[2]),
-                h * vH[3] + v * vV[3] + c0 * static_cast<long double>(vN[3]));
 }
 
 TDrawParamSurf::CornerExtent TDrawParamSurf::FitCorners(Vector3 (TDrawParamSurf::*project)(const Vector3&)
@@ -288,22 +271,10 @@ void TDrawParamSurf::InitializeCameras(int32_t w) {
     FrameFromFocus(w);
 }
 
+Extended TDrawParamSurf::TrackballRadius() const { return 0.3L * span3D / 2; }
+
 bool TDrawParamSurf::DefinedUnitVector(Vector2Int place, Vector3& theVector) const {
-    const long double r = 0.3L * span3D / 2;
-    const Vector3 d = FindRay(place);
-    // Where the ray meets the plane touching the sphere at its front pole.
-    const long double t = (dist - r) / Dot3(d, vN);
-    const Vector3 A = Scaled(t, d);
-    const Vector3 B = Scaled(dist + r, vN);  // the back pole
-    const Vector3 C = Difference(A, B);
-    // The second meeting of the line from the back pole through A with the sphere.
-    const long double s = (-2 * r * Dot3(vN, C)) / Dot3(C, C);
-    const Vector3 P = Make((1 - s) * B[1] + s * A[1], (1 - s) * B[2] + s * A[2], (1 - s) * B[3] + s * A[3]);
-    theVector = AddScaled(P, -static_cast<long double>(dist), vN);
-    const double n = Norm3(theVector);
-    if (!(n > 1e-12)) return false;
-    theVector = Divided(theVector, n);
-    return true;
+    return LiftToTrackball(place, dist, TrackballRadius(), theVector);
 }
 
 void TDrawParamSurf::Zoom(Vector2Int prevPt, Vector2Int curPt) {
@@ -315,54 +286,19 @@ void TDrawParamSurf::Zoom(Vector2Int prevPt, Vector2Int curPt) {
     c0 = f > 0 ? c0 * f : 1;
 }
 
-void TDrawParamSurf::Rotate(Vector2Int prevPt, Vector2Int curPt) {
-    Vector3 p, q;
-    if (!DefinedUnitVector(prevPt, p) || !DefinedUnitVector(curPt, q)) return;
-    const Vector3 sum = AddScaled(p, 1, q);
-    const double sumNorm = Norm3(sum);
-    // Antipodal trackball points name no rotation plane: skip the step.
-    if (!(sumNorm > 1e-12)) return;
-    const Vector3 h = Divided(sum, sumNorm);
-    const long double c = Dot3(q, h);
-    // Reflection in the plane orthogonal to q, then in the plane orthogonal
-    // to h: the rotation that takes q to p.
-    for (Vector3* e : {&vH, &vV, &vN}) {
-        const long double a1 = 2.0L * Dot3(q, *e);
-        const long double b1 = 2.0L * (a1 * c - Dot3(h, *e));
-        *e = Make((*e)[1] + b1 * h[1] - a1 * q[1], (*e)[2] + b1 * h[2] - a1 * q[2], (*e)[3] + b1 * h[3] - a1 * q[3]);
-    }
-    c3 = static_cast<double>(static_cast<long double>(Dot3(ctr3DRed, vN)) - dist);
-    c1 = Dot3(ctr3DRed, vH);
-    c2 = Dot3(ctr3DRed, vV);
-    viewPoint = Make(static_cast<long double>(c1) * vH[1] + static_cast<long double>(c2) * vV[1] +
-                         static_cast<long double>(c3) * vN[1],
-                     static_cast<long double>(c1) * vH[2] + static_cast<long double>(c2) * vV[2] +
-                         static_cast<long double>(c3) * vN[2],
-                     static_cast<long double>(c1) * vH[3] + static_cast<long double>(c2) * vV[3] +
-                         static_cast<long double>(c3) * vN[3]);
-    FrameFromFocus(wdth);
-}
-
 void TDrawParamSurf::MoveViewPoint(Vector2Int prevPt, Vector2Int curPt, TShiftState shift) {
     if (shift.ctrl) {
-        cx = static_cast<double>(static_cast<long double>(cx) - prevPt.x + curPt.x);
-        cy = static_cast<double>(static_cast<long double>(cy) - prevPt.y + curPt.y);
+        Translate(prevPt, curPt);
     } else if (shift.shift) {
         Zoom(prevPt, curPt);
-    } else {
-        Rotate(prevPt, curPt);
+    } else if (TrackballRotate(prevPt, curPt, ctr3DRed, dist, TrackballRadius())) {
+        FrameFromFocus(wdth);
     }
 }
 
 void TDrawParamSurf::MoveSurface(TShiftState shift, Vector2Int prevPt, Vector2Int curPt) {
     MoveViewPoint(prevPt, curPt, shift);
     DrawSurface();
-}
-
-void TDrawParamSurf::ScaleCoefficients(double sc) {
-    c0 *= sc;
-    cx *= sc;
-    cy *= sc;
 }
 
 // ---------------------------------------------------------------- data and drawing

@@ -15,8 +15,9 @@
 #include "geometry/PointData.h"
 #include "geometry/VectorsAndUtil.h"
 #include "platform/ShiftState.h"
+#include "render/ViewCamera.h"
 
-class TDrawParamSurf {
+class TDrawParamSurf : public ViewCamera {
 public:
     // Fills the positions and unit normals of every vertex of the grid; the
     // application passes theMap's ComputeVeroneseVertexes here.
@@ -60,12 +61,8 @@ public:
 
     // ---- cameras ----
 
-    // (picture X, picture Y, inverse depth).
-    Vector3 ProjectToPaneRealAndInv(const Vector3& x) const;
     // (light-map X, light-map Y, distance from the light plane).
     Vector3 ProjectToFocusPlaneRealAndDist(const Vector3& x) const;
-    // Direction from the eye through a pixel, not normalised.
-    Vector3 FindRay(Vector2Int pix) const;
     // Resets the view camera to its start position and fits it to w.
     void FrameFromViewPoint(int32_t w);
     // Keeps orientation and picture offset, re-places the eye for the
@@ -82,8 +79,6 @@ public:
     // One step of a right-drag: translate (Ctrl), zoom (Shift) or rotate.
     void MoveViewPoint(Vector2Int prevPt, Vector2Int curPt, TShiftState shift);
     void MoveSurface(TShiftState shift, Vector2Int prevPt, Vector2Int curPt);
-    // Print magnification of the view camera about the picture origin.
-    void ScaleCoefficients(double sc);
 
     // Picture and mesh.
     int32_t wdth = 0;
@@ -94,9 +89,7 @@ public:
     pointDataGrid vert;
     Vector3 meanCurv;
 
-    // View camera: c0 pixels per unit of lateral offset at unit depth, c1..c3
-    // the eye in the view frame, (cx, cy) the picture position of the axis.
-    double c0 = 0, c1 = 0, c2 = 0, c3 = 0, cx = 0, cy = 0;
+    // The view camera is the base; the box it is fitted to:
     Vector3 min3DRed, max3DRed, ctr3DRed;
     // Light camera: cf0 cells per unit, cf1..cf3 the lamp in the light frame,
     // (cfx, cfy) the light-map offset.
@@ -104,9 +97,7 @@ public:
     // Box diagonal; the eye stays at 3.5 times it from the box centre.
     double span3D = 0, dist = 0;
     Vector3 fN, fH, fV;
-    // vH to the right of the picture, vV downward, vN the viewing direction.
-    Vector3 vH, vV, vN;
-    Vector3 viewPoint, focus;
+    Vector3 focus;
 
     // Rows first..last of the picture (or of the shadow map).
     struct RowBand {
@@ -134,7 +125,8 @@ private:
     CornerExtent FitCorners(Vector3 (TDrawParamSurf::*project)(const Vector3&) const) const;
     void PlaceEyeFromFrame();
     void FitZoom(int32_t w);
-    void Rotate(Vector2Int prevPt, Vector2Int curPt);
+    // The trackball's radius: 0.3 of the box's half diagonal.
+    Extended TrackballRadius() const;
     void Zoom(Vector2Int prevPt, Vector2Int curPt);
 };
 
