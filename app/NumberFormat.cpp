@@ -54,6 +54,19 @@ std::string FixedNotation(double x, int precision, int decimals) {
     return text;
 }
 
+std::string FixedNotationThatFits(double x, int precision, int decimals,
+                                  const std::function<bool(const std::string&)>& fits) {
+    std::string text = FixedNotation(x, precision, decimals);
+    while (!fits(text) && (decimals > 0 || precision > 1)) {
+        // Decimals shorten a fixed text only; a scientific one has none.
+        const bool scientific = text.find('E') != std::string::npos;
+        if (decimals > 0 && (!scientific || precision == 1)) --decimals;
+        else --precision;
+        text = FixedNotation(x, precision, decimals);
+    }
+    return text;
+}
+
 std::string PointFieldText(double x) { return WithoutExponentNotation(FixedNotation(x, 4, 4)); }
 
 void FormatFloatTruncated(int n, std::string& s, double x) {

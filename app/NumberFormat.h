@@ -1,6 +1,7 @@
 #pragma once
 // The texts of numbers that the main window writes: the value list, the
 // point fields after a drag in the domain panel or the meter.
+#include <functional>
 #include <string>
 
 // x in fixed notation: rounded to at most `precision` significant digits and
@@ -11,6 +12,13 @@
 // "d.dddE+nn" with `precision` significant digits is written instead; values
 // that are not finite are written "NAN", "INF" and "-INF".
 std::string FixedNotation(double x, int precision, int decimals);
+
+// FixedNotation(x, precision, decimals), shortened until `fits` takes it:
+// decimals go first, rounding, then significant digits, so that a value too
+// large for the digits left is written "d.ddE+nn". When no text fits, the
+// shortest, of one significant digit and no decimals, is returned.
+std::string FixedNotationThatFits(double x, int precision, int decimals,
+                                  const std::function<bool(const std::string&)>& fits);
 
 // The text a point field gets after a drag in the domain panel: x in fixed
 // notation with four significant digits and four decimals, except that a

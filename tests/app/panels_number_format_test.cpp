@@ -42,6 +42,29 @@ TEST(FixedNotation, RoundsToPrecisionAndDecimalsAndPads) {
     for (const auto& c : cases) EXPECT_EQ(FixedNotation(c.x, c.precision, c.decimals), c.text) << c.x;
 }
 
+TEST(FixedNotationThatFits, DropsDecimalsAndThenDigitsUntilTheTextFits) {
+    const struct {
+        double x;
+        size_t room;  // characters
+        const char* text;
+    } cases[] = {
+        {1e24, 19, "1.0000000000000E+24"},  // fits as it is
+        {1e24, 12, "1.000000E+24"},
+        {2.7e24, 6, "3E+24"},  // one digit, rounded, is the last resort
+        {-1.25e-30, 7, "0.00000"},  // fixed notation writes what is left of it
+        {-1234.5678901234, 16, "-1234.5678901234"},
+        {-1234.5678901234, 12, "-1234.567890"},  // rounded at the last decimal kept
+        {12345678901234.4, 16, "12345678901234.0"},
+        {12345678901234.4, 14, "12345678901234"},
+        {12345678901234.4, 10, "1.2346E+13"},  // more integer digits than room
+        {1e24, 3, "1E+24"},  // nothing fits: the shortest text
+    };
+    for (const auto& c : cases) {
+        const auto fits = [&](const std::string& text) { return text.size() <= c.room; };
+        EXPECT_EQ(FixedNotationThatFits(c.x, 14, 10, fits), c.text) << c.x << " in " << c.room;
+    }
+}
+
 TEST(FormatFloatTruncated, CutsTheFixedTextToEightCharacters) {
     const struct {
         double x;
