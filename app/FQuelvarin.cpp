@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPen>
+#include <QStyle>
 #include <cmath>
 
 #include "app/ExceptionBox.h"
@@ -111,7 +112,7 @@ void TQuelvarin::OnCreateForm() {
     // Hovering shows values without a button held.
     ui->DomainBox->setMouseTracking(true);
     ui->wMeter->setMouseTracking(true);
-    connect(ui->Exit1, &QAction::triggered, this, [this] { OnExit(); });
+    connect(ui->Exit1, &QAction::triggered, this, [this] { Guarded([this] { OnExit(); }); });
     connect(ui->Save1, &QAction::triggered, this, [this] { Guarded([this] { OnSave(); }); });
     connect(ui->SaveAs1, &QAction::triggered, this, [this] { Guarded([this] { OnSaveAs(); }); });
     connect(ui->Edit1, &QMenu::aboutToShow, this, [this] { UpdateEditActions(); });
@@ -181,6 +182,36 @@ void TQuelvarin::InitializeValueList() {
         list->item(row, 0)->setBackground(ControlColor(windowColor));
     }
     for (int row = 0; row < int(std::size(rows)); ++row) SetValueRow(row, rows[row]);
+    // What still does not fit shows its start, not an ellipsis that hides
+    // the number.
+    list->setTextElideMode(Qt::ElideNone);
+    FitValueListFont();
+}
+
+// The faces found here for the layout's font are wider than the one it was
+// drawn with, whose names filled their column at that size.
+void TQuelvarin::FitValueListFont() {
+    constexpr int smallestSize = 6;
+    QTableWidget* list = ui->FunctionValues1;
+    list->ensurePolished();
+    QFont font = list->font();
+    const auto namesFit = [&] {
+        for (int row = 0; row < list->rowCount(); ++row)
+            if (!FitsValueColumn(font, 0, list->item(row, 0)->text())) return false;
+        return true;
+    };
+    while (font.pixelSize() > smallestSize && !namesFit()) font.setPixelSize(font.pixelSize() - 1);
+    // The window's style sheet sets the list's font; the list's own sheet
+    // takes precedence over it.
+    list->setStyleSheet(
+        QString("QTableWidget, QHeaderView { font: %1px \"%2\"; }").arg(font.pixelSize()).arg(font.family()));
+}
+
+// A cell's text is drawn inside a margin on either side.
+bool TQuelvarin::FitsValueColumn(const QFont& font, int column, const QString& text) const {
+    const QTableWidget* list = ui->FunctionValues1;
+    const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+    return QFontMetrics(font).horizontalAdvance(text) + 2 * margin <= list->columnWidth(column);
 }
 
 // A row's text is its name, "=" and its value, split at the first "=".
@@ -240,10 +271,11 @@ void TQuelvarin::OnEnterButton() {
     ui->Veroneseofcurvature1->setChecked(true);
     ui->FocalLocus1->setChecked(false);
     paramSurfDrawer.InitializeCameras(panelSide);
-    const bool drawn = DrawVeronese();
+    DrawVeronese();
     ui->MainBox->repaint();
-    // At a singular point Wash has cleared the panels, and they stay so.
-    if (drawn) ShowPointInPanels();
+    // Also at a singular point, where Wash has cleared the panels: the
+    // domain picture, the spot and the meter are those of the input read.
+    ShowPointInPanels();
 }
 
 // The domain panel and the meter show the point just read.
@@ -291,6 +323,9 @@ bool TQuelvarin::ReadData() {
         }
         for (int i = 1; i <= 3; ++i) xDom[i] = ReadConstantField(compEdit[i], 16 + i);
         dirty = alreadyParsed = true;
+        // What the panel shows is of the input read, or nothing, even when
+        // the drawing that follows fails.
+        ClearScene();
         ui->InfoBar->clearMessage();
         ManageMenus();
         return true;
@@ -352,6 +387,9 @@ void TQuelvarin::OnChangeEditField(QLineEdit* field) {
 }
 
 bool TQuelvarin::DrawVeronese() {
+    // The drawer's surface counts only once it is whole: a singular point or
+    // a drawing that raises leaves none to move.
+    alreadyDrawn = false;
     if (!theMap->ComputeVeroneseData(xDom, grid)) return false;
     paramSurfDrawer.ReceiveBasicData(theMap->min3DNorm, theMap->max3DNorm, theMap->meanCurv, grid,
                                      ui->MainBox->width());
@@ -372,6 +410,10 @@ void TQuelvarin::Wash() {
     ui->InfoBar->showMessage(LoadText(txtSingularPoint));
     domBmp.fill(Qt::white);
     ShowDomainBitmap();
+    ClearScene();
+}
+
+void TQuelvarin::ClearScene() {
     sceneBitmap.Fill(TRect{rctMain.left(), rctMain.top(), rctMain.right() + 1, rctMain.bottom() + 1},
                      SwapRedBlue(sceneBitmap.brushColor));
     ui->MainBox->repaint();
@@ -422,7 +464,13 @@ void TQuelvarin::OnCloseQuery(bool& canClose) {
     }
 }
 
-void TQuelvarin::OnExit() { close(); }
+// Saves without asking and ends the program. When nothing could be saved
+// (the input cannot be read, Save As was cancelled or the write failed,
+// which raises), the window stays open with the changes.
+void TQuelvarin::OnExit() {
+    OnSave();
+    if (!dirty) close();
+}
 
 void TQuelvarin::OnSave() {
     if (!alreadyParsed || !dirty) return;

@@ -16,6 +16,7 @@
 namespace Ui {
 class TQuelvarin;
 }
+class QFont;
 class QLineEdit;
 class QMouseEvent;
 class QPainter;
@@ -36,7 +37,8 @@ public:
     bool ReadData();
     // The user changed the text of a point field (uEdit, vEdit or wEdit).
     void OnChangeEditField(QLineEdit* field);
-    // File > Exit: closes the window through the same question as closing it.
+    // File > Exit: saves without asking and closes the window; it stays
+    // open when the changes could not be saved.
     void OnExit();
     // File > Save and File > Save As.
     void OnSave();
@@ -63,6 +65,11 @@ private:
     void LoadMenuCaptions();
     void InitializeValueList();
     void SetValueRow(int row, const QString& text);
+    // The value list's face at the largest size, up to the layout's, at
+    // which every row name shows whole in its column.
+    void FitValueListFont();
+    // Whether `text` in `font` shows whole in a column of the value list.
+    bool FitsValueColumn(const QFont& font, int column, const QString& text) const;
     void ComputeDefaultGamuts();
     void UpdateEditActions();
 
@@ -78,6 +85,8 @@ private:
     // The meter's cursor column for the current w.
     int MeterColumn() const;
     void ShowPointInPanels();
+    // The curvature panel shows the scene filled with its brush.
+    void ClearScene();
 
     // Panels, meter and mouse. The box's edges follow from its bounds.
     DomainCoordinates Coordinates() const;
@@ -132,7 +141,7 @@ public:
     Vector3 xDom;  // the current point (u, v, w)
     int grid = 50;  // mesh size of the Veronese on screen
     bool alreadyParsed = false;  // the fields were read successfully
-    bool alreadyDrawn = false;  // a picture of the current input exists
+    bool alreadyDrawn = false;  // the drawer holds the whole surface of the current point
     bool dirty = false;  // the document has unsaved changes
     int wCrsPos = 0;  // pixel column of the meter's cursor
     bool showVeronese = true;  // the Veronese (not the focal locus) is shown

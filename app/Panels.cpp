@@ -51,8 +51,11 @@ void TQuelvarin::ComputeAndShowData(const Vector3& x) {
         return;
     }
     // The titles and the row names stay as InitializeValueList wrote them;
-    // only the value column changes.
-    auto fixed = [](double value) { return QString::fromStdString(FixedNotation(value, 14, 10)); };
+    // only the value column changes. A value too long for its column is
+    // written shorter.
+    const QFont font = ui->FunctionValues1->font();
+    const auto fits = [&](const std::string& text) { return FitsValueColumn(font, 1, QString::fromStdString(text)); };
+    auto fixed = [&](double value) { return QString::fromStdString(FixedNotationThatFits(value, 14, 10, fits)); };
     const QString values[] = {
         fixed(x[1]),  fixed(x[2]),  fixed(x[3]), QString::number(secFFRank), QString::number(veronRank),
         fixed(hNorm), fixed(energy)};
@@ -192,7 +195,8 @@ void TQuelvarin::OnMouseDown(const QMouseEvent& event) {
 }
 
 void TQuelvarin::OnMouseMove(const QMouseEvent& event) {
-    if (!alreadyParsed || !tracking) return;
+    // Without a whole surface of the point there is nothing to move.
+    if (!alreadyParsed || !alreadyDrawn || !tracking) return;
     const Vector2Int pt = PositionOf(event);
     // Only the Veronese has a renderer; the focal locus cannot be shown yet.
     if (showVeronese) {

@@ -264,19 +264,57 @@ TEST_F(MainWindow, ReadingTrimsTheFieldsInPlace) {
     EXPECT_EQ(Field("x2Edit")->text(), "");
 }
 
-TEST_F(MainWindow, ASingularPointSaysSoAndClearsThePanels) {
+TEST_F(MainWindow, ASingularPointClearsTheVeroneseAndShowsTheNewInputInTheDomainAndTheMeter) {
+    // With x3 = 0 the formulas give a domain picture whose pixels do not
+    // depend on u, v or w of the point: here it is drawn at a regular point.
+    const std::pair<const char*, const char*> input[] = {
+        {"x3Edit", "0"}, {"wMinEdit", "0"}, {"wMaxEdit", "4"}, {"uEdit", "0.5"}};
+    for (const auto& [name, text] : input) SetField(name, text);
+    Enter();
+    ASSERT_TRUE(Status().isEmpty());
+    const QImage picture = window->domBmp.copy();
+
+    Restart();
     Enter();
     ExpectVeroneseDrawn(Panel());
-    // With x3 = 0 and u = 0, no coordinate moves with w.
-    SetField("x3Edit", "0");
+    // At u = 0 no coordinate moves with w.
+    for (const auto& [name, text] : input) SetField(name, text);
     SetField("uEdit", "0");
     Enter();
     EXPECT_EQ(Status(), "This point of the parameterization is singular");
     // The picture is filled with the scene's brush, the background since the
     // last drawing.
     EXPECT_EQ(CountPixels(Panel(), background), 496 * 496);
+    // The domain panel shows the new picture with the spot at (0, -0.2):
+    // column 112, row (sqrt 2 + 0.2) * 224 / (2 sqrt 2) = 127.8.
+    EXPECT_EQ(window->domBmp, picture);
     const QImage domain = Shot(Control<QWidget>(*window, "DomainBox"));
-    for (QPoint p : {QPoint(0, 0), QPoint(112, 112), QPoint(223, 223)}) EXPECT_EQ(PixelAt(domain, p.x(), p.y()), white);
+    int inverted = 0;
+    for (int y = 0; y < 224; ++y)
+        for (int x = 0; x < 224; ++x) inverted += PixelAt(domain, x, y) != PixelAt(picture, x, y);
+    EXPECT_EQ(inverted, 20);
+    EXPECT_EQ(PixelAt(domain, 112 - 4, 128 + 1), PixelAt(picture, 112 - 4, 128 + 1) ^ 0xFFFFFF);
+    // w = 0 is the low end of (0, 4): the cursor stands in column 0.
+    EXPECT_EQ(window->wCrsPos, 0);
+    const QImage meter = Shot(Control<QWidget>(*window, "wMeter"));
+    EXPECT_EQ(PixelAt(meter, 0, 10), 0x808080u);
+    EXPECT_NE(PixelAt(meter, 76, 10), 0x808080u);
+}
+
+TEST_F(MainWindow, ADrawingThatRaisesLeavesNoPictureOfTheFormerInput) {
+    Enter();
+    ExpectVeroneseDrawn(Panel());
+    // The square of u 10^200 overflows at every u but 0.
+    SetField("x4Edit", "(u*10^200)^2");
+    QString text;
+    AnswerNextModal(window.get(), [&](QWidget* box) {
+        text = box->findChild<QLabel*>("qt_msgbox_label")->text();
+        box->close();
+    });
+    Enter();
+    EXPECT_EQ(text, "Desbordamiento de coma flotante.");
+    EXPECT_TRUE(window->alreadyParsed);
+    EXPECT_EQ(CountPixels(Panel(), background), 496 * 496);
 }
 
 TEST_F(MainWindow, AnErrorWhileDrawingIsShownInAPlainMessageBox) {
@@ -411,19 +449,16 @@ void ClickButton(QWidget* dialog, const char* name) {
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
-enum class Route { CloseWindow, FileExit };
 enum class Answer { No, Cancel, TitleBar, YesThenCancelSaveAs, YesThenSaveAs };
 
 struct CloseCase {
-    Route route;
     Answer answer;
     bool closes;
 };
 
 std::string CaseName(const ::testing::TestParamInfo<CloseCase>& info) {
-    static const char* const routes[] = {"CloseWindow", "FileExit"};
     static const char* const answers[] = {"No", "Cancel", "TitleBar", "YesThenCancelSaveAs", "YesThenSaveAs"};
-    return std::string(routes[int(info.param.route)]) + "_" + answers[int(info.param.answer)];
+    return answers[int(info.param.answer)];
 }
 
 void PrintTo(const CloseCase& c, std::ostream* out) { *out << CaseName({c, 0}); }
@@ -457,8 +492,7 @@ TEST_P(ClosingWithChanges, AsksWhetherToSave) {
                 return ClickButton(prompt, "YesButton");
         }
     });
-    if (c.route == Route::CloseWindow) window->close();
-    else Control<QAction>(*window, "Exit1")->trigger();
+    window->close();
     EXPECT_EQ(question, "Do you want to save changes?");
     EXPECT_EQ(window->isVisible(), !c.closes);
     EXPECT_EQ(window->dirty, c.answer != Answer::YesThenSaveAs);
@@ -473,16 +507,86 @@ TEST_P(ClosingWithChanges, AsksWhetherToSave) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, ClosingWithChanges,
-                         ::testing::Values(CloseCase{Route::CloseWindow, Answer::No, true},
-                                           CloseCase{Route::CloseWindow, Answer::Cancel, false},
-                                           CloseCase{Route::CloseWindow, Answer::TitleBar, false},
-                                           CloseCase{Route::CloseWindow, Answer::YesThenCancelSaveAs, false},
-                                           CloseCase{Route::CloseWindow, Answer::YesThenSaveAs, true},
-                                           // File > Exit asks the same question: cancelling keeps the changes.
-                                           CloseCase{Route::FileExit, Answer::Cancel, false},
-                                           CloseCase{Route::FileExit, Answer::YesThenCancelSaveAs, false},
-                                           CloseCase{Route::FileExit, Answer::No, true}),
+                         ::testing::Values(CloseCase{Answer::No, true}, CloseCase{Answer::Cancel, false},
+                                           CloseCase{Answer::TitleBar, false},
+                                           CloseCase{Answer::YesThenCancelSaveAs, false},
+                                           CloseCase{Answer::YesThenSaveAs, true}),
                          CaseName);
+
+// File > Exit asks nothing: it saves, to the document's file or through
+// Save As, and ends the program; when nothing could be saved it stays open
+// with the changes.
+enum class Saving { NothingChanged, NamedFile, SaveAsChosen, SaveAsCancelled, WriteFails, ReadingFailedSince };
+
+struct ExitCase {
+    Saving saving;
+    const char* dialogs;  // the modal windows shown, in order
+    bool closes;
+};
+
+std::string ExitName(const ::testing::TestParamInfo<ExitCase>& info) {
+    static const char* const names[] = {"NothingChanged",  "NamedFile",  "SaveAsChosen",
+                                        "SaveAsCancelled", "WriteFails", "ReadingFailedSince"};
+    return names[int(info.param.saving)];
+}
+
+void PrintTo(const ExitCase& c, std::ostream* out) { *out << ExitName({c, 0}); }
+
+class ExitingFromTheFileMenu : public MainWindow, public ::testing::WithParamInterface<ExitCase> {};
+
+TEST_P(ExitingFromTheFileMenu, SavesWithoutAskingOrStaysOpenWithTheChanges) {
+    const ExitCase c = GetParam();
+    const QString folder = QUELVARIN_TEST_OUTPUT_DIR;
+    const QString path = folder + "/Exit_" + QString::fromStdString(ExitName({c, 0})) + ".vqx";
+    QFile::remove(path);
+    if (c.saving != Saving::NothingChanged) {
+        SetField("x6Edit", "u*v*w");
+        Enter();
+        ASSERT_TRUE(window->dirty);
+    }
+    if (c.saving == Saving::ReadingFailedSince) {
+        SetField("x1Edit", "u+");
+        Enter();
+    }
+    if (c.saving == Saving::NamedFile) window->Filename = path;
+    if (c.saving == Saving::WriteFails) window->Filename = folder + "/no such folder/x.vqx";
+    QStringList shown;
+    std::function<void(QWidget*)> answer = [&](QWidget* dialog) {
+        shown << dialog->metaObject()->className();
+        if (auto* files = qobject_cast<QFileDialog*>(dialog)) {
+            if (c.saving == Saving::SaveAsCancelled) {
+                files->reject();
+            } else {
+                files->selectFile(path);
+                static_cast<QDialog*>(files)->accept();
+            }
+        } else {
+            dialog->close();
+        }
+        AnswerNextModal(window.get(), answer);
+    };
+    AnswerNextModal(window.get(), answer);
+    Control<QAction>(*window, "Exit1")->trigger();
+    EXPECT_EQ(shown.join(' '), c.dialogs);
+    EXPECT_EQ(window->isVisible(), !c.closes);
+    EXPECT_EQ(window->dirty, !c.closes);
+    QFile saved(path);
+    ASSERT_EQ(saved.exists(), c.closes && c.saving != Saving::NothingChanged);
+    if (!saved.exists()) return;
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = saved.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 21);
+    EXPECT_EQ(lines[10], "u*v*w\r");
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, ExitingFromTheFileMenu,
+                         ::testing::Values(ExitCase{Saving::NothingChanged, "", true},
+                                           ExitCase{Saving::NamedFile, "", true},
+                                           ExitCase{Saving::SaveAsChosen, "QFileDialog", true},
+                                           ExitCase{Saving::SaveAsCancelled, "QFileDialog", false},
+                                           ExitCase{Saving::WriteFails, "QMessageBox", false},
+                                           ExitCase{Saving::ReadingFailedSince, "", false}),
+                         ExitName);
 
 // ---------------------------------------------------------------------------
 // Start-up failure

@@ -1,10 +1,12 @@
 // The main window's panels under the mouse: the value list while hovering,
 // the spot and the point fields of a left-drag in the domain panel, the
 // w-meter, and the right-drag manoeuvres of the curvature panel.
+#include <QAbstractItemDelegate>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyleOptionViewItem>
 #include <QTableWidget>
 #include <QTest>
 
@@ -43,6 +45,17 @@ protected:
     }
 };
 
+// The view shows a cell's text whole when the size its delegate asks for
+// it, in the view's font, fits the column.
+bool ShownWhole(QTableWidget* list, int row, int column) {
+    QStyleOptionViewItem option;
+    option.initFrom(list);
+    option.widget = list;
+    option.font = list->font();
+    const QModelIndex index = list->model()->index(row, column);
+    return list->itemDelegate()->sizeHint(option, index).width() <= list->columnWidth(column);
+}
+
 const std::vector<std::pair<const char*, const char*>> threeParabolas = {
     {"x4Edit", "u^2"}, {"x5Edit", "v^2"},  {"x6Edit", "w^2"}, {"uMinEdit", "-1"}, {"uMaxEdit", "1"}, {"vMinEdit", "-1"},
     {"vMaxEdit", "1"}, {"wMinEdit", "-1"}, {"wMaxEdit", "1"}, {"uEdit", "0"},     {"vEdit", "0"},    {"wEdit", "0"},
@@ -80,6 +93,25 @@ TEST_F(Panels, HoveringShowsTheInvariantsOfThreeParabolasAtTheOrigin) {
     EXPECT_EQ(Value(2), "-0.0066225166");  // -1 + 75 * 2 / 151
     EXPECT_EQ(Value(0), "0.0000000000");
     EXPECT_EQ(Value(3), "3");
+}
+
+TEST_F(Panels, TheValueListShowsItsNamesAndValuesWhole) {
+    auto* list = Control<QTableWidget>(*window, "FunctionValues1");
+    for (int row = 0; row < 7; ++row) EXPECT_TRUE(ShownWhole(list, row, 0)) << list->item(row, 0)->text().toStdString();
+    // u = -1/0 is the guard value -1e24, far outside the box, the longest
+    // text of the list.
+    SetInput({{"uEdit", "-1/0"}});
+    Enter();
+    ASSERT_TRUE(window->alreadyParsed);
+    QTest::mouseMove(Box("wMeter"), QPoint(75, 8));
+    for (int row = 0; row < 7; ++row) {
+        const QString text = Value(row);
+        EXPECT_TRUE(ShownWhole(list, row, 1)) << text.toStdString();
+        bool number = false;
+        text.toDouble(&number);
+        EXPECT_TRUE(number) << text.toStdString();
+    }
+    EXPECT_NEAR(Value(0).toDouble(), -1e24, 1e18) << Value(0).toStdString();
 }
 
 TEST_F(Panels, AFailingInvariantUnderTheMouseIsReportedInTheStatusBar) {
@@ -245,6 +277,48 @@ TEST_F(Panels, ARightDragInTheCurvaturePanelMovesTheVeronese) {
         const QImage after = Shot(panel);
         Drag(panel, QPoint(100, 100), Qt::RightButton, c.keys);
         EXPECT_EQ(Shot(panel), after) << c.what;
+    }
+}
+
+TEST_F(Panels, ARightDragWithoutADrawnVeroneseLeavesThePanelAndTheCamera) {
+    // Each input is read, but the drawer gets no surface of it: the tangent
+    // frame does not exist at the point, or the drawing raised. Where a
+    // picture was drawn before, it is of the former input.
+    const std::vector<std::pair<const char*, const char*>> singular = {{"x3Edit", "0"}, {"uEdit", "0"}};
+    const std::vector<std::pair<const char*, const char*>> raising = {{"x6Edit", "(10 w)^400"}, {"wEdit", "1"}};
+    struct Route {
+        const char* what;
+        const std::vector<std::pair<const char*, const char*>>& input;
+        bool drawnBefore;
+    };
+    const Route routes[] = {
+        {"singular point", singular, false},
+        {"raised drawing", raising, false},
+        {"singular point after a picture", singular, true},
+        {"raised drawing after a picture", raising, true},
+    };
+    for (const Route& route : routes) {
+        for (Qt::KeyboardModifiers keys : {Qt::KeyboardModifiers{}, Qt::KeyboardModifiers{Qt::ControlModifier},
+                                           Qt::KeyboardModifiers{Qt::ShiftModifier}}) {
+            const std::string what = std::string(route.what) + ", keys " + std::to_string(keys.toInt());
+            Restart();
+            if (route.drawnBefore) Enter();
+            AnswerNextModal(window.get(), [](QWidget* box) { box->close(); });
+            SetInput(route.input);
+            Enter();
+            ASSERT_TRUE(window->alreadyParsed) << what;
+            QWidget* panel = Box("MainBox");
+            const QImage before = Shot(panel);
+            const TDrawParamSurf camera = paramSurfDrawer;
+            Press(panel, QPoint(200, 200), Qt::RightButton, keys);
+            Drag(panel, QPoint(260, 170), Qt::RightButton, keys);
+            Drag(panel, QPoint(150, 250), Qt::RightButton, keys);
+            Release(panel, QPoint(150, 250), Qt::RightButton);
+            EXPECT_EQ(Shot(panel), before) << what;
+            EXPECT_EQ(paramSurfDrawer.cx, camera.cx) << what;
+            EXPECT_EQ(paramSurfDrawer.c0, camera.c0) << what;
+            EXPECT_EQ(paramSurfDrawer.vN[1], camera.vN[1]) << what;
+        }
     }
 }
 
