@@ -12,7 +12,9 @@
 #include <cmath>
 
 #include "app/ExceptionBox.h"
+#include "app/FGammaPicker.h"
 #include "app/FYesNotCancel.h"
+#include "app/PaintBox.h"
 #include "app/TextTable.h"
 #include "formula/FEvaluator_32.h"
 #include "formula/FunctionParser_32.h"
@@ -81,7 +83,7 @@ void TQuelvarin::OnCreateForm() {
     mapOwner = std::make_unique<TMapR3R6>(
         grid, TMapR3R6::Callbacks{[this] { ui->InfoBar->clearMessage(); }, [this] { Wash(); }});
     theMap = mapOwner.get();
-    ComputeDefaultGamuts();
+    CreateGammaPicker();
 
     domBmp = QImage(domainSide, domainSide, QImage::Format_RGB32);
     domBmp.fill(Qt::white);
@@ -128,6 +130,7 @@ void TQuelvarin::OnCreateForm() {
 }
 
 void TQuelvarin::OnDestroyForm() {
+    GammaPicker.reset();
     if (theMap == mapOwner.get()) theMap = nullptr;
     mapOwner.reset();
     domBmp = QImage();
@@ -221,14 +224,26 @@ void TQuelvarin::SetValueRow(int row, const QString& text) {
     ui->FunctionValues1->item(row, 1)->setText(split < 0 ? QString() : text.mid(split + 1));
 }
 
-// The default curves of both gamuts, computed for side 0 and then side 1;
-// entry 0 of each side, the background, is the same light blue.
-void TQuelvarin::ComputeDefaultGamuts() {
-    GammaCurves curves;
-    curves.SetDefaultCurves();
-    curves.ComputeGamma(0);
-    curves.ComputeGamma(1);
-    for (int side : {1, 0}) palette::gamma[side][0] = backgroundPixel;
+// The palette window with the default curves of both gamuts, computed for
+// side 0 and then side 1; each side is then selected in it, reverse side
+// first, and its background becomes the same light blue. It is shown with
+// the obverse side selected.
+void TQuelvarin::CreateGammaPicker() {
+    GammaPicker = std::make_unique<TGammaPicker>(
+        this, TGammaPicker::Callbacks{[this] { return alreadyDrawn; }, [this] { RecolourScene(); }});
+    GammaPicker->editor.curves.SetDefaultCurves();
+    GammaPicker->ComputeGamma(0);
+    GammaPicker->ComputeGamma(1);
+    for (int side : {1, 0}) {
+        GammaPicker->Initiate(side, false);
+        palette::gamma[side][0] = backgroundPixel;
+    }
+    GammaPicker->show();
+}
+
+void TQuelvarin::RecolourScene() {
+    PaintColorIndexMap();
+    ui->MainBox->update();
 }
 
 // The Edit menu works on the edit field that has the focus.
@@ -425,9 +440,7 @@ void TQuelvarin::ClearScene() {
 // The scene bitmap is shown in place: its rows are 32-bit 0x00RRGGBB words.
 void TQuelvarin::OnPaint(QPainter& canvas) {
     if (sceneBitmap.Width() == 0) return;
-    const QImage scene(reinterpret_cast<const uchar*>(sceneBitmap.ScanLine(0)), sceneBitmap.Width(),
-                       sceneBitmap.Height(), sceneBitmap.Width() * 4, QImage::Format_RGB32);
-    canvas.drawImage(0, 0, scene);
+    canvas.drawImage(0, 0, ImageOf(sceneBitmap));
 }
 
 // The meter: a rule across it and the cursor at column wCrsPos.

@@ -20,6 +20,7 @@ class QFont;
 class QLineEdit;
 class QMouseEvent;
 class QPainter;
+class TGammaPicker;
 class TMapR3R6;
 
 class TQuelvarin : public QMainWindow {
@@ -47,6 +48,9 @@ public:
     void DrawScene();
     // Draws the Veronese at xDom; false at a singular point, where Wash ran.
     bool DrawVeronese();
+    // The picture takes the current gamuts from its colour indices, without
+    // rendering again, and the curvature panel is repainted with it.
+    void RecolourScene();
     // A point where the tangent frame cannot be built: says so and clears
     // the panels. Called back by the geometry.
     void Wash();
@@ -70,7 +74,7 @@ private:
     void FitValueListFont();
     // Whether `text` in `font` shows whole in a column of the value list.
     bool FitsValueColumn(const QFont& font, int column, const QString& text) const;
-    void ComputeDefaultGamuts();
+    void CreateGammaPicker();
     void UpdateEditActions();
 
     // Trims the field's text, writes it back and returns it; throws when the
@@ -146,4 +150,5 @@ public:
     int wCrsPos = 0;  // pixel column of the meter's cursor
     bool showVeronese = true;  // the Veronese (not the focal locus) is shown
     QString Filename;  // path of the current document
+    std::unique_ptr<TGammaPicker> GammaPicker;  // the palette window
 };
