@@ -45,9 +45,9 @@ void DrawCurveAndMarkers(QPainter& canvas, const std::vector<Vector2Int>& curve,
     const Vector2Int first = markers.front(), last = markers.back();
     canvas.fillRect(QRect(last.x - 3, last.y - 3, 6, 6), Qt::black);
     canvas.drawEllipse(QRect(first.x - 4, first.y - 4, 7, 7));
-    canvas.drawPolyline(QPolygon({QPoint(last.x - 3, last.y - 3), QPoint(last.x - 3, last.y + 3),
-                                  QPoint(last.x + 3, last.y + 3), QPoint(last.x + 3, last.y - 3),
-                                  QPoint(last.x - 3, last.y - 3)}));
+    canvas.drawPolyline(
+        QPolygon({QPoint(last.x - 3, last.y - 3), QPoint(last.x - 3, last.y + 3), QPoint(last.x + 3, last.y + 3),
+                  QPoint(last.x + 3, last.y - 3), QPoint(last.x - 3, last.y - 3)}));
     for (size_t j = 1; j + 1 < markers.size(); ++j) canvas.drawEllipse(QRect(markers[j].x - 3, markers[j].y - 3, 5, 5));
 }
 

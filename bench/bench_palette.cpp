@@ -46,19 +46,25 @@ Vector2Int PointOnDisk(const GammaEditor& editor, int j) {
     return {static_cast<int>(std::lround(p[1])), static_cast<int>(std::lround(p[2]))};
 }
 
-// Point 5 dragged back and forth by one pixel: every step moves it.
+// Each iteration: one move of the gesture under way, which must change the
+// gamut, and the picture recoloured.
+template <typename MoveOfStep>
+void RunSteps(benchmark::State& state, MoveOfStep move) {
+    int step = 0;
+    for (auto _ : state) {
+        if (move(++step) != PaletteChange::gamut) state.SkipWithError("the move changed no gamut");
+        PaintColorIndexMap();
+        benchmark::DoNotOptimize(sceneBitmap.ScanLine(0));
+    }
+}
+
+// Point 5 dragged back and forth by one pixel in the disk.
 void BM_PaletteDragStep(benchmark::State& state) {
     StartedEditor started;
     GammaEditor& editor = started.editor;
     const Vector2Int at = PointOnDisk(editor, 5);
     editor.MouseDownInHSBox(LeftAt(at.x, at.y));
-    int step = 0;
-    for (auto _ : state) {
-        if (editor.MouseMoveInHSBox(LeftAt(at.x + (++step & 1), at.y)) != PaletteChange::gamut)
-            state.SkipWithError("the point did not move");
-        PaintColorIndexMap();
-        benchmark::DoNotOptimize(sceneBitmap.ScanLine(0));
-    }
+    RunSteps(state, [&](int step) { return editor.MouseMoveInHSBox(LeftAt(at.x + (step & 1), at.y)); });
 }
 BENCHMARK(BM_PaletteDragStep)->Unit(benchmark::kMillisecond);
 
@@ -69,13 +75,7 @@ void BM_PaletteLightnessStep(benchmark::State& state) {
     GammaEditor& editor = started.editor;
     const Vector2Int at = editor.LightnessPoints()[5];
     editor.MouseDownInLBox(LeftAt(at.x, at.y));
-    int step = 0;
-    for (auto _ : state) {
-        if (editor.MouseMoveInLBox(LeftAt(at.x, at.y + (++step & 1))) != PaletteChange::gamut)
-            state.SkipWithError("the lightness did not change");
-        PaintColorIndexMap();
-        benchmark::DoNotOptimize(sceneBitmap.ScanLine(0));
-    }
+    RunSteps(state, [&](int step) { return editor.MouseMoveInLBox(LeftAt(at.x, at.y + (step & 1))); });
 }
 BENCHMARK(BM_PaletteLightnessStep)->Unit(benchmark::kMillisecond);
 
@@ -89,12 +89,7 @@ void BM_PaletteSpinStep(benchmark::State& state) {
                       82 + static_cast<int>(std::lround(40 * std::sin(angle))));
     };
     editor.MouseDownInHSBox(around(0));
-    int k = 0;
-    for (auto _ : state) {
-        if (editor.MouseMoveInHSBox(around(++k)) != PaletteChange::gamut) state.SkipWithError("the hues did not turn");
-        PaintColorIndexMap();
-        benchmark::DoNotOptimize(sceneBitmap.ScanLine(0));
-    }
+    RunSteps(state, [&](int step) { return editor.MouseMoveInHSBox(around(step)); });
 }
 BENCHMARK(BM_PaletteSpinStep)->Unit(benchmark::kMillisecond);
 

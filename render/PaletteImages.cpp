@@ -52,10 +52,19 @@ std::vector<Vector3> SampleColumns(GammaCurves& curves) {
     return samples;
 }
 
+// Samples are whole pixels, and neighbouring columns often share one: such
+// a column is a copy of the one before, which has the same hue and
+// saturation.
 void FillLImage(const GammaCurves& curves, const std::vector<Vector3>& samples, Bitmap32& image) {
+    const int rows = std::min(curves.LRect.Bottom, image.Height());
     for (size_t i = 0; i < samples.size(); ++i) {
         const Vector3& P = samples[i];
-        FillLColumn(curves, curves.PointToHueSat(P[1], P[2]), static_cast<int>(i) + 1, image);
+        const int c = static_cast<int>(i) + 1;
+        if (i > 0 && P[1] == samples[i - 1][1] && P[2] == samples[i - 1][2] && c < image.Width()) {
+            for (int r = 0; r < rows; ++r) image(c, r) = image(c - 1, r);
+        } else {
+            FillLColumn(curves, curves.PointToHueSat(P[1], P[2]), c, image);
+        }
     }
 }
 

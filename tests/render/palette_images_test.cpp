@@ -23,7 +23,8 @@ Bitmap32 WhiteImage(int width, int height) {
 // different but equivalent route.
 int ChannelDistance(uint32_t a, uint32_t b) {
     int largest = 0;
-    for (int shift : {0, 8, 16}) largest = std::max(largest, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+    for (int shift : {0, 8, 16})
+        largest = std::max(largest, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
     return largest;
 }
 
@@ -37,7 +38,9 @@ TEST(PaintHSDisk, WritesExactlyTheDiskWithItsHuesAndAGreyCentre) {
             const int dx = x - 82, dy = y - 82;
             insideDisk += dx * dx + dy * dy <= 80 * 80;
             written += image(x, y) != white;
-            if (dx * dx + dy * dy > 80 * 80) EXPECT_EQ(image(x, y), white) << x << "," << y;
+            if (dx * dx + dy * dy > 80 * 80) {
+                EXPECT_EQ(image(x, y), white) << x << "," << y;
+            }
         }
     }
     // No pixel of the disk is white at lightness 0.55, so every one was written.
@@ -108,6 +111,26 @@ TEST(PaletteCurves, OfOnePointLieAtThePrefiltersSum) {
     const HueSat hs = curves.PointToHueSat(135, 100);
     for (int c : {1, 100, 199}) EXPECT_EQ(image(c, 40), HSLToColor(hs, 1 - 40.0 / 163)) << c;
     EXPECT_EQ(image(0, 40), white);
+}
+
+// The default curve is short: many neighbouring columns share a sample.
+TEST(FillLImage, GivesEveryColumnTheHuesOfItsOwnSample) {
+    GammaCurves curves;
+    curves.SetDefaultCurves();
+    curves.iPts[0][7] = Vector3(40, 60, 0);  // and one long stretch
+    const std::vector<Vector3> samples = SampleColumns(curves);
+    Bitmap32 image = WhiteImage(200, 164), columnByColumn = WhiteImage(200, 164);
+    FillLImage(curves, samples, image);
+    int shared = 0;
+    for (int c = 1; c < 200; ++c) {
+        const Vector3& P = samples[c - 1];
+        shared += c > 1 && P[1] == samples[c - 2][1] && P[2] == samples[c - 2][2];
+        FillLColumn(curves, curves.PointToHueSat(P[1], P[2]), c, columnByColumn);
+    }
+    EXPECT_GT(shared, 20);
+    for (int r = 0; r < 164; ++r) {
+        for (int c = 0; c < 200; ++c) ASSERT_EQ(image(c, r), columnByColumn(c, r)) << c << "," << r;
+    }
 }
 
 TEST(PaletteCurves, MarkersStandOnThePointsAndTheLightnessColumns) {
