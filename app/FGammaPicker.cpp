@@ -21,7 +21,6 @@ PaletteMouse MouseOf(const QMouseEvent& event) {
     return {p.x(),
             p.y(),
             event.buttons().testFlag(Qt::LeftButton),
-            event.buttons() != Qt::NoButton,
             keys.testFlag(Qt::ShiftModifier),
             keys.testFlag(Qt::ControlModifier),
             keys.testFlag(Qt::AltModifier)};

@@ -37,7 +37,7 @@ PaletteMouse LeftAt(int x, int y) {
     PaletteMouse m;
     m.X = x;
     m.Y = y;
-    m.left = m.any = true;
+    m.left = true;
     return m;
 }
 

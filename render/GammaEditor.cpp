@@ -172,7 +172,8 @@ PaletteChange GammaEditor::MouseDownInLBox(const PaletteMouse& m) {
             }
         }
     }
-    if (m.alt && m.any) return PickBackground(LBm_, m.X, m.Y);
+    // Any button picks here.
+    if (m.alt) return PickBackground(LBm_, m.X, m.Y);
     return PaletteChange::none;
 }
 

@@ -21,12 +21,12 @@
 #include "render/RenderBuffers.h"
 
 // A mouse event of either box: the position in the box's pixels, whether
-// the left button is down (for a press: with the press), and the modifiers.
+// the left button is down (for a press: the button pressed included), and
+// the modifiers.
 struct PaletteMouse {
     int X = 0;
     int Y = 0;
     bool left = false;
-    bool any = false;  // some button is down
     bool shift = false;
     bool ctrl = false;
     bool alt = false;
