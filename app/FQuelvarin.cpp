@@ -241,7 +241,15 @@ void TQuelvarin::CreateGammaPicker() {
     GammaPicker->show();
 }
 
+// Without a picture the colour indices may still be those of an earlier
+// one, which a new reading or a singular point cleared from the panel; it
+// must not come back: the panel shows the background alone.
 void TQuelvarin::RecolourScene() {
+    if (!alreadyDrawn) {
+        sceneBitmap.brushColor = SwapRedBlue(palette::gamma[0][0]);
+        ClearScene();
+        return;
+    }
     PaintColorIndexMap();
     ui->MainBox->update();
 }

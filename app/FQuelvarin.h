@@ -49,7 +49,8 @@ public:
     // Draws the Veronese at xDom; false at a singular point, where Wash ran.
     bool DrawVeronese();
     // The picture takes the current gamuts from its colour indices, without
-    // rendering again, and the curvature panel is repainted with it.
+    // rendering again, and the curvature panel is repainted with it; with
+    // no picture the panel shows the background.
     void RecolourScene();
     // A point where the tangent frame cannot be built: says so and clears
     // the panels. Called back by the geometry.

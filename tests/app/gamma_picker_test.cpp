@@ -320,6 +320,23 @@ TEST_F(GammaPicker, AltClickSetsBothBackgroundsToThePixelsColour) {
     }
 }
 
+// The colour indices of the last picture outlive it; a new background must
+// not bring it back.
+TEST_F(GammaPicker, ABackgroundPickAfterASingularPointShowsTheBackgroundAlone) {
+    Enter();
+    ASSERT_TRUE(window->alreadyDrawn);
+    const std::pair<const char*, const char*> singular[] = {
+        {"x3Edit", "0"}, {"wMinEdit", "0"}, {"wMaxEdit", "4"}, {"uEdit", "0"}};
+    for (const auto& [name, text] : singular) Field(name)->setText(text);
+    Enter();
+    ASSERT_FALSE(window->alreadyDrawn);
+    Press(HSBox(), {82, 82}, Qt::AltModifier);
+    const QImage panel = Shot(Control<QWidget>(*window, "MainBox"));
+    for (int y = 0; y < panelSide; ++y) {
+        for (int x = 0; x < panelSide; ++x) ASSERT_EQ(PixelAt(panel, x, y), 0x8C8C8Cu) << x << "," << y;
+    }
+}
+
 TEST_F(GammaPicker, AltPressInTheDiskNeedsTheLeftButton) {
     Press(HSBox(), {161, 82}, Qt::AltModifier, Qt::RightButton);
     EXPECT_EQ(palette::gamma[0][0], background);
