@@ -25,12 +25,12 @@ constexpr std::array<std::array<int, 2>, 6> formPairs = {{{1, 1}, {2, 2}, {3, 3}
 
 // A polynomial coefficient of P(u, v) = V / r^2 and its partial derivatives.
 struct Coefficient {
-    L c, cu, cv, cuu, cuv, cvv;
+    double c, cu, cv, cuu, cuv, cvv;
 };
 
 // P = 4u^2 B11 + 4v^2 B22 + w^2 B33 + 8uv B12 + 4uw B13 + 4vw B23, w = 1 - u^2 - v^2.
-std::array<Coefficient, 6> ChartCoefficients(L u, L v) {
-    const L w = 1 - u * u - v * v;
+std::array<Coefficient, 6> ChartCoefficients(double u, double v) {
+    const double w = 1 - u * u - v * v;
     return {{
         {4 * u * u, 8 * u, 0, 8, 0, 0},
         {4 * v * v, 0, 8 * v, 0, 0, 8},
@@ -42,9 +42,9 @@ std::array<Coefficient, 6> ChartCoefficients(L u, L v) {
 }
 
 // Largest magnitude of an entry of the form.
-L FormSize(const SecondFundamentalForm& ff) {
-    L size = 0;
-    for (double x : ff.bb.e) size = std::max(size, L(std::fabs(x)));
+double FormSize(const SecondFundamentalForm& ff) {
+    double size = 0;
+    for (double x : ff.bb.e) size = std::max(size, std::fabs(x));
     return size;
 }
 
@@ -127,37 +127,30 @@ VeroneseChartDerivatives VeroneseDerivatives(const SecondFundamentalForm& ff, do
     // Vuu = (s dQu/du - 6u Qu) / s^4, Vuv = (s dQu/dv - 6v Qu) / s^4,
     // Vvv = (s dQv/dv - 6v Qv) / s^4, where
     // dQu/du = s Puu - 2u Pu - 4P, dQu/dv = s Puv + 2v Pu - 4u Pv, dQv/dv = s Pvv - 2v Pv - 4P.
-    const L uu = u, vv = v;
-    const L s = 1 + uu * uu + vv * vv;
-    const L r = 1 / s;
-    const L r3 = r * r * r;
-    const L r4 = r3 * r;
-    const auto coefficients = ChartCoefficients(uu, vv);
-    std::array<L, 3> xu{}, xv{}, xuu{}, xuv{}, xvv{};
+    // Double precision: the tracers call this a hundred thousand times per locus.
+    const double s = 1 + u * u + v * v;
+    const double r = 1 / s;
+    const double r3 = r * r * r;
+    const double r4 = r3 * r;
+    const auto coefficients = ChartCoefficients(u, v);
+    VeroneseChartDerivatives d;
     for (int n = 0; n < 6; ++n) {
         const Coefficient& P = coefficients[n];
-        const L Qu = s * P.cu - 4 * uu * P.c;
-        const L Qv = s * P.cv - 4 * vv * P.c;
-        const L cuu = s * (s * P.cuu - 2 * uu * P.cu - 4 * P.c) - 6 * uu * Qu;
-        const L cuv = s * (s * P.cuv + 2 * vv * P.cu - 4 * uu * P.cv) - 6 * vv * Qu;
-        const L cvv = s * (s * P.cvv - 2 * vv * P.cv - 4 * P.c) - 6 * vv * Qv;
+        const double Qu = s * P.cu - 4 * u * P.c;
+        const double Qv = s * P.cv - 4 * v * P.c;
+        const double cu = r3 * Qu, cv = r3 * Qv;
+        const double cuu = r4 * (s * (s * P.cuu - 2 * u * P.cu - 4 * P.c) - 6 * u * Qu);
+        const double cuv = r4 * (s * (s * P.cuv + 2 * v * P.cu - 4 * u * P.cv) - 6 * v * Qu);
+        const double cvv = r4 * (s * (s * P.cvv - 2 * v * P.cv - 4 * P.c) - 6 * v * Qv);
         for (int k = 1; k <= 3; ++k) {
-            const L b = ff.bb(formPairs[n][0], formPairs[n][1], k);
-            xu[k - 1] += Qu * b;
-            xv[k - 1] += Qv * b;
+            const double b = ff.bb(formPairs[n][0], formPairs[n][1], k);
+            d.xu[k] += cu * b;
+            d.xv[k] += cv * b;
             if (!second) continue;
-            xuu[k - 1] += cuu * b;
-            xuv[k - 1] += cuv * b;
-            xvv[k - 1] += cvv * b;
+            d.xuu[k] += cuu * b;
+            d.xuv[k] += cuv * b;
+            d.xvv[k] += cvv * b;
         }
-    }
-    VeroneseChartDerivatives d;
-    for (int k = 1; k <= 3; ++k) {
-        d.xu[k] = R(r3 * xu[k - 1]);
-        d.xv[k] = R(r3 * xv[k - 1]);
-        d.xuu[k] = R(r4 * xuu[k - 1]);
-        d.xuv[k] = R(r4 * xuv[k - 1]);
-        d.xvv[k] = R(r4 * xvv[k - 1]);
     }
     return d;
 }
