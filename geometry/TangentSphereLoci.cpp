@@ -48,11 +48,6 @@ double FormSize(const SecondFundamentalForm& ff) {
     return size;
 }
 
-// Entry (a, b) of M or, in row a only, of the replacement D.
-double Entry(const matrix33& M, const matrix33& D, int replacedRow, int a, int b) {
-    return a == replacedRow ? D(a, b) : M(a, b);
-}
-
 double SecondInvariant(const matrix33& T) {
     const L m12 = L(T(1, 1)) * T(2, 2) - L(T(1, 2)) * T(2, 1);
     const L m23 = L(T(2, 2)) * T(3, 3) - L(T(2, 3)) * T(3, 2);
@@ -60,27 +55,32 @@ double SecondInvariant(const matrix33& T) {
     return R(m12 + m23 + m13);
 }
 
-// Derivative of a function of T that is linear in each row (the determinant,
-// the sum of the principal minors) along dT: the sum over the rows a of the
-// function with row a of T replaced by row a of dT.
-template <class RowLinear>
-double RowRuleDerivative(RowLinear f, const matrix33& T, const matrix33& dT) {
+// Derivative of the sum of the principal minors along D, by the product rule.
+double SecondInvariantDerivative(const matrix33& T, const matrix33& D) {
+    auto minor = [&](int i, int j) {
+        return L(D(i, i)) * T(j, j) + L(T(i, i)) * D(j, j) - L(D(i, j)) * T(j, i) - L(T(i, j)) * D(j, i);
+    };
+    return R(minor(1, 2) + minor(2, 3) + minor(1, 3));
+}
+
+// Derivative of the determinant along D: the sum over the rows a of the
+// determinant of T with row a replaced by row a of D.
+double DeterminantDerivative(const matrix33& T, const matrix33& D) {
     L sum = 0;
     for (int a = 1; a <= 3; ++a) {
-        matrix33 M;
-        for (int i = 1; i <= 3; ++i)
-            for (int j = 1; j <= 3; ++j) M(i, j) = Entry(T, dT, a, i, j);
-        sum += f(M);
+        matrix33 M = T;
+        for (int b = 1; b <= 3; ++b) M(a, b) = D(a, b);
+        sum += Determinant33(M);
     }
     return R(sum);
 }
 
-// Gradient of f(T(x(p))) from the chart's derivatives; T is linear in x.
-template <class RowLinear>
-Vector2 RowRuleGradient(const SecondFundamentalForm& ff, RowLinear f, const StereographicPoint& c) {
+// Gradient of a function of T(x(p)) from the chart's derivatives; T is linear
+// in x, so its derivative along the chart is T of the chart's derivative.
+template <class Derivative>
+Vector2 ChartGradient(const SecondFundamentalForm& ff, Derivative derivative, const StereographicPoint& c) {
     const matrix33 T = TwistingMatrix(ff, c.x);
-    return Vector2(RowRuleDerivative(f, T, TwistingMatrix(ff, c.xu)),
-                   RowRuleDerivative(f, T, TwistingMatrix(ff, c.xv)));
+    return Vector2(derivative(T, TwistingMatrix(ff, c.xu)), derivative(T, TwistingMatrix(ff, c.xv)));
 }
 
 StereographicPoint SphericalChart(double theta, double phi) {
@@ -186,7 +186,7 @@ double AsymptoticFunctionStereogrCoord(const SecondFundamentalForm& ff, const Ve
 }
 
 Vector2 AsymptoticFunctionStereogrCoordGrad(const SecondFundamentalForm& ff, const Vector2& pp) {
-    return RowRuleGradient(ff, Determinant33, StereographicChart(pp[1], pp[2]));
+    return ChartGradient(ff, DeterminantDerivative, StereographicChart(pp[1], pp[2]));
 }
 
 double AsymptoticSecondDegreeInvar(const SecondFundamentalForm& ff, const Vector2& pp) {
@@ -194,7 +194,7 @@ double AsymptoticSecondDegreeInvar(const SecondFundamentalForm& ff, const Vector
 }
 
 Vector2 AsymptoticSecondDegreeInvarGrad(const SecondFundamentalForm& ff, const Vector2& pp) {
-    return RowRuleGradient(ff, SecondInvariant, StereographicChart(pp[1], pp[2]));
+    return ChartGradient(ff, SecondInvariantDerivative, StereographicChart(pp[1], pp[2]));
 }
 
 double AsymptoticFunctionSphericCoord(const SecondFundamentalForm& ff, const Vector2& pp) {
@@ -202,7 +202,7 @@ double AsymptoticFunctionSphericCoord(const SecondFundamentalForm& ff, const Vec
 }
 
 Vector2 AsymptoticFunctionSphericCoordGrad(const SecondFundamentalForm& ff, const Vector2& pp) {
-    return RowRuleGradient(ff, Determinant33, SphericalChart(pp[1], pp[2]));
+    return ChartGradient(ff, DeterminantDerivative, SphericalChart(pp[1], pp[2]));
 }
 
 int TwistingMatrixRank(const SecondFundamentalForm& ff, const Vector2& pp, double tol) {
