@@ -146,7 +146,8 @@ void TImplicitCurveLine::SetUpCurveData(const Vector2& minCorner0, const Vector2
     radius = std::hypot(halfEdges[1], halfEdges[2]) / flagsPLine;
     meanF = static_cast<double>((sum - largest) / divisor);
     minErr = 1e-30 * meanF;
-    verySmallF = std::min(std::max(1e-6 * meanF, minErr), largestTolerance);
+    maxErr = largestTolerance * std::max(1.0, meanF);
+    verySmallF = std::min(std::max(1e-6 * meanF, minErr), maxErr);
 }
 
 bool TImplicitCurveLine::FindStartPointInCell(int i, int j, Vector2& start) {
@@ -227,11 +228,11 @@ bool TImplicitCurveLine::ConvergeToCurve(const Vector2& p, const Vector2& q, boo
     int n = 1;
     auto succeed = [&] {
         r = x;
-        verySmallF = std::min(std::max(static_cast<double>(0.01L * sumF / n), minErr), largestTolerance);
+        verySmallF = std::min(std::max(static_cast<double>(0.01L * sumF / n), minErr), maxErr);
         return true;
     };
     if (std::fabs(f) < verySmallF) return succeed();
-    verySmallF = std::min(std::max(0.1 * std::fabs(f), minErr), largestTolerance);
+    verySmallF = std::min(std::max(0.1 * std::fabs(f), minErr), maxErr);
 
     double lastLen = firstStepShare * std::hypot(step2D[1], step2D[2]);
     for (int steps = 0; steps < maxNewtonSteps; ++steps) {

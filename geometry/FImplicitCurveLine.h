@@ -80,6 +80,7 @@ private:
     double verySmallF = 0.0;  // acceptance tolerance on |F|
     double radius = 0.0;  // step scale: half the diagonal of a flag cell
     double minErr = 0.0;  // floor of verySmallF
+    double maxErr = 0.0;  // ceiling of verySmallF after a correction
     double meanF = 0.0;  // mean |F| over the box, less its largest sample
 };
 
