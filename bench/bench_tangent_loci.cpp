@@ -3,7 +3,9 @@
 // domain panel: the parabolic locus (61 search and 600 flag cells per side,
 // numeric gradient), the three components of the singular locus, and the
 // asymptotic locus (41 and 400) with the search for its special points on
-// every continuing segment. The form comes from the compiled formulas.
+// every continuing segment; the default point has none, so the asymptotic
+// locus is also traced for (u, v, w, u^2, v^2, w^2) at 0, which has three.
+// The form comes from the compiled formulas.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -20,17 +22,22 @@ namespace {
 const Vector2 min2D(-1.0, -1.0);
 const Vector2 max2D(1.0, 1.0);
 
-// The map at the default point; false (the run skipped) where it cannot be built.
-bool PrepareDefaultPoint(TMapR3R6& map, benchmark::State& state) {
-    static const CoordinateFormulas formulas = {"u", "v", "w", "u^2+v^2-w^2", "u^2-v^2+w^2", "u*v*w"};
+const CoordinateFormulas defaultMap = {"u", "v", "w", "u^2+v^2-w^2", "u^2-v^2+w^2", "u*v*w"};
+const Vector3 defaultPoint(0.1, -0.2, 0.0);
+const CoordinateFormulas parabolas = {"u", "v", "w", "u^2", "v^2", "w^2"};
+const Vector3 origin(0.0, 0.0, 0.0);
+
+// The map at the point; false (the run skipped) where it cannot be built.
+bool PreparePoint(TMapR3R6& map, benchmark::State& state, const CoordinateFormulas& formulas = defaultMap,
+                  const Vector3& point = defaultPoint) {
     try {
         CompileCoordinates(formulas, std::array<double, 3>{-1, -1, -1}, std::array<double, 3>{1, 1, 1});
     } catch (const Exception& e) {
         state.SkipWithError(e.what());
         return false;
     }
-    if (!map.ComputeVeroneseData(Vector3(0.1, -0.2, 0.0), 50)) {
-        state.SkipWithError("singular default point");
+    if (!map.ComputeVeroneseData(point, 50)) {
+        state.SkipWithError("singular point");
         return false;
     }
     return true;
@@ -51,7 +58,7 @@ InRange2DFunction RegionOf(const TMapR3R6& map) {
 
 void BM_ParabolicLocus(benchmark::State& state) {
     TMapR3R6 map(50, {});
-    if (!PrepareDefaultPoint(map, state)) return;
+    if (!PreparePoint(map, state)) return;
     nodeArray parabLocus;
     for (auto _ : state) {
         parabLocus.last = -1;
@@ -64,7 +71,7 @@ BENCHMARK(BM_ParabolicLocus)->Unit(benchmark::kMillisecond);
 
 void BM_SingularLocus(benchmark::State& state) {
     TMapR3R6 map(50, {});
-    if (!PrepareDefaultPoint(map, state)) return;
+    if (!PreparePoint(map, state)) return;
     std::array<nodeArray, 3> singLocus;
     for (auto _ : state) {
         for (int k = 1; k <= 3; ++k) {
@@ -79,9 +86,13 @@ void BM_SingularLocus(benchmark::State& state) {
 }
 BENCHMARK(BM_SingularLocus)->Unit(benchmark::kMillisecond);
 
+// Argument 0: the default map at the default point; 1: three parabolas at 0.
 void BM_AsymptoticLocusAndSpecialPoints(benchmark::State& state) {
     TMapR3R6 map(50, {});
-    if (!PrepareDefaultPoint(map, state)) return;
+    const bool withSpecialPoints = state.range(0) != 0;
+    if (!PreparePoint(map, state, withSpecialPoints ? parabolas : defaultMap,
+                      withSpecialPoints ? origin : defaultPoint))
+        return;
     const R2ToR1Function F1 = [&map](const Vector2& p) { return map.AsymptoticFunctionStereogrCoord(p); };
     const R2ToR1Function F2 = [&map](const Vector2& p) { return map.AsymptoticSecondDegreeInvar(p); };
     const R2toR2Function G1 = [&map](const Vector2& p) { return map.AsymptoticFunctionStereogrCoordGrad(p); };
@@ -105,6 +116,6 @@ void BM_AsymptoticLocusAndSpecialPoints(benchmark::State& state) {
     state.counters["points"] = asymptLocus.last + 1;
     state.counters["special"] = pointList.last + 1;
 }
-BENCHMARK(BM_AsymptoticLocusAndSpecialPoints)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AsymptoticLocusAndSpecialPoints)->ArgName("parabolas")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -77,7 +77,7 @@ private:
     Vector2 center;
     int ppLine = 1;
     int flagsPLine = 1;
-    double verySmallF = 0.0;  // acceptance tolerance on |F|
+    double verySmallF = 0.0;  // acceptance tolerance on |F|, within [minErr, maxErr] after a correction
     double radius = 0.0;  // step scale: half the diagonal of a flag cell
     double minErr = 0.0;  // floor of verySmallF
     double maxErr = 0.0;  // ceiling of verySmallF after a correction

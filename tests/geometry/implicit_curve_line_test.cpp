@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/CommonZeroOnSegment.h"
 #include "geometry/TangentSphereLoci.h"
 #include "platform/Exception.h"
 #include "tests/geometry/ExplicitMaps.h"
@@ -295,6 +296,43 @@ TEST(ImplicitCurveLine, TheParabolicLocusOfAWeaklyCurvedPointIsTracedAsAtUnitSca
             }
         }
     }
+}
+
+// ---- Special points of the asymptotic locus --------------------------------
+
+TEST(ImplicitCurveLine, TheAsymptoticLocusOfThreeParabolasCarriesItsSpecialPoints) {
+    // T(x) = diag(2 x1, 2 x2, 2 x3): the locus is x1 x2 x3 = 0 (the axes and the
+    // equator); where two coordinates vanish T has rank 1: the centre and the
+    // equator points (+-1, 0), (0, +-1), antipodes standing for each other.
+    TMapR3R6 map(TMapR3R6::DerivativesFrom{testmaps::SourceOf(testmaps::Parabolas)}, 10);
+    ASSERT_TRUE(map.ComputeVeroneseData(Vector3(0, 0, 0), 10));
+    const R2ToR1Function F1 = [&map](const Vector2& p) { return map.AsymptoticFunctionStereogrCoord(p); };
+    const R2ToR1Function F2 = [&map](const Vector2& p) { return map.AsymptoticSecondDegreeInvar(p); };
+    const R2toR2Function G1 = [&map](const Vector2& p) { return map.AsymptoticFunctionStereogrCoordGrad(p); };
+    const R2toR2Function G2 = [&map](const Vector2& p) { return map.AsymptoticSecondDegreeInvarGrad(p); };
+    std::vector<Vector2> special;
+    int segments = 0;
+    implicitCurve.ComputeImplicitCurve(
+        F1, G1, [&map](double& depth, const Vector2& p) { return map.CheckRangeStereogrCoord(depth, p); },
+        [&](const Vector2& prev, const Vector2& cur, int32_t key) {
+            Vector2 p;
+            if (key != 0) return;
+            ++segments;
+            if (CommonZeroOnSegment(prev, cur, p, F1, F2, G1, G2, 0.001) && map.TwistingMatrixRank(p, 1e-8) < 2)
+                special.push_back(p);
+        },
+        Vector2(-1.0, -1.0), Vector2(1.0, 1.0), 41, 400);
+    EXPECT_GT(segments, 300);
+    ASSERT_FALSE(special.empty());
+    bool centre = false, equator = false;
+    for (const Vector2& p : special) {
+        const double r = std::hypot(p[1], p[2]);
+        EXPECT_TRUE(r < 1e-6 || (std::fabs(r - 1) < 1e-6 && std::fabs(p[1] * p[2]) < 1e-6))
+            << "(" << p[1] << ", " << p[2] << ")";
+        (r < 0.5 ? centre : equator) = true;
+    }
+    EXPECT_TRUE(centre);
+    EXPECT_TRUE(equator);
 }
 
 }  // namespace
