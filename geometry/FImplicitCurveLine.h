@@ -6,14 +6,15 @@
 // A coarse grid of search cells (at most 61 per side) is scanned for start
 // points; a fine grid of flag cells (at most 800 per side) records where
 // traced curves have passed, so that a curve met again from another search
-// cell is not traced twice. From each start point the curve is followed both
+// cell is followed only until it runs into cells already crossed. From each start point the curve is followed both
 // ways by a predictor-corrector continuation (a tangent step, then Newton on
 // a line across the curve, with bisection when it brackets a sign change),
 // under tolerances that adapt to the size of F over the box.
 //
 // One run at a time per instance, on one thread (the tangent space window's,
 // the main thread); the callbacks must not start another run of the same
-// instance. All working storage lives in the instance: a run allocates nothing.
+// instance. The flag grid and the grid lines live in the instance, so that a
+// run allocates nothing of its own.
 #include <array>
 #include <cstdint>
 #include <functional>
