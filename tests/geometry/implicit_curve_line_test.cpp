@@ -139,6 +139,18 @@ std::vector<ZeroSetCase> ZeroSetCases() {
                      [](const Vector2& p) { return std::fabs(p[1]); },
                      Sampled(-0.48, 0.48, 100, [](double t) { return Vector2(0.0, t); }),
                      {}});
+    // The region's depth is not a number outside the disk of radius 0.5.
+    cases.push_back({"a line in a region whose depth is NaN outside it",
+                     TraceRun([](const Vector2& p) { return p[1] - 0.2; }, nullptr,
+                              [](double& depth, const Vector2& p) {
+                                  depth = std::sqrt(0.25 - p[1] * p[1] - p[2] * p[2]);
+                                  return depth > 0;
+                              }),
+                     [](const Vector2& p) {
+                         return std::hypot(p[1], p[2]) < 0.5 ? std::fabs(p[1] - 0.2) : 1.0;  // nothing outside
+                     },
+                     Sampled(-0.44, 0.44, 100, [](double t) { return Vector2(0.2, t); }),
+                     {}});
     // F jumps from v - 0.3 < 0 to 1 across u = 0 below v = 0.3: no zero there.
     cases.push_back({"a zero line ending at a jump",
                      TraceRun([](const Vector2& p) { return p[1] < 0 ? p[2] - 0.3 : 1.0; }),
