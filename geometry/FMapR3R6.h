@@ -171,6 +171,49 @@ public:
 
     void InitializeSiCo();
 
+    // Functions on the unit tangent sphere of the current point, in the
+    // stereographic chart x(u, v) = (2u, 2v, 1 - u^2 - v^2) / (1 + u^2 + v^2)
+    // of the hemisphere x3 >= 0 (tangent frame coordinates); (u, v) = pp.
+    // They read bb only and write no field; the bodies and the same
+    // mathematics as free functions of a form are in TangentSphereLoci.
+    // Outside the unit disk they evaluate the other hemisphere.
+
+    // Region of every trace: depth := 1.00001 - u^2 - v^2; true when positive.
+    bool CheckRangeStereogrCoord(double& depth, const Vector2& p) const;
+    // Gauss curvature of the surface V(u, v) = II(x, x); its zeros are the
+    // parabolic locus. 1511724757.0 where V has no tangent plane.
+    double GaussCurvVeronese(const Vector2& pp) const;
+    // Components of N = Vu x Vv, whose common zeros are the singular locus, and their gradients.
+    double NormalCompVeronese1(const Vector2& pp) const;
+    double NormalCompVeronese2(const Vector2& pp) const;
+    double NormalCompVeronese3(const Vector2& pp) const;
+    Vector2 NormalCompVeronese1Grad(const Vector2& pp) const;
+    Vector2 NormalCompVeronese2Grad(const Vector2& pp) const;
+    Vector2 NormalCompVeronese3Grad(const Vector2& pp) const;
+    // det T(x), T(x)[a, b] = sum_p x_p bb(p, a, b) the twisting matrix: its
+    // zeros are the asymptotic locus.
+    double AsymptoticFunctionStereogrCoord(const Vector2& pp) const;
+    Vector2 AsymptoticFunctionStereogrCoordGrad(const Vector2& pp) const;
+    // Sum of the three principal 2 x 2 minors of T(x).
+    double AsymptoticSecondDegreeInvar(const Vector2& pp) const;
+    Vector2 AsymptoticSecondDegreeInvarGrad(const Vector2& pp) const;
+    // det T(x) for x = (sin th cos ph, sin th sin ph, cos th), pp = (th, ph).
+    double AsymptoticFunctionSphericCoord(const Vector2& pp) const;
+    Vector2 AsymptoticFunctionSphericCoordGrad(const Vector2& pp) const;
+    // Numerical rank 0..3 of T(x) by sums of magnitudes against tol.
+    int TwistingMatrixRank(const Vector2& pp, double tol) const;
+    // Partial derivatives of V in the chart, in closed form.
+    void FirstVeroneseDer(double u, double v, Vector3& xu, Vector3& xv) const;
+    void FirstAndSecondVeroneseDer(double u, double v, Vector3& xu, Vector3& xv, Vector3& xuu, Vector3& xuv,
+                                   Vector3& xvv) const;
+    // First fundamental form of V: E = <Vu, Vu>, F = <Vu, Vv>, G = <Vv, Vv>.
+    void FirstFFVeronese(const Vector2& pp, double& E, double& F, double& G) const;
+    // A zero of the second component of N between pre and cur by bisection;
+    // sp receives it and the result tells whether the third component is
+    // below 0.001 there. False at once when the second components at pre and
+    // cur have the same strict sign.
+    bool SingularPointInSegment(Vector2& sp, const Vector2& pre, const Vector2& cur) const;
+
     // Per-point scratch of the last pipeline run.
     Vector6 xx;
     Vector6x3 xp;

@@ -1,0 +1,121 @@
+// The traces of the tangent space window at the default point (0.1, -0.2, 0)
+// of the default map, as the window runs them at every step of a drag in the
+// domain panel: the parabolic locus (61 search and 600 flag cells per side,
+// numeric gradient), the three components of the singular locus, and the
+// asymptotic locus (41 and 400) with the search for its special points on
+// every continuing segment; the default point has none, so the asymptotic
+// locus is also traced for (u, v, w, u^2, v^2, w^2) at 0, which has three.
+// The form comes from the compiled formulas.
+#include <benchmark/benchmark.h>
+
+#include <array>
+
+#include "geometry/CommonZeroOnSegment.h"
+#include "geometry/FImplicitCurveLine.h"
+#include "geometry/FMapR3R6.h"
+#include "geometry/TangentSphereLoci.h"
+#include "platform/Exception.h"
+#include "tests/CoordinateFormulas.h"
+
+namespace {
+
+const Vector2 min2D(-1.0, -1.0);
+const Vector2 max2D(1.0, 1.0);
+
+const CoordinateFormulas defaultMap = {"u", "v", "w", "u^2+v^2-w^2", "u^2-v^2+w^2", "u*v*w"};
+const Vector3 defaultPoint(0.1, -0.2, 0.0);
+const CoordinateFormulas parabolas = {"u", "v", "w", "u^2", "v^2", "w^2"};
+const Vector3 origin(0.0, 0.0, 0.0);
+
+// The map at the point; false (the run skipped) where it cannot be built.
+bool PreparePoint(TMapR3R6& map, benchmark::State& state, const CoordinateFormulas& formulas = defaultMap,
+                  const Vector3& point = defaultPoint) {
+    try {
+        CompileCoordinates(formulas, std::array<double, 3>{-1, -1, -1}, std::array<double, 3>{1, 1, 1});
+    } catch (const Exception& e) {
+        state.SkipWithError(e.what());
+        return false;
+    }
+    if (!map.ComputeVeroneseData(point, 50)) {
+        state.SkipWithError("singular point");
+        return false;
+    }
+    return true;
+}
+
+// The window's list of curve points.
+StoreSegmentProcedure2D StoreInto(nodeArray& list) {
+    return [&list](const Vector2&, const Vector2& x, int32_t key) {
+        ++list.last;
+        if (static_cast<size_t>(list.last) >= list.xx.size()) list.xx.resize(list.last + 50);
+        list.xx[list.last] = node{key, x};
+    };
+}
+
+InRange2DFunction RegionOf(const TMapR3R6& map) {
+    return [&map](double& depth, const Vector2& p) { return map.CheckRangeStereogrCoord(depth, p); };
+}
+
+void BM_ParabolicLocus(benchmark::State& state) {
+    TMapR3R6 map(50, {});
+    if (!PreparePoint(map, state)) return;
+    nodeArray parabLocus;
+    for (auto _ : state) {
+        parabLocus.last = -1;
+        implicitCurve.ComputeImplicitCurve([&map](const Vector2& p) { return map.GaussCurvVeronese(p); }, nullptr,
+                                           RegionOf(map), StoreInto(parabLocus), min2D, max2D, 61, 600);
+    }
+    state.counters["points"] = parabLocus.last + 1;
+}
+BENCHMARK(BM_ParabolicLocus)->Unit(benchmark::kMillisecond);
+
+void BM_SingularLocus(benchmark::State& state) {
+    TMapR3R6 map(50, {});
+    if (!PreparePoint(map, state)) return;
+    std::array<nodeArray, 3> singLocus;
+    for (auto _ : state) {
+        for (int k = 1; k <= 3; ++k) {
+            singLocus[k - 1].last = -1;
+            implicitCurve.ComputeImplicitCurve(
+                [&map, k](const Vector2& p) { return NormalCompVeronese(map, k, p); },
+                [&map, k](const Vector2& p) { return NormalCompVeroneseGrad(map, k, p); }, RegionOf(map),
+                StoreInto(singLocus[k - 1]), min2D, max2D, 61, 600);
+        }
+    }
+    state.counters["points"] = singLocus[0].last + singLocus[1].last + singLocus[2].last + 3;
+}
+BENCHMARK(BM_SingularLocus)->Unit(benchmark::kMillisecond);
+
+// Argument 0: the default map at the default point; 1: three parabolas at 0.
+void BM_AsymptoticLocusAndSpecialPoints(benchmark::State& state) {
+    TMapR3R6 map(50, {});
+    const bool withSpecialPoints = state.range(0) != 0;
+    if (!PreparePoint(map, state, withSpecialPoints ? parabolas : defaultMap,
+                      withSpecialPoints ? origin : defaultPoint))
+        return;
+    const R2ToR1Function F1 = [&map](const Vector2& p) { return map.AsymptoticFunctionStereogrCoord(p); };
+    const R2ToR1Function F2 = [&map](const Vector2& p) { return map.AsymptoticSecondDegreeInvar(p); };
+    const R2toR2Function G1 = [&map](const Vector2& p) { return map.AsymptoticFunctionStereogrCoordGrad(p); };
+    const R2toR2Function G2 = [&map](const Vector2& p) { return map.AsymptoticSecondDegreeInvarGrad(p); };
+    nodeArray asymptLocus;
+    nodeArray pointList;
+    const StoreSegmentProcedure2D storeCurve = StoreInto(asymptLocus);
+    const StoreSegmentProcedure2D storePoint = StoreInto(pointList);
+    const StoreSegmentProcedure2D storeAsympt = [&](const Vector2& prevX, const Vector2& currentX, int32_t key) {
+        storeCurve(prevX, currentX, key);
+        Vector2 p;
+        if (key == 0 && CommonZeroOnSegment(prevX, currentX, p, F1, F2, G1, G2, 0.001) &&
+            map.TwistingMatrixRank(p, 1e-8) < 2)
+            storePoint(p, p, 0);
+    };
+    for (auto _ : state) {
+        asymptLocus.last = -1;
+        pointList.last = -1;
+        implicitCurve.ComputeImplicitCurve(F1, G1, RegionOf(map), storeAsympt, min2D, max2D, 41, 400);
+    }
+    state.counters["points"] = asymptLocus.last + 1;
+    state.counters["special"] = pointList.last + 1;
+}
+BENCHMARK(BM_AsymptoticLocusAndSpecialPoints)->ArgName("parabolas")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,306 @@
+#include "geometry/TangentSphereLoci.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+
+using L = long double;
+
+double R(L x) { return static_cast<double>(x); }
+
+// Below this share of the form's size to the fourth power, |Vu x Vv|^2 counts
+// as zero: V has no tangent plane there. Relative, so that a weakly curved
+// point keeps its parabolic locus; for a form of unit size it is 1e-15.
+constexpr L noTangentPlaneShare = 1e-15L;
+
+// Bisection of SingularPointInSegment: its target and its bound.
+constexpr double singularTolerance = 1e-10;
+constexpr int maxSingularHalvings = 200;
+constexpr double singularThirdComponent = 0.001;
+
+// The six B_ab in the order B11, B22, B33, B12, B13, B23.
+constexpr std::array<std::array<int, 2>, 6> formPairs = {{{1, 1}, {2, 2}, {3, 3}, {1, 2}, {1, 3}, {2, 3}}};
+
+// A polynomial coefficient of P(u, v) = V / r^2 and its partial derivatives.
+struct Coefficient {
+    double c, cu, cv, cuu, cuv, cvv;
+};
+
+// P = 4u^2 B11 + 4v^2 B22 + w^2 B33 + 8uv B12 + 4uw B13 + 4vw B23, w = 1 - u^2 - v^2.
+std::array<Coefficient, 6> ChartCoefficients(double u, double v) {
+    const double w = 1 - u * u - v * v;
+    return {{
+        {4 * u * u, 8 * u, 0, 8, 0, 0},
+        {4 * v * v, 0, 8 * v, 0, 0, 8},
+        {w * w, -4 * u * w, -4 * v * w, 8 * u * u - 4 * w, 8 * u * v, 8 * v * v - 4 * w},
+        {8 * u * v, 8 * v, 8 * u, 0, 8, 0},
+        {4 * u * w, 4 * w - 8 * u * u, -8 * u * v, -24 * u, -8 * v, -8 * u},
+        {4 * v * w, -8 * u * v, 4 * w - 8 * v * v, -8 * v, -8 * u, -24 * v},
+    }};
+}
+
+// Largest magnitude of an entry of the form.
+double FormSize(const SecondFundamentalForm& ff) {
+    double size = 0;
+    for (double x : ff.bb.e) size = std::max(size, std::fabs(x));
+    return size;
+}
+
+double SecondInvariant(const matrix33& T) {
+    const L m12 = L(T(1, 1)) * T(2, 2) - L(T(1, 2)) * T(2, 1);
+    const L m23 = L(T(2, 2)) * T(3, 3) - L(T(2, 3)) * T(3, 2);
+    const L m13 = L(T(1, 1)) * T(3, 3) - L(T(1, 3)) * T(3, 1);
+    return R(m12 + m23 + m13);
+}
+
+// Derivative of the sum of the principal minors along D, by the product rule.
+double SecondInvariantDerivative(const matrix33& T, const matrix33& D) {
+    auto minor = [&](int i, int j) {
+        return L(D(i, i)) * T(j, j) + L(T(i, i)) * D(j, j) - L(D(i, j)) * T(j, i) - L(T(i, j)) * D(j, i);
+    };
+    return R(minor(1, 2) + minor(2, 3) + minor(1, 3));
+}
+
+// Derivative of the determinant along D: the sum over the rows a of the
+// determinant of T with row a replaced by row a of D.
+double DeterminantDerivative(const matrix33& T, const matrix33& D) {
+    L sum = 0;
+    for (int a = 1; a <= 3; ++a) {
+        matrix33 M = T;
+        for (int b = 1; b <= 3; ++b) M(a, b) = D(a, b);
+        sum += Determinant33(M);
+    }
+    return R(sum);
+}
+
+// Gradient of a function of T(x(p)) from the chart's derivatives; T is linear
+// in x, so its derivative along the chart is T of the chart's derivative.
+template <class Derivative>
+Vector2 ChartGradient(const SecondFundamentalForm& ff, Derivative derivative, const StereographicPoint& c) {
+    const matrix33 T = TwistingMatrix(ff, c.x);
+    return Vector2(derivative(T, TwistingMatrix(ff, c.xu)), derivative(T, TwistingMatrix(ff, c.xv)));
+}
+
+StereographicPoint SphericalChart(double theta, double phi) {
+    const L st = std::sin(L(theta)), ct = std::cos(L(theta)), sp = std::sin(L(phi)), cp = std::cos(L(phi));
+    return {Vector3(R(st * cp), R(st * sp), R(ct)), Vector3(R(ct * cp), R(ct * sp), R(-st)),
+            Vector3(R(-st * sp), R(st * cp), 0.0)};
+}
+
+Vector3 Cross(const Vector3& a, const Vector3& b) {
+    Vector3 c;
+    CrossProduct(a, b, c);
+    return c;
+}
+
+double SecondNormalComponent(const SecondFundamentalForm& ff, const Vector2& p) { return NormalCompVeronese(ff, 2, p); }
+
+}  // namespace
+
+bool CheckRangeStereogrCoord(double& depth, const Vector2& p) {
+    depth = R(1.00001L - L(p[1]) * p[1] - L(p[2]) * p[2]);
+    return depth > 0;
+}
+
+StereographicPoint StereographicChart(double u, double v) {
+    const L uu = u, vv = v;
+    const L r = 1 / (1 + uu * uu + vv * vv);
+    const L r2 = r * r;
+    return {Vector3(R(2 * uu * r), R(2 * vv * r), R((1 - uu * uu - vv * vv) * r)),
+            Vector3(R(2 * r2 * (1 - uu * uu + vv * vv)), R(-4 * uu * vv * r2), R(-4 * uu * r2)),
+            Vector3(R(-4 * uu * vv * r2), R(2 * r2 * (1 + uu * uu - vv * vv)), R(-4 * vv * r2))};
+}
+
+matrix33 TwistingMatrix(const SecondFundamentalForm& ff, const Vector3& x) {
+    matrix33 T;
+    for (int a = 1; a <= 3; ++a)
+        for (int b = 1; b <= 3; ++b)
+            T(a, b) = R(L(x[1]) * ff.bb(1, a, b) + L(x[2]) * ff.bb(2, a, b) + L(x[3]) * ff.bb(3, a, b));
+    return T;
+}
+
+VeroneseChartDerivatives VeroneseDerivatives(const SecondFundamentalForm& ff, double u, double v, bool second) {
+    // V = P / s^2 with s = 1 + u^2 + v^2. With Qu = s Pu - 4u P and
+    // Qv = s Pv - 4v P: Vu = Qu / s^3, Vv = Qv / s^3, and
+    // Vuu = (s dQu/du - 6u Qu) / s^4, Vuv = (s dQu/dv - 6v Qu) / s^4,
+    // Vvv = (s dQv/dv - 6v Qv) / s^4, where
+    // dQu/du = s Puu - 2u Pu - 4P, dQu/dv = s Puv + 2v Pu - 4u Pv, dQv/dv = s Pvv - 2v Pv - 4P.
+    // Double precision: the tracers call this a hundred thousand times per locus.
+    const double s = 1 + u * u + v * v;
+    const double r = 1 / s;
+    const double r3 = r * r * r;
+    const double r4 = r3 * r;
+    const auto coefficients = ChartCoefficients(u, v);
+    VeroneseChartDerivatives d;
+    for (int n = 0; n < 6; ++n) {
+        const Coefficient& P = coefficients[n];
+        const double Qu = s * P.cu - 4 * u * P.c;
+        const double Qv = s * P.cv - 4 * v * P.c;
+        const double cu = r3 * Qu, cv = r3 * Qv;
+        const double cuu = r4 * (s * (s * P.cuu - 2 * u * P.cu - 4 * P.c) - 6 * u * Qu);
+        const double cuv = r4 * (s * (s * P.cuv + 2 * v * P.cu - 4 * u * P.cv) - 6 * v * Qu);
+        const double cvv = r4 * (s * (s * P.cvv - 2 * v * P.cv - 4 * P.c) - 6 * v * Qv);
+        for (int k = 1; k <= 3; ++k) {
+            const double b = ff.bb(formPairs[n][0], formPairs[n][1], k);
+            d.xu[k] += cu * b;
+            d.xv[k] += cv * b;
+            if (!second) continue;
+            d.xuu[k] += cuu * b;
+            d.xuv[k] += cuv * b;
+            d.xvv[k] += cvv * b;
+        }
+    }
+    return d;
+}
+
+double GaussCurvVeronese(const SecondFundamentalForm& ff, const Vector2& pp) {
+    const VeroneseChartDerivatives d = VeroneseDerivatives(ff, pp[1], pp[2], true);
+    const Vector3 N = Cross(d.xu, d.xv);
+    const double q = SqrNorm3(N);
+    const L size = FormSize(ff);
+    if (q <= noTangentPlaneShare * size * size * size * size) return noCurvatureValue;
+    const L len = std::sqrt(L(q));
+    Vector3 n;
+    for (int k = 1; k <= 3; ++k) n[k] = R(N[k] / len);
+    const L Lc = Dot3(n, d.xuu);
+    const L M = Dot3(n, d.xuv);
+    const L Nc = Dot3(n, d.xvv);
+    return R((Lc * Nc - M * M) / q);
+}
+
+double NormalCompVeronese(const SecondFundamentalForm& ff, int k, const Vector2& pp) {
+    const VeroneseChartDerivatives d = VeroneseDerivatives(ff, pp[1], pp[2], false);
+    return Cross(d.xu, d.xv)[k];
+}
+
+Vector2 NormalCompVeroneseGrad(const SecondFundamentalForm& ff, int k, const Vector2& pp) {
+    const VeroneseChartDerivatives d = VeroneseDerivatives(ff, pp[1], pp[2], true);
+    return Vector2(R(L(Cross(d.xuu, d.xv)[k]) + Cross(d.xu, d.xuv)[k]),
+                   R(L(Cross(d.xuv, d.xv)[k]) + Cross(d.xu, d.xvv)[k]));
+}
+
+double AsymptoticFunctionStereogrCoord(const SecondFundamentalForm& ff, const Vector2& pp) {
+    return Determinant33(TwistingMatrix(ff, StereographicChart(pp[1], pp[2]).x));
+}
+
+Vector2 AsymptoticFunctionStereogrCoordGrad(const SecondFundamentalForm& ff, const Vector2& pp) {
+    return ChartGradient(ff, DeterminantDerivative, StereographicChart(pp[1], pp[2]));
+}
+
+double AsymptoticSecondDegreeInvar(const SecondFundamentalForm& ff, const Vector2& pp) {
+    return SecondInvariant(TwistingMatrix(ff, StereographicChart(pp[1], pp[2]).x));
+}
+
+Vector2 AsymptoticSecondDegreeInvarGrad(const SecondFundamentalForm& ff, const Vector2& pp) {
+    return ChartGradient(ff, SecondInvariantDerivative, StereographicChart(pp[1], pp[2]));
+}
+
+double AsymptoticFunctionSphericCoord(const SecondFundamentalForm& ff, const Vector2& pp) {
+    return Determinant33(TwistingMatrix(ff, SphericalChart(pp[1], pp[2]).x));
+}
+
+Vector2 AsymptoticFunctionSphericCoordGrad(const SecondFundamentalForm& ff, const Vector2& pp) {
+    return ChartGradient(ff, DeterminantDerivative, SphericalChart(pp[1], pp[2]));
+}
+
+int TwistingMatrixRank(const SecondFundamentalForm& ff, const Vector2& pp, double tol) {
+    const matrix33 T = TwistingMatrix(ff, StereographicChart(pp[1], pp[2]).x);
+    if (std::fabs(Determinant33(T)) >= tol) return 3;
+    std::array<Vector3, 4> rows;
+    for (int a = 1; a <= 3; ++a) rows[a] = Vector3(T(a, 1), T(a, 2), T(a, 3));
+    L crossSum = 0;
+    L entrySum = 0;
+    for (int a = 1; a <= 3; ++a) {
+        const Vector3 c = Cross(rows[a], rows[a % 3 + 1]);
+        for (int k = 1; k <= 3; ++k) {
+            crossSum += std::fabs(c[k]);
+            entrySum += std::fabs(rows[a][k]);
+        }
+    }
+    if (crossSum >= tol) return 2;
+    return entrySum >= tol ? 1 : 0;
+}
+
+void FirstFFVeronese(const SecondFundamentalForm& ff, const Vector2& pp, double& E, double& F, double& G) {
+    const VeroneseChartDerivatives d = VeroneseDerivatives(ff, pp[1], pp[2], false);
+    E = Dot3(d.xu, d.xu);
+    F = Dot3(d.xu, d.xv);
+    G = Dot3(d.xv, d.xv);
+}
+
+bool SingularPointInSegment(const SecondFundamentalForm& ff, Vector2& sp, const Vector2& pre, const Vector2& cur) {
+    Vector2 a = pre, b = cur;
+    double fa = SecondNormalComponent(ff, a);
+    const double fb = SecondNormalComponent(ff, b);
+    if ((fa > 0 && fb > 0) || (fa < 0 && fb < 0)) return false;
+    // Where the component at pre is small already, pre is the point.
+    sp = a;
+    for (int halvings = 0; std::fabs(fa) > singularTolerance && halvings < maxSingularHalvings; ++halvings) {
+        const Vector2 m((a[1] + b[1]) / 2, (a[2] + b[2]) / 2);
+        if (m == a || m == b) break;  // the halves can no longer shrink
+        sp = m;
+        const double fm = SecondNormalComponent(ff, m);
+        if (fa * fm <= 0) {
+            b = m;
+        } else {
+            a = m;
+            fa = fm;
+        }
+    }
+    return std::fabs(NormalCompVeronese(ff, 3, a)) < singularThirdComponent;
+}
+
+// ---------------------------------------------------------------------------
+// The same on the form of the current point.
+
+bool TMapR3R6::CheckRangeStereogrCoord(double& depth, const Vector2& p) const {
+    return ::CheckRangeStereogrCoord(depth, p);
+}
+double TMapR3R6::GaussCurvVeronese(const Vector2& pp) const { return ::GaussCurvVeronese(*this, pp); }
+double TMapR3R6::NormalCompVeronese1(const Vector2& pp) const { return NormalCompVeronese(*this, 1, pp); }
+double TMapR3R6::NormalCompVeronese2(const Vector2& pp) const { return NormalCompVeronese(*this, 2, pp); }
+double TMapR3R6::NormalCompVeronese3(const Vector2& pp) const { return NormalCompVeronese(*this, 3, pp); }
+Vector2 TMapR3R6::NormalCompVeronese1Grad(const Vector2& pp) const { return NormalCompVeroneseGrad(*this, 1, pp); }
+Vector2 TMapR3R6::NormalCompVeronese2Grad(const Vector2& pp) const { return NormalCompVeroneseGrad(*this, 2, pp); }
+Vector2 TMapR3R6::NormalCompVeronese3Grad(const Vector2& pp) const { return NormalCompVeroneseGrad(*this, 3, pp); }
+double TMapR3R6::AsymptoticFunctionStereogrCoord(const Vector2& pp) const {
+    return ::AsymptoticFunctionStereogrCoord(*this, pp);
+}
+Vector2 TMapR3R6::AsymptoticFunctionStereogrCoordGrad(const Vector2& pp) const {
+    return ::AsymptoticFunctionStereogrCoordGrad(*this, pp);
+}
+double TMapR3R6::AsymptoticSecondDegreeInvar(const Vector2& pp) const {
+    return ::AsymptoticSecondDegreeInvar(*this, pp);
+}
+Vector2 TMapR3R6::AsymptoticSecondDegreeInvarGrad(const Vector2& pp) const {
+    return ::AsymptoticSecondDegreeInvarGrad(*this, pp);
+}
+double TMapR3R6::AsymptoticFunctionSphericCoord(const Vector2& pp) const {
+    return ::AsymptoticFunctionSphericCoord(*this, pp);
+}
+Vector2 TMapR3R6::AsymptoticFunctionSphericCoordGrad(const Vector2& pp) const {
+    return ::AsymptoticFunctionSphericCoordGrad(*this, pp);
+}
+int TMapR3R6::TwistingMatrixRank(const Vector2& pp, double tol) const { return ::TwistingMatrixRank(*this, pp, tol); }
+void TMapR3R6::FirstVeroneseDer(double u, double v, Vector3& xu, Vector3& xv) const {
+    const VeroneseChartDerivatives d = VeroneseDerivatives(*this, u, v, false);
+    xu = d.xu;
+    xv = d.xv;
+}
+void TMapR3R6::FirstAndSecondVeroneseDer(double u, double v, Vector3& xu, Vector3& xv, Vector3& xuu, Vector3& xuv,
+                                         Vector3& xvv) const {
+    const VeroneseChartDerivatives d = VeroneseDerivatives(*this, u, v, true);
+    xu = d.xu;
+    xv = d.xv;
+    xuu = d.xuu;
+    xuv = d.xuv;
+    xvv = d.xvv;
+}
+void TMapR3R6::FirstFFVeronese(const Vector2& pp, double& E, double& F, double& G) const {
+    ::FirstFFVeronese(*this, pp, E, F, G);
+}
+bool TMapR3R6::SingularPointInSegment(Vector2& sp, const Vector2& pre, const Vector2& cur) const {
+    return ::SingularPointInSegment(*this, sp, pre, cur);
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The loci on the unit tangent sphere of a point, as functions of its second
+// fundamental form: the parabolic locus (zeros of the Gauss curvature of the
+// Veronese V = II(x, x)), the singular locus (common zeros of the components
+// of Vu x Vv) and the asymptotic locus (zeros of det T(x), T(x) the matrix of
+// e -> II(x, e)). Points of the tangent sphere are given in the stereographic
+// chart x(u, v) = (2u, 2v, 1 - u^2 - v^2) r, r = 1 / (1 + u^2 + v^2), which
+// maps the unit disk onto the hemisphere x3 >= 0; II(-x, -x) = II(x, x), so
+// one hemisphere carries every locus.
+//
+// Pure functions of explicit data, safe on any thread. The methods of
+// TMapR3R6 with the same names run them on the form of the current point;
+// the tangent space window hands those to the curve tracer and to
+// CommonZeroOnSegment.
+#include "geometry/FMapR3R6.h"
+#include "geometry/VectorsAndUtil.h"
+
+// Value of GaussCurvVeronese where V has no tangent plane.
+inline constexpr double noCurvatureValue = 1511724757.0;
+
+// Points of the chart with positive depth 1.00001 - u^2 - v^2 are admissible.
+bool CheckRangeStereogrCoord(double& depth, const Vector2& p);
+
+// x(u, v) and its partial derivatives.
+struct StereographicPoint {
+    Vector3 x, xu, xv;
+};
+StereographicPoint StereographicChart(double u, double v);
+
+// T(x)[a, b] = x1 bb(1, a, b) + x2 bb(2, a, b) + x3 bb(3, a, b).
+matrix33 TwistingMatrix(const SecondFundamentalForm& ff, const Vector3& x);
+
+// Partial derivatives of V(u, v) = II(x(u, v), x(u, v)) in the normal frame.
+struct VeroneseChartDerivatives {
+    Vector3 xu, xv;  // first
+    Vector3 xuu, xuv, xvv;  // second; left zero when only the first are asked for
+};
+VeroneseChartDerivatives VeroneseDerivatives(const SecondFundamentalForm& ff, double u, double v, bool second);
+
+double GaussCurvVeronese(const SecondFundamentalForm& ff, const Vector2& pp);
+// Component k (1..3) of Vu x Vv and its gradient.
+double NormalCompVeronese(const SecondFundamentalForm& ff, int k, const Vector2& pp);
+Vector2 NormalCompVeroneseGrad(const SecondFundamentalForm& ff, int k, const Vector2& pp);
+double AsymptoticFunctionStereogrCoord(const SecondFundamentalForm& ff, const Vector2& pp);
+Vector2 AsymptoticFunctionStereogrCoordGrad(const SecondFundamentalForm& ff, const Vector2& pp);
+double AsymptoticSecondDegreeInvar(const SecondFundamentalForm& ff, const Vector2& pp);
+Vector2 AsymptoticSecondDegreeInvarGrad(const SecondFundamentalForm& ff, const Vector2& pp);
+double AsymptoticFunctionSphericCoord(const SecondFundamentalForm& ff, const Vector2& pp);
+Vector2 AsymptoticFunctionSphericCoordGrad(const SecondFundamentalForm& ff, const Vector2& pp);
+int TwistingMatrixRank(const SecondFundamentalForm& ff, const Vector2& pp, double tol);
+void FirstFFVeronese(const SecondFundamentalForm& ff, const Vector2& pp, double& E, double& F, double& G);
+bool SingularPointInSegment(const SecondFundamentalForm& ff, Vector2& sp, const Vector2& pre, const Vector2& cur);
