@@ -181,15 +181,7 @@ void EmitInverseHyperbolicCosine(X87Emitter& code) {
 void EmitInverseHyperbolicTangent(X87Emitter& code, const GuardConstants& c) {
     Label outOfRange, negative, end;
     EmitUnitRangeTest(code, JBE, outOfRange);
-    code.Emit(FLD, 0);
-    code.Emit(FLD1);
-    code.Emit(FADDP, 1);  // 1 + x
-    code.Emit(FXCH, 1);
-    code.Emit(FLD1);
-    code.Emit(FSUBRP, 1);  // 1 - x
-    code.Emit(FDIVP, 1);
-    EmitNaturalLog(code);
-    EmitHalve(code);
+    EmitInverseHyperbolicTangentInRange(code);
     code.JumpTo(JMP, end);
     code.Bind(outOfRange);
     EmitDropComparedWithZero(code);
@@ -323,6 +315,18 @@ void EmitNaturalLog(X87Emitter& code) {
     code.Emit(FYL2X);  // log2 x
     code.Emit(FLDLN2);
     code.Emit(FMULP, 1);
+}
+
+void EmitInverseHyperbolicTangentInRange(X87Emitter& code) {
+    code.Emit(FLD, 0);
+    code.Emit(FLD1);
+    code.Emit(FADDP, 1);  // 1 + x
+    code.Emit(FXCH, 1);
+    code.Emit(FLD1);
+    code.Emit(FSUBRP, 1);  // 1 - x
+    code.Emit(FDIVP, 1);
+    EmitNaturalLog(code);
+    EmitHalve(code);
 }
 
 void EmitDropComparedWithZero(X87Emitter& code) {
