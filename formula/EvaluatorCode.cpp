@@ -509,18 +509,14 @@ void EvaluatorCodeWriter::HyperbolicTangent() {
 }
 
 // For |x| < 1, s = sqrt(1 - x^2): atan2(x, s), g' = 1/s, g'' = x/s^3;
-// for |x| >= 1: pi/2 for x > 0, -pi/2 otherwise.
+// for |x| >= 1 the value code's own sequence (+-pi/2 from the guard
+// constant beyond 1), whose derivatives are 0.
 void EvaluatorCodeWriter::ArcSine() {
-    X87Emitter::Label inside, positive, end;
+    X87Emitter::Label inside, end;
     Op(FLD, 0), Op(FABS), Op(FLD1), Op(FCOMIP, 1);
     x.JumpTo(Jump::JA, inside);
     Op(FSTP, 0);
-    Op(FLD1), Op(FCHS), Op(FLDPI), Op(FSCALE), Op(FSTP, 1);  // [pi/2, x]
-    Op(FXCH, 1);
-    EmitDropComparedWithZero(x);
-    x.JumpTo(Jump::JB, positive);
-    Op(FCHS);
-    x.Bind(positive);
+    EmitArcSine(x, evaluatorConstants);
     GuardDerivatives();
     x.JumpTo(Jump::JMP, end);
     x.Bind(inside);
@@ -535,20 +531,14 @@ void EvaluatorCodeWriter::ArcSine() {
     x.Bind(end);
 }
 
-// For |x| < 1: atan2(s, x), g' = -1/s, g'' = -x/s^3; for |x| >= 1: 0 for
-// x > 0, pi otherwise.
+// For |x| < 1: atan2(s, x), g' = -1/s, g'' = -x/s^3; for |x| >= 1 the value
+// code's own sequence (0 beyond 1, pi below -1), whose derivatives are 0.
 void EvaluatorCodeWriter::ArcCosine() {
-    X87Emitter::Label inside, positive, guarded, end;
+    X87Emitter::Label inside, end;
     Op(FLD, 0), Op(FABS), Op(FLD1), Op(FCOMIP, 1);
     x.JumpTo(Jump::JA, inside);
     Op(FSTP, 0);
-    EmitDropComparedWithZero(x);
-    x.JumpTo(Jump::JB, positive);
-    Op(FLDPI);
-    x.JumpTo(Jump::JMP, guarded);
-    x.Bind(positive);
-    Op(FLDZ);
-    x.Bind(guarded);
+    EmitArcCosine(x);
     GuardDerivatives();
     x.JumpTo(Jump::JMP, end);
     x.Bind(inside);

@@ -144,20 +144,28 @@ std::vector<double> SensitiveArguments() {
 }
 
 // The derivative code gives each item the value of the value code to the
-// last bit: a quotient a/b, never a times 1/b, a cotangent cos/sin, never
-// 1/tan; so a guard or a pole further on sees the same number in all three.
-TEST_F(EvaluatorItems, ValuesEqualThoseOfTheValueCodeExactly) {
-    std::vector<std::string> postfixes{U() + V() + "/", V() + U() + "/"};
-    for (const FunctionCase& c : FunctionCases()) postfixes.push_back(U() + c.letter);
+// last of its 80 bits: a quotient a/b, never a times 1/b, a cotangent
+// cos/sin, never 1/tan; so a guard or a pole further on sees the same number
+// in all three functions. The item's value less its rounding to double (a
+// parameter set per point) shows the bits that the rounding would hide.
+TEST_F(EvaluatorItems, ValuesEqualThoseOfTheValueCodeInAllBits) {
+    std::vector<std::string> items{U() + V() + "/", V() + U() + "/"};
+    for (const FunctionCase& c : FunctionCases()) items.push_back(U() + c.letter);
     const double v[3] = {0.3, -0.7, 0.2}, w[3] = {-1.25, 0.5, 0.1};
-    for (const std::string& postfix : postfixes) {
-        BuildPostfix(evaluator, postfix);
+    for (const std::string& item : items) {
+        TEvaluator_32 alone, lessRounded;
+        BuildPostfix(alone, item);
+        TFunctionParser_32 parser;
+        SetPostfix(parser, item + K(1) + "-", {0.0});
+        parser.parNum = 1;
+        lessRounded.Build(parser);
         for (const double x : SensitiveArguments()) {
             const double point[3] = {x, 1.0 / 3 + x / 7, 0};
-            const Results r = RunAll(evaluator, point, v, w);
+            lessRounded.UpdateParameters({CallRealFunction(alone.ff, point)});
+            const Results r = RunAll(lessRounded, point, v, w);
             if (r.first[0] != r.value || r.second[0] != r.value) {
-                ADD_FAILURE() << postfix.back() << " at " << x << ": ff " << r.value << ", FirstD " << r.first[0]
-                              << ", SecondD " << r.second[0];
+                ADD_FAILURE() << item.back() << " at " << x << " differs from its rounding by: ff " << r.value
+                              << ", FirstD " << r.first[0] << ", SecondD " << r.second[0];
                 break;  // one report per item is enough
             }
         }
