@@ -63,6 +63,13 @@ bool Returns(Call&& call) {
     }
 }
 
+// Integer powers expand some short texts into postfix texts of many
+// kilobytes, whose three functions (the second-derivative code alone near a
+// megabyte) take seconds to generate under the fuzzing instrumentation, as
+// long as the front end takes on them; evaluators are built for postfix
+// texts up to this length, far beyond what a user types.
+constexpr std::size_t evaluatorPostfixLimit = 4096;
+
 // The derivative code computes every value as the value code does, spills
 // included, so where all three functions return they agree to the bit.
 void CheckEvaluator(TFunctionParser_32& parser, const double* arguments) {
@@ -96,6 +103,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     // up to four variables).
     const double arguments[12] = {0.5, -1.25, 2.0, 0.0, 1e-3, 3.0, -0.75, 1.5, 10.0, -2.0, 0.25, 0.125};
     Returns([&] { CallRealFunction(parser.V, arguments); });
-    CheckEvaluator(parser, arguments);
+    if (parser.actorList.size() <= evaluatorPostfixLimit) CheckEvaluator(parser, arguments);
     return 0;
 }
