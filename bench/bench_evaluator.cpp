@@ -58,8 +58,8 @@ struct FormulaSet {
     Jet (*reference)(int k, Jet u, Jet v, Jet w);
 };
 
-const std::array<FormulaSet, 2>& Sets() {
-    static const std::array<FormulaSet, 2> sets = {{
+const std::array<FormulaSet, 3>& Sets() {
+    static const std::array<FormulaSet, 3> sets = {{
         {"default",
          {"u", "v", "w", "u^2 + v^2 - w^2", "u^2 - v^2 + w^2", "u v w"},
          [](int k, Jet u, Jet v, Jet w) {
@@ -82,6 +82,13 @@ const std::array<FormulaSet, 2>& Sets() {
                  case 2: return Sin(u) * Cos(v) + Exp(w) / (1 + Sq(u));
                  default: return u * Exp(v) * Sqrt(1 + Sq(w)) - Sin(u * v * w) / (2 + Cos(w));
              }
+         }},
+        // Eleven values pending at once: spills to the processor stack.
+        {"deep",
+         {"u*(v+(w*(u+(v*(w+(u*(v+(w*(u+v)))))))))", "u/(v+(w/(u+(v/(w+(u/(v+(w/(u+v)))))))))"},
+         [](int k, Jet u, Jet v, Jet w) {
+             if (k == 0) return u * (v + (w * (u + (v * (w + (u * (v + (w * (u + v)))))))));
+             return u / (v + (w / (u + (v / (w + (u / (v + (w / (u + v)))))))));
          }},
     }};
     return sets;
@@ -164,6 +171,6 @@ void BM_ParseNewTextAndBuild(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_SecondD_Generated)->Arg(0)->Arg(1);
-BENCHMARK(BM_SecondD_HandWritten)->Arg(0)->Arg(1);
+BENCHMARK(BM_SecondD_Generated)->DenseRange(0, 2);
+BENCHMARK(BM_SecondD_HandWritten)->DenseRange(0, 2);
 BENCHMARK(BM_ParseNewTextAndBuild)->Args({0, 3, 0})->Args({1, 3, 0})->Args({0, 3, 1})->Args({1, 3, 1});

@@ -16,7 +16,8 @@ namespace {
 
 using Reference = double (*)(const double*);
 
-// The six default coordinate formulas of the main window, then heavier ones.
+// The six default coordinate formulas of the main window, then heavier ones,
+// the last deep enough to spill.
 double X1(const double* a) { return a[0]; }
 double X2(const double* a) { return a[1]; }
 double X3(const double* a) { return a[2]; }
@@ -29,6 +30,11 @@ double Mixed(const double* a) {
     return std::exp(a[0]) * std::cos(a[1]) + std::sqrt(2 + std::sin(a[2])) / (1 + a[0] * a[0]);
 }
 double Torus(const double* a) { return (2 + std::cos(a[1])) * std::cos(a[0]) * std::exp(a[2] / 4); }
+// Eleven values pending at once: the deepest wait on the processor stack.
+double Nested(const double* a) {
+    const double u = a[0], v = a[1], w = a[2];
+    return u * (v + (w * (u + (v * (w + (u * (v + (w * (u + v)))))))));
+}
 
 struct Formula {
     const char* text;
@@ -46,6 +52,7 @@ const Formula formulas[] = {
     {"sqrt(1+u^2)/(1+v^2+w^2)", SqrtQuotient},
     {"exp(u)cos(v)+sqrt(2+sin(w))/(1+u^2)", Mixed},
     {"(2+cos(v))cos(u)exp(w/4)", Torus},
+    {"u*(v+(w*(u+(v*(w+(u*(v+(w*(u+v)))))))))", Nested},
 };
 
 // Points inside the default box, cycled through so that nothing is constant.

@@ -279,7 +279,11 @@ void EvaluatorCodeWriter::Product() {
     Op(FMULP, 1);
 }
 
-// b = 0 (or unordered) gives a 1e30 with derivatives 0.
+// b = 0 (or unordered) gives a 1e30 with derivatives 0. Otherwise the value
+// is q = a/b, rounded once as in the value code (a times 1/b would round
+// twice and could differ from it, by far near a pole), and with r = 1/b the
+// derivatives follow from q b = a: q' = (a' - q b') r,
+// q'' = (a'' - 2 q' b' - q b'') r.
 void EvaluatorCodeWriter::Quotient() {
     X87Emitter::Label nonZero, end;
     Op(FLDZ), Op(FCOMIP, 1);
@@ -290,20 +294,16 @@ void EvaluatorCodeWriter::Quotient() {
     ZeroDerivatives(j - 1);
     x.JumpTo(Jump::JMP, end);
     x.Bind(nonZero);
-    Op(FLD1), Op(FDIVRP, 1);  // [r, a], r = 1/b
-    if (!Second()) {  // u := a' r - a r^2 b'
-        Op(FLD, 0), Op(FMUL, 2), Op(FXCH, 2);  // [a, r, ar]
-        LoadU(j - 1), Op(FMUL, 2), Op(FXCH, 2), Op(FMUL, 0), Op(FMULP, 1);  // [a r^2, a'r, ar]
-        LoadU(j), Op(FMULP, 1), Op(FSUBP, 1);
+    Op(FLD1), Op(FDIV, 1), Op(FXCH, 1), Op(FDIVP, 2);  // [r, q]
+    LoadU(j), Op(FMUL, 2), LoadU(j - 1), Op(FSUBRP, 1), Op(FMUL, 1);  // [q', r, q]
+    if (!Second()) {
         StoreU(j - 1);
-    } else {  // u := a'r - a b' r^2, w := a'' r - 2 a' b' r^2 + 2 a b'^2 r^3 - a b'' r^2
-        Op(FMUL_STi_ST0, 1);  // [r, ar]
-        LoadU(j - 1), Op(FMUL, 1), LoadU(j), Op(FMUL, 2);  // [b'r, a'r, r, ar]
-        Op(FLD, 0), Op(FMUL, 4), Op(FSUBR, 2);
+        Op(FSTP, 0);
+    } else {
+        LoadU(j), Op(FMUL, 1), Op(FADD, 0), Op(FXCH, 1);  // [q', 2q'b', r, q]
         StoreU(j - 1);
-        Op(FMUL_STi_ST0, 1), Op(FMUL, 0), Op(FMUL, 3), Op(FSUBRP, 1), Op(FADD, 0);  // [2ab'^2r^3 - 2a'b'r^2, r, ar]
-        LoadW(j - 1), Op(FMUL, 2), Op(FADDP, 1);
-        LoadW(j), Op(FMUL, 3), Op(FMULP, 2), Op(FSUBRP, 1);
+        LoadW(j), Op(FMUL, 3), Op(FADDP, 1);  // [2q'b' + q b'', r, q]
+        LoadW(j - 1), Op(FSUBRP, 1), Op(FMULP, 1);  // [q'', q]
         StoreW(j - 1);
     }
     x.Bind(end);
@@ -464,17 +464,18 @@ void EvaluatorCodeWriter::Logarithm() {
 }
 
 // Of x reduced modulo pi. Tangent T: g' = 1 + T^2, g'' = 2T(1 + T^2).
-// Cotangent K (1e30 at a reduced argument of 0): g' = -(1 + K^2),
-// g'' = 2K(1 + K^2).
+// Cotangent K = cos/sin, as the value code divides (1e30 at a reduced
+// argument of 0): g' = -(1 + K^2), g'' = 2K(1 + K^2).
 void EvaluatorCodeWriter::TangentOrCotangent(bool cotangent) {
     X87Emitter::Label pole, end;
     EmitReduceModuloPi(x, 1);
     if (cotangent) {
         Op(FLDZ), Op(FCOMIP, 1);
         x.JumpTo(Jump::JE, pole);
+        Op(FSINCOS), Op(FDIVRP, 1), Op(FLD1);  // [1, K]
+    } else {
+        Op(FPTAN);  // [1, T]
     }
-    Op(FPTAN);  // [1, T]
-    if (cotangent) Op(FDIVR_STi_ST0, 1);  // [1, K]
     Op(FLD, 1), Op(FMUL, 0), Op(FADDP, 1);  // [1 + T^2, T]
     if (Second()) {
         SecondOfTangentKind(cotangent, cotangent ? FSUBRP : FADDP);
@@ -508,18 +509,14 @@ void EvaluatorCodeWriter::HyperbolicTangent() {
 }
 
 // For |x| < 1, s = sqrt(1 - x^2): atan2(x, s), g' = 1/s, g'' = x/s^3;
-// for |x| >= 1: pi/2 for x > 0, -pi/2 otherwise.
+// for |x| >= 1 the value code's own sequence (+-pi/2 from the guard
+// constant beyond 1), whose derivatives are 0.
 void EvaluatorCodeWriter::ArcSine() {
-    X87Emitter::Label inside, positive, end;
+    X87Emitter::Label inside, end;
     Op(FLD, 0), Op(FABS), Op(FLD1), Op(FCOMIP, 1);
     x.JumpTo(Jump::JA, inside);
     Op(FSTP, 0);
-    Op(FLD1), Op(FCHS), Op(FLDPI), Op(FSCALE), Op(FSTP, 1);  // [pi/2, x]
-    Op(FXCH, 1);
-    EmitDropComparedWithZero(x);
-    x.JumpTo(Jump::JB, positive);
-    Op(FCHS);
-    x.Bind(positive);
+    EmitArcSine(x, evaluatorConstants);
     GuardDerivatives();
     x.JumpTo(Jump::JMP, end);
     x.Bind(inside);
@@ -534,20 +531,14 @@ void EvaluatorCodeWriter::ArcSine() {
     x.Bind(end);
 }
 
-// For |x| < 1: atan2(s, x), g' = -1/s, g'' = -x/s^3; for |x| >= 1: 0 for
-// x > 0, pi otherwise.
+// For |x| < 1: atan2(s, x), g' = -1/s, g'' = -x/s^3; for |x| >= 1 the value
+// code's own sequence (0 beyond 1, pi below -1), whose derivatives are 0.
 void EvaluatorCodeWriter::ArcCosine() {
-    X87Emitter::Label inside, positive, guarded, end;
+    X87Emitter::Label inside, end;
     Op(FLD, 0), Op(FABS), Op(FLD1), Op(FCOMIP, 1);
     x.JumpTo(Jump::JA, inside);
     Op(FSTP, 0);
-    EmitDropComparedWithZero(x);
-    x.JumpTo(Jump::JB, positive);
-    Op(FLDPI);
-    x.JumpTo(Jump::JMP, guarded);
-    x.Bind(positive);
-    Op(FLDZ);
-    x.Bind(guarded);
+    EmitArcCosine(x);
     GuardDerivatives();
     x.JumpTo(Jump::JMP, end);
     x.Bind(inside);
@@ -635,9 +626,8 @@ void EvaluatorCodeWriter::InverseHyperbolicTangent() {
         StoreU(j);
         Op(FMUL, 0), Op(FADD, 0), Op(FMUL, 2), LoadW(j), Op(FMUL, 2), Op(FADDP, 1);
         StoreW(j);
-        Op(FXCH, 1), Op(FLD1), Op(FADDP, 1), Op(FMUL, 0), Op(FMULP, 1);  // [(1 + x)^2 r]
-        EmitNaturalLog(x);
-        EmitHalve(x);
+        Op(FSTP, 0);  // [x]
+        EmitInverseHyperbolicTangentInRange(x);
     } else {
         Op(FLD, 0), Op(FLD1), Op(FADDP, 1), Op(FXCH, 1), Op(FLD1), Op(FSUBRP, 1);  // [1 - x, 1 + x]
         Op(FLD, 0), Op(FMUL, 2), Op(FXCH, 2), Op(FDIVRP, 1);  // [(1 + x)/(1 - x), 1 - x^2]

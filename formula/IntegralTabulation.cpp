@@ -319,9 +319,7 @@ void RaiseFloatingPointFault() {
     const int raised = std::fetestexcept(kFaultFlags);
     if (raised == 0) return;
     std::feclearexcept(kFaultFlags);
-    if (raised & FE_INVALID) throw Exception(invalidOperationText);
-    if (raised & FE_DIVBYZERO) throw Exception(divisionByZeroText);
-    throw Exception(overflowText);
+    throw Exception(native_call::FaultTextOf(raised & FE_INVALID, raised & FE_DIVBYZERO, raised & FE_OVERFLOW));
 }
 
 // Index of the next record of a list for the current compile, lengthening

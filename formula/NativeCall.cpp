@@ -23,6 +23,12 @@ bool LeftTheStackAsFound(const Outcome& outcome) {
 
 }  // namespace
 
+const char* native_call::FaultTextOf(bool invalid, bool zeroDivide, bool overflow) {
+    if (zeroDivide) return divisionByZeroText;
+    if (overflow) return overflowText;
+    return invalid ? invalidOperationText : nullptr;
+}
+
 // The flags are sticky and FNCLEX is slow (far slower than the call of a
 // small formula), so they are not cleared before the call. When they show a
 // failure, it may have been left by earlier code: they are cleared and the
@@ -36,9 +42,9 @@ double native_call::Settle(RealFunction function, const double* arguments, Outco
         outcome = Run(function, arguments);
         if (!LeftTheStackAsFound(outcome)) RepairAndRaise();
     }
-    if (outcome.status & invalidFlag) throw Exception(invalidOperationText);
-    if (outcome.status & zeroDivideFlag) throw Exception(divisionByZeroText);
-    if (outcome.status & overflowFlag) throw Exception(overflowText);
+    const char* fault =
+        FaultTextOf(outcome.status & invalidFlag, outcome.status & zeroDivideFlag, outcome.status & overflowFlag);
+    if (fault != nullptr) throw Exception(fault);
     if (std::isnan(outcome.value)) throw Exception(invalidOperationText);
     if (std::isinf(outcome.value)) throw Exception(overflowText);
     return outcome.value;

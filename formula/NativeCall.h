@@ -24,6 +24,12 @@ inline constexpr const char* brokenCodeText = "El código de la fórmula ha deja
 
 namespace native_call {
 
+// The text of the fault that raised flags report, or nullptr for none. An
+// overflow or a division by zero leaves an infinity that further arithmetic
+// may turn into an invalid operation (inf - inf, 0 * inf); where they are
+// raised together, the invalid one came from it, and it is the one reported.
+const char* FaultTextOf(bool invalid, bool zeroDivide, bool overflow);
+
 // Status word bits.
 constexpr std::uint16_t invalidFlag = 0x0001;
 constexpr std::uint16_t zeroDivideFlag = 0x0004;

@@ -115,37 +115,6 @@ void EmitCosineOfArcSine(X87Emitter& code) {
     code.Emit(FSQRT);
 }
 
-void EmitArcSine(X87Emitter& code, const GuardConstants& c) {
-    Label outOfRange, end;
-    EmitUnitRangeTest(code, JB, outOfRange);
-    EmitCosineOfArcSine(code);
-    code.Emit(FPATAN);
-    code.JumpTo(JMP, end);
-    code.Bind(outOfRange);
-    EmitDropComparedWithZero(code);
-    code.EmitLoadAbsolute(&c.halfPi);
-    code.JumpTo(JB, end);  // 0 < x
-    code.Emit(FCHS);
-    code.Bind(end);
-}
-
-void EmitArcCosine(X87Emitter& code) {
-    Label outOfRange, zero, end;
-    EmitUnitRangeTest(code, JB, outOfRange);
-    EmitCosineOfArcSine(code);
-    code.Emit(FXCH, 1);
-    code.Emit(FPATAN);
-    code.JumpTo(JMP, end);
-    code.Bind(outOfRange);
-    EmitDropComparedWithZero(code);
-    code.JumpTo(JB, zero);  // 0 < x
-    code.Emit(FLDPI);
-    code.JumpTo(JMP, end);
-    code.Bind(zero);
-    code.Emit(FLDZ);
-    code.Bind(end);
-}
-
 void EmitSquareRoot(X87Emitter& code) {
     Label root, end;
     code.Emit(FLDZ);
@@ -181,15 +150,7 @@ void EmitInverseHyperbolicCosine(X87Emitter& code) {
 void EmitInverseHyperbolicTangent(X87Emitter& code, const GuardConstants& c) {
     Label outOfRange, negative, end;
     EmitUnitRangeTest(code, JBE, outOfRange);
-    code.Emit(FLD, 0);
-    code.Emit(FLD1);
-    code.Emit(FADDP, 1);  // 1 + x
-    code.Emit(FXCH, 1);
-    code.Emit(FLD1);
-    code.Emit(FSUBRP, 1);  // 1 - x
-    code.Emit(FDIVP, 1);
-    EmitNaturalLog(code);
-    EmitHalve(code);
+    EmitInverseHyperbolicTangentInRange(code);
     code.JumpTo(JMP, end);
     code.Bind(outOfRange);
     EmitDropComparedWithZero(code);
@@ -323,6 +284,49 @@ void EmitNaturalLog(X87Emitter& code) {
     code.Emit(FYL2X);  // log2 x
     code.Emit(FLDLN2);
     code.Emit(FMULP, 1);
+}
+
+void EmitArcSine(X87Emitter& code, const GuardConstants& c) {
+    Label outOfRange, end;
+    EmitUnitRangeTest(code, JB, outOfRange);
+    EmitCosineOfArcSine(code);
+    code.Emit(FPATAN);
+    code.JumpTo(JMP, end);
+    code.Bind(outOfRange);
+    EmitDropComparedWithZero(code);
+    code.EmitLoadAbsolute(&c.halfPi);
+    code.JumpTo(JB, end);  // 0 < x
+    code.Emit(FCHS);
+    code.Bind(end);
+}
+
+void EmitArcCosine(X87Emitter& code) {
+    Label outOfRange, zero, end;
+    EmitUnitRangeTest(code, JB, outOfRange);
+    EmitCosineOfArcSine(code);
+    code.Emit(FXCH, 1);
+    code.Emit(FPATAN);
+    code.JumpTo(JMP, end);
+    code.Bind(outOfRange);
+    EmitDropComparedWithZero(code);
+    code.JumpTo(JB, zero);  // 0 < x
+    code.Emit(FLDPI);
+    code.JumpTo(JMP, end);
+    code.Bind(zero);
+    code.Emit(FLDZ);
+    code.Bind(end);
+}
+
+void EmitInverseHyperbolicTangentInRange(X87Emitter& code) {
+    code.Emit(FLD, 0);
+    code.Emit(FLD1);
+    code.Emit(FADDP, 1);  // 1 + x
+    code.Emit(FXCH, 1);
+    code.Emit(FLD1);
+    code.Emit(FSUBRP, 1);  // 1 - x
+    code.Emit(FDIVP, 1);
+    EmitNaturalLog(code);
+    EmitHalve(code);
 }
 
 void EmitDropComparedWithZero(X87Emitter& code) {

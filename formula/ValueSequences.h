@@ -62,6 +62,16 @@ void EmitGuardedExp(X87Emitter& code, const GuardedSnippets& s);
 // Replaces ST(0) = x > 0 by ln x, as ln 2 * log2 x; needs one free register.
 void EmitNaturalLog(X87Emitter& code);
 
+// Replace ST(0) = x by arcsin x (+-halfPi beyond |x| > 1), resp. arccos x
+// (0 beyond 1, pi below -1); need two free registers.
+void EmitArcSine(X87Emitter& code, const GuardConstants& c);
+void EmitArcCosine(X87Emitter& code);
+
+// Replaces x with |x| < 1 by ln((1 + x)/(1 - x))/2; needs two free
+// registers. The one sequence of this value wherever it is generated, so
+// that every generated function gives the same bits.
+void EmitInverseHyperbolicTangentInRange(X87Emitter& code);
+
 // Halves ST(0) exactly (FSCALE by -1); needs one free register.
 void EmitHalve(X87Emitter& code);
 

@@ -64,15 +64,15 @@ void X87Emitter::EmitStoreBased(Base base, std::int32_t displacement) { Based(3,
 
 void X87Emitter::EmitSpillTop() {
     code.append(
-        "\x48\x83\xEC\x08"  // SUB RSP, 8
-        "\xDD\x1C\x24",  // FSTP qword [RSP]
+        "\x48\x83\xEC\x10"  // SUB RSP, 16
+        "\xDB\x3C\x24",  // FSTP tbyte [RSP]
         7);
 }
 
 void X87Emitter::EmitReloadTop() {
     code.append(
-        "\xDD\x04\x24"  // FLD qword [RSP]
-        "\x48\x83\xC4\x08",  // ADD RSP, 8
+        "\xDB\x2C\x24"  // FLD tbyte [RSP]
+        "\x48\x83\xC4\x10",  // ADD RSP, 16
         7);
 }
 

@@ -108,9 +108,11 @@ public:
     // FLD / FSTP qword at an absolute address, through RAX.
     void EmitLoadAbsolute(const double* address);
     void EmitStoreAbsolute(double* address);
-    // SUB RSP, 8; FSTP qword [RSP]: ST(0) moves to the processor stack.
+    // SUB RSP, 16; FSTP tbyte [RSP]: ST(0) moves to the processor stack
+    // with all its 80 bits, so that a spill changes no value; the 16-byte
+    // slot keeps the stack pointer's alignment.
     void EmitSpillTop();
-    // FLD qword [RSP]; ADD RSP, 8: the top of the processor stack comes back.
+    // FLD tbyte [RSP]; ADD RSP, 16: the top of the processor stack comes back.
     void EmitReloadTop();
     // A register that holds the start of an array for many accesses (the
     // evaluator's derivative arrays): caller-saved, and used by none of the

@@ -5,7 +5,9 @@
 // registers at the current point of the code. When more values are pending
 // than the registers hold, the deepest go to the processor stack, the most
 // recently spilled (the shallowest of them) on top; a binary operator that
-// finds only its right operand in a register brings its left one back.
+// finds only its right operand in a register brings its left one back. A
+// spilled value keeps all its 80 bits, so where the spills fall (they fall
+// earlier in derivative code, which reserves more registers) changes no value.
 #include <cstdint>
 
 #include "formula/X87Emitter.h"

@@ -1,6 +1,10 @@
 // Whole formulas through the evaluator against an independent second-order
-// jet computation, including operand stacks deep enough to spill.
+// jet computation, including operand stacks deep enough to spill; and near
+// poles, where any lost bit shows, the value code, ff, FirstD and SecondD
+// against one another.
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "tests/formula/EvaluatorTestSupport.h"
 
@@ -102,6 +106,70 @@ TEST(EvaluatorFormulas, SecondDerivativesGivePartials) {
         double r[3];
         evaluator.SecondD(x, r);
         EXPECT_NEAR(r[2], c.expected, 1e-14);
+    }
+}
+
+// A formula near a pole, where a value that lost its last bits would move
+// far: `deep` with '@' standing for 0*(u+(u+...+u)), k terms, which keeps the
+// values below it pending (for k large enough, on the processor stack) and
+// adds exactly 0 with derivatives 0; `flat` the same formula without it.
+struct NearPoleCase {
+    const char* deep;
+    const char* flat;
+    bool guarded;  // at a guard, whose value differs between the parser and the evaluator
+};
+
+const NearPoleCase nearPoleCases[] = {
+    {"cot(pi+@)", "cot(pi)", true},
+    {"tan(pi+@)", "tan(pi)", false},
+    {"tan(pi/2+@)", "tan(pi/2)", false},
+    {"1/sin(pi+@)", "1/sin(pi)", false},
+    {"1/(pi+@-pi)", "1/(pi-pi)", true},
+    {"ln(-(pi+@)+pi)", "ln(-pi+pi)", true},
+    // A quotient's value is a/b in every function, never a times 1/b.
+    {"1/(u/u-1+@)", "1/(1-1)", true},
+    {"(pi*w)^(v/v-3.1+@)", "(pi*w)^(1-3.1)", true},
+};
+
+std::string WithAddedZero(const std::string& deep, int terms) {
+    std::string sum = "u";
+    for (int k = 1; k < terms; ++k) sum = "u+(" + sum + ")";
+    std::string text = deep;
+    text.replace(text.find('@'), 1, "0*(" + sum + ")");
+    return text;
+}
+
+struct AllValues {
+    double parserValue;
+    Results evaluator;
+};
+
+AllValues EvaluateEverywhere(const std::string& text, const double x[3], const double v[3], const double w[3]) {
+    TFunctionParser_32 parser;
+    parser.ParseNewText(text, "uvw", "", false);
+    TEvaluator_32 evaluator;
+    evaluator.Build(parser);
+    return {CallRealFunction(parser.V, x), RunAll(evaluator, x, v, w)};
+}
+
+TEST(EvaluatorFormulas, DeepStacksNearPolesKeepEveryBit) {
+    const double x[3] = {1.5065538907131439, 1.3, -1}, v[3] = {0.3, -0.7, 1.1}, w[3] = {0.1, 0.05, -0.3};
+    for (const NearPoleCase& c : nearPoleCases) {
+        const AllValues flat = EvaluateEverywhere(c.flat, x, v, w);
+        if (!c.guarded) {
+            EXPECT_EQ(flat.parserValue, flat.evaluator.value) << c.flat;
+        }
+        for (int terms = 1; terms <= 10; ++terms) {
+            const std::string text = WithAddedZero(c.deep, terms);
+            const AllValues deep = EvaluateEverywhere(text, x, v, w);
+            EXPECT_EQ(deep.parserValue, flat.parserValue) << text;
+            EXPECT_EQ(deep.evaluator.value, flat.evaluator.value) << text;
+            EXPECT_EQ(deep.evaluator.first[0], flat.evaluator.value) << text;
+            EXPECT_EQ(deep.evaluator.second[0], flat.evaluator.value) << text;
+            EXPECT_EQ(deep.evaluator.first[1], flat.evaluator.first[1]) << text;
+            EXPECT_EQ(deep.evaluator.second[1], flat.evaluator.second[1]) << text;
+            EXPECT_EQ(deep.evaluator.second[2], flat.evaluator.second[2]) << text;
+        }
     }
 }
 

@@ -3,7 +3,10 @@
 // forms, inside each domain and at the guards.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numbers>
+#include <string>
+#include <vector>
 
 #include "tests/formula/EvaluatorTestSupport.h"
 
@@ -124,6 +127,47 @@ TEST_F(EvaluatorItems, PeriodicFunctionsOfHugeArguments) {
             EXPECT_EQ(r.first[0], r.second[0]) << what;
             EXPECT_EQ(r.first[1], r.second[1]) << what;
             ExpectClose(r.second[2], g2 * v * v + g1 * w, fabsl(g2 * v * v) + fabsl(g1 * w), what);
+        }
+    }
+}
+
+// Arguments of every scale around the places where a value is most
+// sensitive to a rounding: 0, +-1, the multiples of pi/2 and 1e4 apart.
+std::vector<double> SensitiveArguments() {
+    std::vector<double> arguments;
+    for (int k = 1; k <= 600; ++k) {
+        const double small = std::ldexp(std::sin(k * 1.7), -(k % 40));
+        for (const double centre : {0.0, 1.0, -1.0, std::numbers::pi / 2, std::numbers::pi, 1e4})
+            arguments.push_back(centre + small);
+    }
+    return arguments;
+}
+
+// The derivative code gives each item the value of the value code to the
+// last of its 80 bits: a quotient a/b, never a times 1/b, a cotangent
+// cos/sin, never 1/tan; so a guard or a pole further on sees the same number
+// in all three functions. The item's value less its rounding to double (a
+// parameter set per point) shows the bits that the rounding would hide.
+TEST_F(EvaluatorItems, ValuesEqualThoseOfTheValueCodeInAllBits) {
+    std::vector<std::string> items{U() + V() + "/", V() + U() + "/"};
+    for (const FunctionCase& c : FunctionCases()) items.push_back(U() + c.letter);
+    const double v[3] = {0.3, -0.7, 0.2}, w[3] = {-1.25, 0.5, 0.1};
+    for (const std::string& item : items) {
+        TEvaluator_32 alone, lessRounded;
+        BuildPostfix(alone, item);
+        TFunctionParser_32 parser;
+        SetPostfix(parser, item + K(1) + "-", {0.0});
+        parser.parNum = 1;
+        lessRounded.Build(parser);
+        for (const double x : SensitiveArguments()) {
+            const double point[3] = {x, 1.0 / 3 + x / 7, 0};
+            lessRounded.UpdateParameters({CallRealFunction(alone.ff, point)});
+            const Results r = RunAll(lessRounded, point, v, w);
+            if (r.first[0] != r.value || r.second[0] != r.value) {
+                ADD_FAILURE() << item.back() << " at " << x << " differs from its rounding by: ff " << r.value
+                              << ", FirstD " << r.first[0] << ", SecondD " << r.second[0];
+                break;  // one report per item is enough
+            }
         }
     }
 }

@@ -8,8 +8,10 @@
 
 #include "platform/Exception.h"
 #include "tests/formula/EvaluatorTestSupport.h"
+#include "tests/formula/FormulaTestSupport.h"
 
 using namespace evaluator_test;
+using formula_test::ThrownText;
 
 namespace {
 
@@ -165,6 +167,26 @@ TEST(EvaluatorObject, FloatingPointFaultsRaiseAndWriteNothing) {
         const double fine[9] = {1, 1, 1, 1, 0, 0, 0, 0, 0};
         evaluator.SecondD(fine, r);
         EXPECT_TRUE(std::isfinite(r[0]));
+    }
+}
+
+// An overflow whose infinity goes on into an invalid operation (inf - inf,
+// 0 inf, or the derivative code's products with a zero derivative) is
+// reported as the overflow, by the parser's value code and by all three
+// functions of the evaluator alike.
+TEST(EvaluatorObject, FaultsAreReportedAsTheOneThatHappenedFirst) {
+    const double x[9] = {2, 0.5, -1, 1, 0.25, 0, 0.5, 0, 1};
+    for (const char* text :
+         {"2^2147483647", "u^2147483647", "0*u^2147483647", "u^2147483647-v^2147483647", "sin(v)*u^2147483647"}) {
+        TFunctionParser_32 parser;
+        parser.ParseNewText(text, "uvw", "", false);
+        TEvaluator_32 evaluator;
+        evaluator.Build(parser);
+        double r[3];
+        EXPECT_EQ(ThrownText([&] { CallRealFunction(parser.V, x); }), overflowText) << text;
+        EXPECT_EQ(ThrownText([&] { CallRealFunction(evaluator.ff, x); }), overflowText) << text;
+        EXPECT_EQ(ThrownText([&] { evaluator.FirstD(x, r); }), overflowText) << text;
+        EXPECT_EQ(ThrownText([&] { evaluator.SecondD(x, r); }), overflowText) << text;
     }
 }
 

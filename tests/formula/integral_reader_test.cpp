@@ -49,6 +49,9 @@ TEST(IntegralReader, RefusesMalformedIntegralsWithTheirTexts) {
         {"INT(U*R;0;1;2)", syntax},
         // (1e24)^13 integrates to more than a double holds.
         {"INT(U*EXP(R+100)^13;0;1)", "Desbordamiento de coma flotante."},
+        // The overflow's infinity times 0 is also an invalid operation: the
+        // overflow, which came first, is reported.
+        {"INT(0*(U+R+2)^2147483647;0;1)", "Desbordamiento de coma flotante."},
     };
     for (const Case& c : cases) EXPECT_EQ(CompileRefusal(c.formula), c.message) << c.formula;
     EXPECT_EQ(CompileRefusal("INT(S*R;0;1)", "rs"), rIsAVariable);

@@ -49,6 +49,20 @@ void ZeroOverZero(X87Emitter& e) {
     e.Emit(FDIVP, 1);
 }
 void Square(X87Emitter& e) { e.Emit(FMUL, 0); }
+// 0 times the infinity that an earlier fault left: an invalid operation.
+void TimesZero(X87Emitter& e) {
+    e.Emit(FLDZ);
+    e.Emit(FMULP, 1);
+}
+void DivideByZeroThenTimesZero(X87Emitter& e) {
+    DivideByZero(e);
+    TimesZero(e);
+}
+// (1e300)^32 is beyond the 80-bit range.
+void OverflowThenTimesZero(X87Emitter& e) {
+    for (int k = 0; k < 5; ++k) Square(e);
+    TimesZero(e);
+}
 void LeaveTwo(X87Emitter& e) { e.Emit(FLD1); }
 void LeaveNone(X87Emitter& e) { e.Emit(FSTP, 0); }
 
@@ -69,9 +83,14 @@ TEST_F(NativeCall, RaisesFloatingPointFailuresWithFixedTexts) {
         const char* text;
     };
     const Case cases[] = {
-        {DivideByZero, 1.0, divisionByZeroText}, {ZeroOverZero, 1.0, invalidOperationText},
-        {Square, 1e300, overflowText},           {Nothing, infinity, overflowText},
+        {DivideByZero, 1.0, divisionByZeroText},
+        {ZeroOverZero, 1.0, invalidOperationText},
+        {Square, 1e300, overflowText},
+        {Nothing, infinity, overflowText},
         {Nothing, nan, invalidOperationText},
+        // The invalid operation came from the fault before it, which is reported.
+        {DivideByZeroThenTimesZero, 1.0, divisionByZeroText},
+        {OverflowThenTimesZero, 1e300, overflowText},
     };
     for (const Case& c : cases) EXPECT_EQ(MessageOf(Build(c.body), c.argument), c.text) << c.argument;
 }

@@ -1,12 +1,16 @@
-// Fuzz target over the formula compiler's front end. The first byte chooses
-// the variables and the parameters; the rest is the formula text. Integrals
-// stay off: tabulating one costs thousands of quadratures by design, which
-// would drown the search in slow inputs. Every input must either be refused with an Exception or leave
-// a well-formed postfix text that evaluates to exactly one value.
+// Fuzz target over the formula compiler: the front end, the value code and
+// the evaluator's three functions. The first byte chooses the variables and
+// the parameters; the rest is the formula text. Integrals stay off:
+// tabulating one costs thousands of quadratures by design, which would drown
+// the search in slow inputs. Every input must either be refused with an
+// Exception or leave a well-formed postfix text whose value code leaves
+// exactly one value, and from which an evaluator builds whose ff, FirstD and
+// SecondD each leave one value too and, where none raises, the same value.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "formula/FEvaluator_32.h"
 #include "formula/FunctionParser_32.h"
 #include "formula/NativeCall.h"
 #include "platform/Exception.h"
@@ -45,6 +49,40 @@ void CheckPostfix(const TFunctionParser_32& parser) {
     Require(depth == 1);
 }
 
+// Runs one generated function through its checked call. Floating-point
+// failures are the formula's; code that leaves the x87 stack other than
+// with its one result is a fault of the generator. Whether it returned.
+template <class Call>
+bool Returns(Call&& call) {
+    try {
+        call();
+        return true;
+    } catch (const Exception& e) {
+        Require(std::string(e.what()) != brokenCodeText);
+        return false;
+    }
+}
+
+// Integer powers expand some short texts into postfix texts of many
+// kilobytes, whose three functions (the second-derivative code alone near a
+// megabyte) take seconds to generate under the fuzzing instrumentation, as
+// long as the front end takes on them; evaluators are built for postfix
+// texts up to this length, far beyond what a user types.
+constexpr std::size_t evaluatorPostfixLimit = 4096;
+
+// The derivative code computes every value as the value code does, spills
+// included, so where all three functions return they agree to the bit.
+void CheckEvaluator(TFunctionParser_32& parser, const double* arguments) {
+    static TEvaluator_32 evaluator;  // rebuilt in place, as the program does
+    Require(Returns([&] { evaluator.Build(parser); }));
+    double value = 0, first[2], second[3];
+    const bool ran = Returns([&] { value = CallRealFunction(evaluator.ff, arguments); });
+    const bool ranFirst = Returns([&] { evaluator.FirstD(arguments, first); });
+    const bool ranSecond = Returns([&] { evaluator.SecondD(arguments, second); });
+    if (ran && ranFirst) Require(first[0] == value);
+    if (ran && ranSecond) Require(second[0] == value);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
@@ -61,13 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         return 0;
     }
     CheckPostfix(parser);
-    const double arguments[11] = {0.5, -1.25, 2.0, 0.0, 1e-3, 3.0, -0.75, 1.5, 10.0, -2.0, 0.25};
-    // Floating-point failures are the formula's; code that leaves the x87
-    // stack other than with its one result is a fault of the generator.
-    try {
-        CallRealFunction(parser.V, arguments);
-    } catch (const Exception& e) {
-        Require(std::string(e.what()) != brokenCodeText);
-    }
+    // The point, then the two directions of SecondD (three doubles each for
+    // up to four variables).
+    const double arguments[12] = {0.5, -1.25, 2.0, 0.0, 1e-3, 3.0, -0.75, 1.5, 10.0, -2.0, 0.25, 0.125};
+    Returns([&] { CallRealFunction(parser.V, arguments); });
+    if (parser.actorList.size() <= evaluatorPostfixLimit) CheckEvaluator(parser, arguments);
     return 0;
 }
