@@ -11,8 +11,10 @@
 #include <QStyle>
 #include <cmath>
 
+#include "app/ControlColor.h"
 #include "app/ExceptionBox.h"
 #include "app/FGammaPicker.h"
+#include "app/FSupplWindow.h"
 #include "app/FYesNotCancel.h"
 #include "app/PaintBox.h"
 #include "app/TextTable.h"
@@ -27,9 +29,6 @@
 #include "ui_FQuelvarin.h"
 
 namespace {
-
-// Colours of controls and pens are written 0x00BBGGRR, red in the low byte.
-QColor ControlColor(uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
 constexpr uint32_t windowColor = 0xB0E8FF;
 constexpr uint32_t backgroundPixel = 0xDDDDFF;  // pixel order 0x00RRGGBB
@@ -88,6 +87,8 @@ void TQuelvarin::OnCreateForm() {
     domBmp = QImage(domainSide, domainSide, QImage::Format_RGB32);
     domBmp.fill(Qt::white);
     domCanvas = domBmp.copy();
+    SupplWindow = std::make_unique<TSupplWindow>(
+        this, TSupplWindow::Callbacks{.busy = {}, .alreadyParsed = [this] { return alreadyParsed; }});
     ui->x1Edit->setFocus();
 
     // Event bindings of the layout.
@@ -131,6 +132,8 @@ void TQuelvarin::OnCreateForm() {
 
 void TQuelvarin::OnDestroyForm() {
     GammaPicker.reset();
+    // The tangent space window traces on theMap: it goes first.
+    SupplWindow.reset();
     if (theMap == mapOwner.get()) theMap = nullptr;
     mapOwner.reset();
     domBmp = QImage();
@@ -418,6 +421,7 @@ bool TQuelvarin::DrawVeronese() {
                                      ui->MainBox->width());
     paramSurfDrawer.ComputeSurface([this](pointDataGrid& mesh) { theMap->ComputeVeroneseVertexes(mesh); });
     alreadyDrawn = true;
+    SupplWindow->DrawContents();
     return true;
 }
 
@@ -440,6 +444,7 @@ void TQuelvarin::ClearScene() {
     sceneBitmap.Fill(TRect{rctMain.left(), rctMain.top(), rctMain.right() + 1, rctMain.bottom() + 1},
                      SwapRedBlue(sceneBitmap.brushColor));
     ui->MainBox->repaint();
+    SupplWindow->DrawBackground();
 }
 
 // ---------------------------------------------------------------------------

@@ -21,6 +21,7 @@ class QLineEdit;
 class QMouseEvent;
 class QPainter;
 class TGammaPicker;
+class TSupplWindow;
 class TMapR3R6;
 
 class TQuelvarin : public QMainWindow {
@@ -152,4 +153,5 @@ public:
     bool showVeronese = true;  // the Veronese (not the focal locus) is shown
     QString Filename;  // path of the current document
     std::unique_ptr<TGammaPicker> GammaPicker;  // the palette window
+    std::unique_ptr<TSupplWindow> SupplWindow;  // the tangent space window
 };

@@ -4,10 +4,14 @@
 #include <QString>
 
 enum TextId : int {
+    txtTangentProjectiveSpace = 65104,
     txtConfirmYes = 65123,
     txtConfirmCancel = 65124,
     txtConfirmCaption = 65125,
     txtConfirmQuestion = 65126,
+    txtTangentSpaceWindow = 65133,
+    txtTangentViewMenu = 65134,
+    txtUnitTangentSphere = 65135,
     txtFocalLocus = 65136,
     txtResetCameras = 65137,
     txtNormOfH = 65138,

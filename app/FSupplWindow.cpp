@@ -1,0 +1,335 @@
+#include "app/FSupplWindow.h"
+
+#include <QActionGroup>
+#include <QLayout>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "app/ControlColor.h"
+#include "app/ExceptionBox.h"
+#include "app/TextTable.h"
+#include "geometry/CommonZeroOnSegment.h"
+#include "geometry/FImplicitCurveLine.h"
+#include "geometry/FMapR3R6.h"
+#include "ui_FSupplWindow.h"
+
+namespace {
+
+// Platform colour values, red in the low byte.
+constexpr uint32_t fuchsia = 0xFF00FF;  // parabolic and asymptotic curves
+constexpr uint32_t singularColours[] = {0xFF0000, 0x00FF00, 0x0000FF};  // blue, lime, red
+constexpr uint32_t navy = 0x800000;  // special points
+constexpr uint32_t lightGrey = 0xCCCCCC;  // the sphere's outline
+constexpr uint32_t paleGreen = 0xDDFFDD;  // the projective view outside the disk
+constexpr uint32_t white = 0xFFFFFF;
+
+constexpr int paintBoxSide = 336;
+constexpr int initialCurveCapacity = 200;
+constexpr int initialSingularCapacity = 300;
+constexpr int pointRadius = 3;
+
+// One quarter of the colour and three quarters white, byte by byte.
+uint32_t PaleTone(uint32_t c) {
+    uint32_t pale = 0;
+    for (int shift = 0; shift < 24; shift += 8) pale |= ((((c >> shift) & 0xFF) + 765) / 4) << shift;
+    return pale;
+}
+
+QPoint ToQPoint(Vector2Int p) { return QPoint(p.x, p.y); }
+
+// The toolkit's rectangles include their right and bottom edges; the
+// window's ellipses fill the rectangle without them.
+QRect InnerRect(const QRect& r) { return r.adjusted(0, 0, -1, -1); }
+
+// A special point: a disc of colour cl with a white outline.
+void DrawDisc(QPainter& canvas, Vector2Int p, uint32_t cl) {
+    canvas.setBrush(ControlColor(cl));
+    canvas.drawEllipse(QRect(p.x - pointRadius, p.y - pointRadius, 2 * pointRadius - 1, 2 * pointRadius - 1));
+}
+
+// Tolerance of the rank test of a special point's twisting matrix, and the
+// length scale of the common-zero search along a traced segment.
+constexpr double specialPointRankTol = 1e-8;
+constexpr double specialPointScale = 0.001;
+
+}  // namespace
+
+// One traced curve of a locus: its list, the function whose zeros it is, the
+// gradient (none: the tracer differentiates numerically), the tracer's
+// search and flag cells per side, and its colour.
+struct TSupplWindow::LocusCurve {
+    nodeArray* list = nullptr;  // none: no curve in this place
+    double (TMapR3R6::*F)(const Vector2&) const = nullptr;
+    Vector2 (TMapR3R6::*grad)(const Vector2&) const = nullptr;
+    int cells = 0;
+    int flags = 0;
+    uint32_t colour = 0;
+    bool specialPoints = false;  // its segments are searched for special points
+};
+
+TSupplWindow::TSupplWindow(QWidget* parent, Callbacks callbacks)
+    : QMainWindow(parent), ui(new Ui::TSupplWindow), callbacks(std::move(callbacks)), picture(paintBoxSide) {
+    ui->setupUi(this);
+    OnCreateForm();
+}
+
+TSupplWindow::~TSupplWindow() = default;
+
+void TSupplWindow::OnCreateForm() {
+    setWindowTitle(LoadText(txtTangentSpaceWindow));
+    ui->View->setTitle(LoadText(txtTangentViewMenu));
+    ui->Sphere1->setText(LoadText(txtUnitTangentSphere));
+    ui->Projective1->setText(LoadText(txtTangentProjectiveSpace));
+    // The window fits its content, the paint box, and keeps that size.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    move(258, 179);
+
+    const int W = ui->PaintBox1->width();
+    picture = TangentPicture(W);
+    rct = QRect(0, 0, W, W);
+    rctReduced = QRect(picture.offs, picture.offs, picture.drawWidth, picture.drawWidth);
+    bm = QImage(W, W, QImage::Format_RGB32);
+    bmStatic = QImage(W, W, QImage::Format_RGB32);
+    bmStatic.fill(ControlColor(paleGreen));
+    {
+        QPainter canvas(&bmStatic);
+        canvas.setPen(ControlColor(white));
+        canvas.setBrush(ControlColor(white));
+        canvas.drawEllipse(InnerRect(rctReduced));
+    }
+    for (int k = 1; k <= 3; ++k) singLocus[k] = EmptyNodeArray(initialSingularCapacity);
+    parabLocus = EmptyNodeArray(initialCurveCapacity);
+    asymptLocus = EmptyNodeArray(initialCurveCapacity);
+    pointList = EmptyNodeArray(0);
+    // Until the first point is drawn the window shows the empty sphere.
+    PaintBackground();
+
+    connect(ui->ViewGroup, &QActionGroup::triggered, this, [this](QAction* item) { OnMenuItems(item); });
+    connect(ui->DataGroup, &QActionGroup::triggered, this, [this](QAction* item) { OnData(item); });
+    ui->PaintBox1->OnPaint = [this](QPainter& canvas) { OnPaintBox(canvas); };
+    ui->PaintBox1->OnMouseDown = [this](const QMouseEvent& e) { Guarded([&] { OnMouseDownInForm(e); }); };
+    ui->PaintBox1->OnMouseMove = [this](const QMouseEvent& e) { Guarded([&] { OnMouseMoveInForm(e); }); };
+    ui->PaintBox1->setAttribute(Qt::WA_OpaquePaintEvent);
+    show();
+}
+
+bool TSupplWindow::Busy() const { return callbacks.busy && callbacks.busy(); }
+
+// ---------------------------------------------------------------------------
+// Composing the picture
+
+void TSupplWindow::PaintBackground() {
+    if (tgOpt == TangentOption::Projective) {
+        bm = bmStatic.copy();
+        return;
+    }
+    bm.fill(ControlColor(white));
+    QPainter canvas(&bm);
+    canvas.setPen(ControlColor(lightGrey));
+    canvas.setBrush(ControlColor(white));
+    canvas.drawEllipse(InnerRect(rctReduced));
+}
+
+std::array<TSupplWindow::LocusCurve, 3> TSupplWindow::SelectedCurves() {
+    switch (dataOpt) {
+        case DataOption::Parabolic: return {{{&parabLocus, &TMapR3R6::GaussCurvVeronese, nullptr, 61, 600, fuchsia}}};
+        case DataOption::Singular:
+            return {{{&singLocus[1], &TMapR3R6::NormalCompVeronese1, &TMapR3R6::NormalCompVeronese1Grad, 61, 600,
+                      singularColours[0]},
+                     {&singLocus[2], &TMapR3R6::NormalCompVeronese2, &TMapR3R6::NormalCompVeronese2Grad, 61, 600,
+                      singularColours[1]},
+                     {&singLocus[3], &TMapR3R6::NormalCompVeronese3, &TMapR3R6::NormalCompVeronese3Grad, 61, 600,
+                      singularColours[2]}}};
+        case DataOption::Asymptotic:
+            return {{{&asymptLocus, &TMapR3R6::AsymptoticFunctionStereogrCoord,
+                      &TMapR3R6::AsymptoticFunctionStereogrCoordGrad, 41, 400, fuchsia, true}}};
+    }
+    return {};
+}
+
+// The curve's list is emptied and refilled by the tracer over the tracing
+// box, inside the disk a little larger than the unit disk.
+void TSupplWindow::TraceCurve(const LocusCurve& curve) {
+    const TMapR3R6* map = theMap;
+    nodeArray& list = *curve.list;
+    list.last = -1;
+    if (curve.specialPoints) pointList.last = -1;
+    R2toR2Function gradient;
+    if (curve.grad) gradient = [map, grad = curve.grad](const Vector2& p) { return (map->*grad)(p); };
+    StoreSegmentProcedure2D store = [&list](const Vector2&, const Vector2& currentX, int key) {
+        AppendNode(list, key, currentX, curveChunk);
+    };
+    if (curve.specialPoints)
+        store = [this](const Vector2& prevX, const Vector2& currentX, int key) {
+            StoreSegmentAsympt(prevX, currentX, key);
+        };
+    implicitCurve.ComputeImplicitCurve(
+        [map, F = curve.F](const Vector2& p) { return (map->*F)(p); }, gradient,
+        [map](double& depth, const Vector2& p) { return map->CheckRangeStereogrCoord(depth, p); }, store, min2D, max2D,
+        curve.cells, curve.flags);
+}
+
+// A continuing segment of the asymptotic locus may hold one special point:
+// a common zero of det T and of its second invariant where T has rank
+// below 2.
+void TSupplWindow::StoreSegmentAsympt(const Vector2& prevX, const Vector2& currentX, int key) {
+    AppendNode(asymptLocus, key, currentX, curveChunk);
+    if (key != 0) return;
+    const TMapR3R6* map = theMap;
+    Vector2 p;
+    const bool found = CommonZeroOnSegment(
+        prevX, currentX, p, [map](const Vector2& x) { return map->AsymptoticFunctionStereogrCoord(x); },
+        [map](const Vector2& x) { return map->AsymptoticSecondDegreeInvar(x); },
+        [map](const Vector2& x) { return map->AsymptoticFunctionStereogrCoordGrad(x); },
+        [map](const Vector2& x) { return map->AsymptoticSecondDegreeInvarGrad(x); }, specialPointScale);
+    if (found && map->TwistingMatrixRank(p, specialPointRankTol) < 2) StorePoint(pointList, p);
+}
+
+void TSupplWindow::DrawCurve(const nodeArray& crv, uint32_t cl) {
+    if (tgOpt == TangentOption::Sphere) DrawCurveSphere(crv, cl);
+    else DrawCurveProjective(crv, cl);
+}
+
+void TSupplWindow::DrawContents() {
+    PaintBackground();
+    // Each curve is traced and drawn before the next one is traced.
+    for (const LocusCurve& curve : SelectedCurves()) {
+        if (!curve.list) continue;
+        TraceCurve(curve);
+        DrawCurve(*curve.list, curve.colour);
+    }
+    DrawSelectedPoints();
+    ShowPicture();
+}
+
+void TSupplWindow::DrawCurves() {
+    PaintBackground();
+    for (const LocusCurve& curve : SelectedCurves())
+        if (curve.list) DrawCurve(*curve.list, curve.colour);
+    DrawSelectedPoints();
+    ShowPicture();
+}
+
+void TSupplWindow::DrawSelectedPoints() {
+    if (dataOpt != DataOption::Asymptotic) return;
+    if (tgOpt == TangentOption::Sphere) DrawPointsSphere(pointList, navy);
+    else DrawPointsProjective(pointList, navy);
+}
+
+void TSupplWindow::DrawBackground() {
+    PaintBackground();
+    ShowPicture();
+}
+
+void TSupplWindow::ShowPicture() { ui->PaintBox1->repaint(); }
+
+void TSupplWindow::OnPaintBox(QPainter& canvas) { canvas.drawImage(0, 0, bm); }
+
+// ---------------------------------------------------------------------------
+// Drawing curves and points
+
+// Every segment is drawn twice: in the pale tone where it lies on the hidden
+// half and in full colour where it faces the viewer. Pass 1 draws the hidden
+// copies, pass 2 the visible ones over them; a segment whose two ends lie on
+// the hidden half has its antipodal copy in front.
+void TSupplWindow::DrawCurveSphere(const nodeArray& crv, uint32_t cl) {
+    if (crv.last < 1) return;
+    QPainter canvas(&bm);
+    for (int pass = 1; pass <= 2; ++pass) {
+        canvas.setPen(ControlColor(pass == 1 ? PaleTone(cl) : cl));
+        bool prevBack = false;
+        PtSegment prev = picture.StProjection(crv.xx[0].x, prevBack);
+        for (int i = 1; i <= crv.last; ++i) {
+            bool back = false;
+            const PtSegment cur = picture.StProjection(crv.xx[size_t(i)].x, back);
+            if (crv.xx[size_t(i)].key == 0) {
+                const bool points = (prevBack && back) == (pass == 1);
+                canvas.drawLine(ToQPoint(points ? prev.a : prev.b), ToQPoint(points ? cur.a : cur.b));
+            }
+            prev = cur;
+            prevBack = back;
+        }
+    }
+}
+
+void TSupplWindow::DrawCurveProjective(const nodeArray& crv, uint32_t cl) {
+    if (crv.last < 1) return;
+    QPainter canvas(&bm);
+    canvas.setPen(ControlColor(cl));
+    QPoint pen;
+    for (int i = 0; i <= crv.last; ++i) {
+        const QPoint p = ToQPoint(picture.FromParamsToBm(crv.xx[size_t(i)].x));
+        if (crv.xx[size_t(i)].key == 0) canvas.drawLine(pen, p);
+        pen = p;
+    }
+}
+
+void TSupplWindow::DrawPointsProjective(const nodeArray& na, uint32_t cl) {
+    QPainter canvas(&bm);
+    canvas.setPen(ControlColor(white));
+    for (int i = 0; i <= na.last; ++i) DrawDisc(canvas, picture.FromParamsToBm(na.xx[size_t(i)].x), cl);
+}
+
+// The one of the point and its antipode that faces the viewer in full colour,
+// then the other in the pale tone.
+void TSupplWindow::DrawPointsSphere(const nodeArray& na, uint32_t cl) {
+    QPainter canvas(&bm);
+    canvas.setPen(ControlColor(white));
+    for (int i = 0; i <= na.last; ++i) {
+        bool back = false;
+        const PtSegment s = picture.StProjection(na.xx[size_t(i)].x, back);
+        DrawDisc(canvas, back ? s.b : s.a, cl);
+        DrawDisc(canvas, back ? s.a : s.b, PaleTone(cl));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Menus and the mouse
+
+void TSupplWindow::CheckShownOptions() {
+    (tgOpt == TangentOption::Sphere ? ui->Sphere1 : ui->Projective1)->setChecked(true);
+    QAction* const data[] = {ui->ParabolicandsingularLoci1, ui->SingularLocus1, ui->AsymptoticLocus1};
+    data[int(dataOpt)]->setChecked(true);
+}
+
+// A view other than the shown one is traced afresh. While nothing may be
+// done the check mark stays on the shown view.
+void TSupplWindow::OnMenuItems(QAction* item) {
+    Guarded([&] {
+        const auto chosen = TangentOption(item->property("Tag").toInt());
+        if (!Busy() && chosen != tgOpt) {
+            tgOpt = chosen;
+            DrawContents();
+        }
+        CheckShownOptions();
+    });
+}
+
+// A locus other than the shown one is traced, once the input has been read.
+void TSupplWindow::OnData(QAction* item) {
+    Guarded([&] {
+        const auto chosen = DataOption(item->property("Tag").toInt());
+        const bool parsed = callbacks.alreadyParsed && callbacks.alreadyParsed();
+        if (!Busy() && parsed && chosen != dataOpt) {
+            dataOpt = chosen;
+            DrawContents();
+        }
+        CheckShownOptions();
+    });
+}
+
+void TSupplWindow::OnMouseDownInForm(const QMouseEvent& event) {
+    if (Busy() || event.button() != Qt::RightButton) return;
+    const QPoint p = event.position().toPoint();
+    lastPt = {p.x(), p.y()};
+}
+
+// A right-drag turns the sphere from the stored curves, without tracing.
+void TSupplWindow::OnMouseMoveInForm(const QMouseEvent& event) {
+    const QPoint p = event.position().toPoint();
+    const Vector2Int curPt{p.x(), p.y()};
+    if (!(event.buttons() & Qt::RightButton) || curPt == lastPt || tgOpt != TangentOption::Sphere) return;
+    picture.ComputeNewViewBasis(lastPt, curPt);
+    DrawCurves();
+    lastPt = curPt;
+}

@@ -1,0 +1,242 @@
+// The tangent space window as a user meets it: shown at start-up, the loci
+// of the point after Enter, its View and Data menus, the right-drag, and the
+// singular point.
+#include <QAction>
+#include <QActionGroup>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QTest>
+
+#include "app/FSupplWindow.h"
+#include "app/PaintBox.h"
+#include "geometry/FMapR3R6.h"
+#include "tests/app/AppTestSupport.h"
+
+namespace {
+
+// Pixel words 0x00RRGGBB of the window's colours.
+constexpr uint32_t white = 0xFFFFFF;
+constexpr uint32_t lightGrey = 0xCCCCCC;
+constexpr uint32_t paleGreen = 0xDDFFDD;
+constexpr uint32_t fuchsia = 0xFF00FF;
+constexpr uint32_t paleFuchsia = 0xFFBFFF;
+constexpr uint32_t singularColours[] = {0x0000FF, 0x00FF00, 0xFF0000};  // blue, lime, red
+constexpr uint32_t navy = 0x000080;
+constexpr uint32_t paleNavy = 0xBFBFDF;
+
+int CountPixels(const QImage& image, uint32_t colour) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) n += PixelAt(image, x, y) == colour;
+    return n;
+}
+
+// The nodes in use of a list: key and point.
+std::vector<std::tuple<int, double, double>> Nodes(const nodeArray& na) {
+    std::vector<std::tuple<int, double, double>> nodes;
+    for (int i = 0; i <= na.last; ++i)
+        nodes.emplace_back(na.xx[size_t(i)].key, na.xx[size_t(i)].x[1], na.xx[size_t(i)].x[2]);
+    return nodes;
+}
+
+class TangentWindow : public MainWindowTest {
+protected:
+    TSupplWindow& Tangent() { return *window->SupplWindow; }
+    QAction* Item(const char* name) { return Control<QAction>(Tangent(), name); }
+    TPaintBox* Box() { return Control<TPaintBox>(Tangent(), "PaintBox1"); }
+    QImage Picture() { return Shot(Box()); }
+
+    void Drag(Qt::MouseButton button, QPoint from, QPoint to) {
+        QMouseEvent press(QEvent::MouseButtonPress, from, Box()->mapToGlobal(from), button, button, Qt::NoModifier);
+        QApplication::sendEvent(Box(), &press);
+        QMouseEvent move(QEvent::MouseMove, to, Box()->mapToGlobal(to), Qt::NoButton, button, Qt::NoModifier);
+        QApplication::sendEvent(Box(), &move);
+        QMouseEvent release(QEvent::MouseButtonRelease, to, Box()->mapToGlobal(to), button, {}, Qt::NoModifier);
+        QApplication::sendEvent(Box(), &release);
+    }
+};
+
+TEST_F(TangentWindow, ShowsItselfAtStartUpAsAWindowOfItsOwn) {
+    ASSERT_NE(window->SupplWindow, nullptr);
+    EXPECT_TRUE(Tangent().isWindow());
+    EXPECT_TRUE(Tangent().isVisible());
+    EXPECT_EQ(Tangent().parent(), window.get());
+    EXPECT_EQ(Tangent().windowTitle(), "Tangent Space Window");
+    EXPECT_EQ(Box()->size(), QSize(336, 336));
+    EXPECT_EQ(Control<QMenu>(Tangent(), "View")->title(), "View");
+    EXPECT_EQ(Control<QMenu>(Tangent(), "Data1")->title(), "Data");
+    const std::tuple<const char*, const char*, int, bool> items[] = {
+        {"Sphere1", "Unit Tangent Sphere", 0, true},
+        {"Projective1", "Tangent Projective Space", 1, false},
+        {"ParabolicandsingularLoci1", "Parabolic Locus", 0, true},
+        {"SingularLocus1", "Singular Locus", 1, false},
+        {"AsymptoticLocus1", "Asymptotic Locus", 2, false},
+    };
+    for (const auto& [name, text, tag, checked] : items) {
+        EXPECT_EQ(Item(name)->text(), text) << name;
+        EXPECT_EQ(Item(name)->property("Tag").toInt(), tag) << name;
+        EXPECT_EQ(Item(name)->isChecked(), checked) << name;
+        EXPECT_TRUE(Item(name)->actionGroup()->isExclusive()) << name;
+    }
+    // The empty sphere: a light grey outline on white.
+    const QImage picture = Picture();
+    EXPECT_EQ(PixelAt(picture, 168, 168), white);
+    EXPECT_EQ(PixelAt(picture, 0, 0), white);
+    EXPECT_EQ(PixelAt(picture, 13, 168), lightGrey);
+    EXPECT_GT(CountPixels(picture, lightGrey), 800);
+}
+
+TEST_F(TangentWindow, AfterEnterTheSphereShowsTheParabolicLocus) {
+    Enter();
+    ASSERT_TRUE(window->alreadyDrawn);
+    EXPECT_GT(Tangent().parabLocus.last, 20);
+    for (const auto& [key, u, v] : Nodes(Tangent().parabLocus)) EXPECT_LT(u * u + v * v, 1.00001) << u << ", " << v;
+    const QImage picture = Picture();
+    EXPECT_GT(CountPixels(picture, fuchsia), 100);
+    EXPECT_GT(CountPixels(picture, paleFuchsia), 0);  // the copies on the hidden half
+    EXPECT_EQ(PixelAt(picture, 0, 0), white);
+}
+
+TEST_F(TangentWindow, ChoosingTheShownViewOrLocusAgainDoesNothing) {
+    Enter();
+    const auto traced = Nodes(Tangent().parabLocus);
+    Tangent().DrawBackground();
+    for (const char* name : {"Sphere1", "ParabolicandsingularLoci1"}) {
+        Item(name)->trigger();
+        EXPECT_EQ(CountPixels(Picture(), fuchsia), 0) << name;
+        EXPECT_TRUE(Item(name)->isChecked()) << name;
+    }
+    EXPECT_EQ(Nodes(Tangent().parabLocus), traced);
+}
+
+// Another view or locus is traced afresh for the current form, here one that
+// the window has not been asked to draw.
+TEST_F(TangentWindow, AnotherViewOrLocusTracesAgain) {
+    Enter();
+    const auto atFirstPoint = Nodes(Tangent().parabLocus);
+    ASSERT_TRUE(theMap->ComputeVeroneseData(Vector3(0.6, 0.4, -0.5), window->grid));
+
+    Item("Projective1")->trigger();
+    EXPECT_EQ(Tangent().tgOpt, TangentOption::Projective);
+    EXPECT_NE(Nodes(Tangent().parabLocus), atFirstPoint);
+    QImage picture = Picture();
+    EXPECT_EQ(PixelAt(picture, 0, 0), paleGreen);
+    EXPECT_GT(CountPixels(picture, fuchsia), 100);
+
+    Item("SingularLocus1")->trigger();
+    EXPECT_EQ(Tangent().dataOpt, DataOption::Singular);
+    picture = Picture();
+    EXPECT_EQ(CountPixels(picture, fuchsia), 0);
+    for (int k = 1; k <= 3; ++k) {
+        EXPECT_GE(Tangent().singLocus[k].last, 1) << k;
+        EXPECT_GT(CountPixels(picture, singularColours[k - 1]), 0) << k;
+    }
+
+    Item("AsymptoticLocus1")->trigger();
+    EXPECT_EQ(Tangent().dataOpt, DataOption::Asymptotic);
+    EXPECT_GT(Tangent().asymptLocus.last, 20);
+    EXPECT_GT(CountPixels(Picture(), fuchsia), 100);
+    EXPECT_TRUE(Item("AsymptoticLocus1")->isChecked());
+    EXPECT_TRUE(Item("Projective1")->isChecked());
+}
+
+TEST_F(TangentWindow, DataBeforeEnterDoesNothing) {
+    const QImage before = Picture();
+    for (const char* name : {"SingularLocus1", "AsymptoticLocus1"}) {
+        Item(name)->trigger();
+        EXPECT_EQ(Tangent().dataOpt, DataOption::Parabolic) << name;
+        EXPECT_TRUE(Item("ParabolicandsingularLoci1")->isChecked()) << name;
+        EXPECT_EQ(Picture(), before) << name;
+    }
+    EXPECT_EQ(Tangent().singLocus[1].last, -1);
+    EXPECT_EQ(Tangent().asymptLocus.last, -1);
+}
+
+TEST_F(TangentWindow, SingularPointLeavesTheEmptySphere) {
+    Enter();
+    ASSERT_GT(CountPixels(Picture(), fuchsia), 0);
+    for (const char* name : {"x1Edit", "x2Edit", "x3Edit", "x4Edit", "x5Edit", "x6Edit"}) Field(name)->setText("1");
+    Enter();
+    EXPECT_EQ(Status(), "This point of the parameterization is singular");
+    const QImage picture = Picture();
+    EXPECT_EQ(CountPixels(picture, fuchsia) + CountPixels(picture, paleFuchsia), 0);
+    EXPECT_EQ(PixelAt(picture, 13, 168), lightGrey);
+}
+
+TEST_F(TangentWindow, RightDragTurnsTheSphereFromTheStoredCurves) {
+    Enter();
+    const auto traced = Nodes(Tangent().parabLocus);
+    const QImage before = Picture();
+    Drag(Qt::LeftButton, {100, 168}, {200, 150});
+    EXPECT_EQ(Tangent().picture.vh, Vector3(1.0, 0.0, 0.0));
+
+    Drag(Qt::RightButton, {100, 168}, {200, 150});
+    EXPECT_NE(Tangent().picture.vh, Vector3(1.0, 0.0, 0.0));
+    EXPECT_EQ(Tangent().lastPt, Vector2Int(200, 150));
+    const QImage turned = Picture();
+    EXPECT_NE(turned, before);
+    EXPECT_GT(CountPixels(turned, fuchsia), 100);
+    EXPECT_EQ(Nodes(Tangent().parabLocus), traced);
+}
+
+TEST_F(TangentWindow, RightDragOnTheDiskOnlyRecordsThePress) {
+    Enter();
+    Item("Projective1")->trigger();
+    const QImage before = Picture();
+    const TangentPicture view = Tangent().picture;
+    Drag(Qt::RightButton, {100, 168}, {200, 150});
+    EXPECT_EQ(Tangent().lastPt, Vector2Int(100, 168));
+    EXPECT_EQ(Tangent().picture.vh, view.vh);
+    EXPECT_EQ(Tangent().picture.vn, view.vn);
+    EXPECT_EQ(Picture(), before);
+}
+
+// The stored lists are drawn as they are: a curve of one node draws nothing,
+// a single special point is drawn.
+TEST_F(TangentWindow, StoredListsAreDrawnAsTheyStand) {
+    Enter();
+    TSupplWindow& tangent = Tangent();
+    tangent.dataOpt = DataOption::Asymptotic;
+    tangent.asymptLocus.last = 0;
+    tangent.pointList = EmptyNodeArray(0);
+    StorePoint(tangent.pointList, Vector2(0.5, 0.0));
+    tangent.DrawCurves();
+    QImage picture = Picture();
+    EXPECT_EQ(CountPixels(picture, fuchsia) + CountPixels(picture, paleFuchsia), 0);
+    // The point lies on the hidden half: its antipode is drawn in full
+    // colour, the point itself in the pale tone.
+    EXPECT_EQ(PixelAt(picture, 44, 168), navy);
+    EXPECT_EQ(PixelAt(picture, 292, 168), paleNavy);
+
+    Item("Projective1")->trigger();  // traces the asymptotic locus again
+    tangent.pointList.last = -1;
+    StorePoint(tangent.pointList, Vector2(0.5, 0.5));
+    tangent.asymptLocus.last = 0;
+    tangent.DrawCurves();
+    picture = Picture();
+    EXPECT_EQ(CountPixels(picture, fuchsia), 0);
+    EXPECT_EQ(PixelAt(picture, 246, 90), navy);
+}
+
+// While a focal-locus rendering runs, the menus and the start of a drag do
+// nothing and the check marks stay on the shown options.
+TEST(TangentWindowAlone, WhileBusyMenusAndDragStartDoNothing) {
+    TestApplication();
+    TSupplWindow tangent(nullptr, {.busy = [] { return true; }, .alreadyParsed = [] { return true; }});
+    const QImage before = Shot(Control<TPaintBox>(tangent, "PaintBox1"));
+    for (const char* name : {"Projective1", "SingularLocus1", "AsymptoticLocus1"})
+        Control<QAction>(tangent, name)->trigger();
+    EXPECT_EQ(tangent.tgOpt, TangentOption::Sphere);
+    EXPECT_EQ(tangent.dataOpt, DataOption::Parabolic);
+    EXPECT_TRUE(Control<QAction>(tangent, "Sphere1")->isChecked());
+    EXPECT_TRUE(Control<QAction>(tangent, "ParabolicandsingularLoci1")->isChecked());
+    TPaintBox* box = Control<TPaintBox>(tangent, "PaintBox1");
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(50, 60), box->mapToGlobal(QPointF(50, 60)), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(box, &press);
+    EXPECT_EQ(tangent.lastPt, Vector2Int(0, 0));
+    EXPECT_EQ(Shot(box), before);
+}
+
+}  // namespace
