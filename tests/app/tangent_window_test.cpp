@@ -141,6 +141,17 @@ TEST_F(TangentWindow, AnotherViewOrLocusTracesAgain) {
     EXPECT_TRUE(Item("Projective1")->isChecked());
 }
 
+// Moving the point, as a drag in the domain panel does, traces the shown
+// locus at the new point.
+TEST_F(TangentWindow, MovingThePointTracesAgain) {
+    Enter();
+    Item("AsymptoticLocus1")->trigger();
+    const auto atFirstPoint = Nodes(Tangent().asymptLocus);
+    Type(Field("uEdit"), "0.5");
+    EXPECT_GT(Tangent().asymptLocus.last, 20);
+    EXPECT_NE(Nodes(Tangent().asymptLocus), atFirstPoint);
+}
+
 TEST_F(TangentWindow, DataBeforeEnterDoesNothing) {
     const QImage before = Picture();
     for (const char* name : {"SingularLocus1", "AsymptoticLocus1"}) {
