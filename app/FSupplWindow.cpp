@@ -191,22 +191,30 @@ void TSupplWindow::DrawCurve(const nodeArray& crv, uint32_t cl) {
 }
 
 void TSupplWindow::DrawContents() {
-    PaintBackground();
-    // Each curve is traced and drawn before the next one is traced.
-    for (const LocusCurve& curve : SelectedCurves()) {
-        if (!curve.list) continue;
-        TraceCurve(curve);
-        DrawCurve(*curve.list, curve.colour);
-    }
-    DrawSelectedPoints();
-    ShowPicture();
+    showsPoint = true;
+    Compose(true);
 }
 
-void TSupplWindow::DrawCurves() {
+void TSupplWindow::DrawCurves() { Compose(false); }
+
+// After a singular point no locus belongs to the point: the lists, and the
+// form theMap still holds, are those of an earlier point.
+void TSupplWindow::DrawBackground() {
+    showsPoint = false;
+    Compose(false);
+}
+
+void TSupplWindow::Compose(bool trace) {
     PaintBackground();
-    for (const LocusCurve& curve : SelectedCurves())
-        if (curve.list) DrawCurve(*curve.list, curve.colour);
-    DrawSelectedPoints();
+    if (showsPoint) {
+        // Each curve is traced and drawn before the next one is traced.
+        for (const LocusCurve& curve : SelectedCurves()) {
+            if (!curve.list) continue;
+            if (trace) TraceCurve(curve);
+            DrawCurve(*curve.list, curve.colour);
+        }
+        DrawSelectedPoints();
+    }
     ShowPicture();
 }
 
@@ -214,11 +222,6 @@ void TSupplWindow::DrawSelectedPoints() {
     if (dataOpt != DataOption::Asymptotic) return;
     if (tgOpt == TangentOption::Sphere) DrawPointsSphere(pointList, navy);
     else DrawPointsProjective(pointList, navy);
-}
-
-void TSupplWindow::DrawBackground() {
-    PaintBackground();
-    ShowPicture();
 }
 
 void TSupplWindow::ShowPicture() { ui->PaintBox1->repaint(); }
@@ -292,14 +295,14 @@ void TSupplWindow::CheckShownOptions() {
     data[int(dataOpt)]->setChecked(true);
 }
 
-// A view other than the shown one is traced afresh. While nothing may be
-// done the check mark stays on the shown view.
+// A view other than the shown one is traced afresh for the point shown.
+// While nothing may be done the check mark stays on the shown view.
 void TSupplWindow::OnMenuItems(QAction* item) {
     Guarded([&] {
         const auto chosen = TangentOption(item->property("Tag").toInt());
         if (!Busy() && chosen != tgOpt) {
             tgOpt = chosen;
-            DrawContents();
+            Compose(true);
         }
         CheckShownOptions();
     });
@@ -312,7 +315,7 @@ void TSupplWindow::OnData(QAction* item) {
         const bool parsed = callbacks.alreadyParsed && callbacks.alreadyParsed();
         if (!Busy() && parsed && chosen != dataOpt) {
             dataOpt = chosen;
-            DrawContents();
+            Compose(true);
         }
         CheckShownOptions();
     });

@@ -53,7 +53,8 @@ public:
     void DrawContents();
     // Shows the stored curves again without tracing (after a rotation).
     void DrawCurves();
-    // Shows the background alone: the empty sphere or disk.
+    // Shows the background alone, the empty sphere or disk, until the next
+    // DrawContents: the point has no locus.
     void DrawBackground();
 
     // The menus' handlers: item is one of the items of View or of Data.
@@ -63,6 +64,9 @@ public:
 private:
     void OnCreateForm();
     void PaintBackground();
+    // The picture: the background and, while a point is shown, the selected
+    // locus, traced first when trace is set.
+    void Compose(bool trace);
     // The lists of the selected locus with their colours, in drawing order.
     struct LocusCurve;
     std::array<LocusCurve, 3> SelectedCurves();
@@ -104,6 +108,7 @@ public:
     nodeArray pointList;  // special points of the asymptotic locus
     Vector2 min2D{-1.0, -1.0};  // the tracing box
     Vector2 max2D{1.0, 1.0};
+    bool showsPoint = false;  // the loci belong to the main window's current point
     TangentOption tgOpt = TangentOption::Sphere;
     DataOption dataOpt = DataOption::Parabolic;
 };

@@ -98,13 +98,15 @@ TEST_F(TangentWindow, AfterEnterTheSphereShowsTheParabolicLocus) {
     EXPECT_EQ(PixelAt(picture, 0, 0), white);
 }
 
+// The form changes behind the window's back: tracing again would show it.
 TEST_F(TangentWindow, ChoosingTheShownViewOrLocusAgainDoesNothing) {
     Enter();
     const auto traced = Nodes(Tangent().parabLocus);
-    Tangent().DrawBackground();
+    const QImage shown = Picture();
+    ASSERT_TRUE(theMap->ComputeVeroneseData(Vector3(0.6, 0.4, -0.5), window->grid));
     for (const char* name : {"Sphere1", "ParabolicandsingularLoci1"}) {
         Item(name)->trigger();
-        EXPECT_EQ(CountPixels(Picture(), fuchsia), 0) << name;
+        EXPECT_EQ(Picture(), shown) << name;
         EXPECT_TRUE(Item(name)->isChecked()) << name;
     }
     EXPECT_EQ(Nodes(Tangent().parabLocus), traced);
@@ -164,15 +166,36 @@ TEST_F(TangentWindow, DataBeforeEnterDoesNothing) {
     EXPECT_EQ(Tangent().asymptLocus.last, -1);
 }
 
-TEST_F(TangentWindow, SingularPointLeavesTheEmptySphere) {
+// The loci of the last regular point are not shown for a singular one, even
+// when the view, the locus or the sphere's turn changes.
+TEST_F(TangentWindow, SingularPointLeavesTheEmptySphereOrDisk) {
     Enter();
     ASSERT_GT(CountPixels(Picture(), fuchsia), 0);
-    for (const char* name : {"x1Edit", "x2Edit", "x3Edit", "x4Edit", "x5Edit", "x6Edit"}) Field(name)->setText("1");
+    const std::pair<const char*, const char*> formulas[] = {{"x1Edit", "u"},
+                                                            {"x2Edit", "v"},
+                                                            {"x3Edit", "w"},
+                                                            {"x4Edit", "u^2 + v^2 - w^2"},
+                                                            {"x5Edit", "u^2 - v^2 + w^2"},
+                                                            {"x6Edit", "u v w"}};
+    for (const auto& [name, text] : formulas) Field(name)->setText("1");
     Enter();
     EXPECT_EQ(Status(), "This point of the parameterization is singular");
-    const QImage picture = Picture();
+    QImage picture = Picture();
     EXPECT_EQ(CountPixels(picture, fuchsia) + CountPixels(picture, paleFuchsia), 0);
     EXPECT_EQ(PixelAt(picture, 13, 168), lightGrey);
+
+    Drag(Qt::RightButton, {100, 168}, {200, 150});
+    Item("AsymptoticLocus1")->trigger();
+    Item("Projective1")->trigger();
+    EXPECT_EQ(Tangent().tgOpt, TangentOption::Projective);
+    EXPECT_EQ(Tangent().dataOpt, DataOption::Asymptotic);
+    picture = Picture();
+    EXPECT_EQ(PixelAt(picture, 0, 0), paleGreen);
+    EXPECT_EQ(CountPixels(picture, paleGreen) + CountPixels(picture, white), 336 * 336);
+
+    for (const auto& [name, text] : formulas) Field(name)->setText(text);
+    Enter();
+    EXPECT_GT(CountPixels(Picture(), fuchsia), 100);
 }
 
 TEST_F(TangentWindow, RightDragTurnsTheSphereFromTheStoredCurves) {
