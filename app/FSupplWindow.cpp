@@ -119,12 +119,12 @@ bool TSupplWindow::Busy() const { return callbacks.busy && callbacks.busy(); }
 // Composing the picture
 
 void TSupplWindow::PaintBackground() {
+    QPainter canvas(&bm);
     if (tgOpt == TangentOption::Projective) {
-        bm = bmStatic.copy();
+        canvas.drawImage(0, 0, bmStatic);
         return;
     }
-    bm.fill(ControlColor(white));
-    QPainter canvas(&bm);
+    canvas.fillRect(rct, ControlColor(white));
     canvas.setPen(ControlColor(lightGrey));
     canvas.setBrush(ControlColor(white));
     canvas.drawEllipse(InnerRect(rctReduced));
