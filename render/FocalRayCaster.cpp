@@ -1,0 +1,275 @@
+#include "render/FocalRayCaster.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "render/CubicRoots.h"
+#include "render/RenderBuffers.h"
+
+namespace {
+
+using L = long double;
+
+// sum over i, j of M(i, j) N(i, j)
+L Frobenius(const matrix33& M, const matrix33& N) {
+    L s = 0;
+    for (size_t k = 0; k < M.e.size(); ++k) s += static_cast<L>(M.e[k]) * N.e[k];
+    return s;
+}
+
+// Writes the entries with j >= i and mirrors them.
+template <typename EntryFn>
+matrix33 Symmetric(EntryFn&& entry) {
+    matrix33 M;
+    for (int i = 1; i <= 3; ++i) {
+        for (int j = i; j <= 3; ++j) M(i, j) = M(j, i) = static_cast<double>(entry(i, j));
+    }
+    return M;
+}
+
+// The part of the cofactors of X + W bilinear in X and W, so that
+// cof(aX + W) = a^2 cof X + a K(X, W) + cof W.
+matrix33 MixedCofactors(const matrix33& X, const matrix33& W) {
+    const auto k = [&](int p, int q, int r, int s) {
+        return static_cast<L>(X(p, q)) * W(r, s) + static_cast<L>(W(p, q)) * X(r, s);
+    };
+    matrix33 K;
+    K(1, 1) = static_cast<double>(k(2, 2, 3, 3) - k(2, 3, 2, 3));
+    K(1, 2) = K(2, 1) = static_cast<double>(k(1, 3, 2, 3) - k(1, 2, 3, 3));
+    K(1, 3) = K(3, 1) = static_cast<double>(k(1, 2, 2, 3) - k(2, 2, 1, 3));
+    K(2, 2) = static_cast<double>(k(1, 1, 3, 3) - k(1, 3, 1, 3));
+    K(2, 3) = K(3, 2) = static_cast<double>(k(1, 2, 1, 3) - k(1, 1, 2, 3));
+    K(3, 3) = static_cast<double>(k(1, 1, 2, 2) - k(1, 2, 1, 2));
+    return K;
+}
+
+// The determinant by the first row of M and of its cofactors C.
+double DeterminantFromCofactors(const matrix33& M, const matrix33& C) {
+    return static_cast<double>(static_cast<L>(M(1, 1)) * C(1, 1) + static_cast<L>(M(1, 2)) * C(1, 2) +
+                               static_cast<L>(M(1, 3)) * C(1, 3));
+}
+
+matrix33 Combination(double b, const matrix33& X, const matrix33& Y) {
+    matrix33 M;
+    for (size_t k = 0; k < M.e.size(); ++k) M.e[k] = static_cast<double>(b * static_cast<L>(X.e[k]) + Y.e[k]);
+    return M;
+}
+
+Vector3 Along(double a, const Vector3& h, const Vector3& rest) {
+    return Vector3(a * static_cast<L>(h[1]) + rest[1], a * static_cast<L>(h[2]) + rest[2],
+                   a * static_cast<L>(h[3]) + rest[3]);
+}
+
+// g_k = sum over i, j of bb(i, j, k) C(i, j).
+Vector3 Contract(const matrix333& bb, const matrix33& C) {
+    Vector3 g;
+    for (int k = 1; k <= 3; ++k) {
+        L s = 0;
+        for (int i = 1; i <= 3; ++i) {
+            for (int j = 1; j <= 3; ++j) s += static_cast<L>(bb(i, j, k)) * C(i, j);
+        }
+        g[k] = static_cast<double>(s);
+    }
+    return g;
+}
+
+// A unit vector that M (nearly) sends to zero: the largest column of its
+// cofactors when M has rank two, else one orthogonal to its largest row,
+// else the first axis.
+Vector3 NullDirection(const matrix33& M, const matrix33& C) {
+    const auto column = [](const matrix33& A, int j) { return Vector3(A(1, j), A(2, j), A(3, j)); };
+    const auto largest = [&](const matrix33& A) {
+        Vector3 best = column(A, 1);
+        for (int j = 2; j <= 3; ++j) {
+            if (SqrNorm3(column(A, j)) > SqrNorm3(best)) best = column(A, j);
+        }
+        return best;
+    };
+    Vector3 u = largest(C);
+    if (!(SqrNorm3(u) > 0)) {
+        const Vector3 r = largest(M);
+        int m = 1;
+        for (int k = 2; k <= 3; ++k) {
+            if (std::fabs(r[k]) < std::fabs(r[m])) m = k;
+        }
+        Vector3 axis;
+        axis[m] = 1;
+        CrossProduct(r, axis, u);
+    }
+    const double n = Norm3(u);
+    if (!(n > 0)) return Vector3(1, 0, 0);
+    return Vector3(u[1] / n, u[2] / n, u[3] / n);
+}
+
+// A gradient below this fraction of the size the form and the point give
+// it is rounding noise.
+constexpr double negligibleGradient = 1e-20;
+
+}  // namespace
+
+CubeKey ComputeCubeKey(const Vector3& x, const Vector3& minCorner, const Vector3& maxCorner) {
+    CubeKey key{};
+    for (int i = 1; i <= 3; ++i) {
+        key[i - 1] = 2;
+        if (x[i] > maxCorner[i]) key[i - 1] = 1;
+        if (x[i] < minCorner[i]) key[i - 1] = 0;
+    }
+    return key;
+}
+
+matrix33 FormAlong(const matrix333& bb, const Vector3& x) {
+    return Symmetric([&](int i, int j) {
+        return static_cast<L>(bb(i, j, 1)) * x[1] + static_cast<L>(bb(i, j, 2)) * x[2] +
+               static_cast<L>(bb(i, j, 3)) * x[3];
+    });
+}
+
+matrix33 Cofactors(const matrix33& M) {
+    const auto p = [&](int a, int b, int c, int d) { return static_cast<L>(M(a, b)) * M(c, d); };
+    matrix33 C;
+    C(1, 1) = static_cast<double>(p(2, 2, 3, 3) - p(2, 3, 2, 3));
+    C(1, 2) = C(2, 1) = static_cast<double>(p(1, 3, 2, 3) - p(1, 2, 3, 3));
+    C(1, 3) = C(3, 1) = static_cast<double>(p(1, 2, 2, 3) - p(2, 2, 1, 3));
+    C(2, 2) = static_cast<double>(p(1, 1, 3, 3) - p(1, 3, 1, 3));
+    C(2, 3) = C(3, 2) = static_cast<double>(p(1, 2, 1, 3) - p(1, 1, 2, 3));
+    C(3, 3) = static_cast<double>(p(1, 1, 2, 2) - p(1, 2, 1, 2));
+    return C;
+}
+
+FocalRayCaster::FocalRayCaster(const FocalScene& scene) : scene_(scene) {
+    key_ = ComputeCubeKey(scene_.vwPt, scene_.minCorner, scene_.maxCorner);
+    nn = FormAlong(scene_.bb, scene_.vwPt);
+    for (int i = 1; i <= 3; ++i) nn(i, i) = static_cast<double>(static_cast<L>(nn(i, i)) - 1);
+    nnA = Cofactors(nn);
+    aa0 = DeterminantFromCofactors(nn, nnA);
+    bbScale_ = 0;
+    for (double v : scene_.bb.e) bbScale_ = std::max(bbScale_, std::fabs(v));
+    aH_ = FormAlong(scene_.bb, scene_.vH);
+    aV_ = FormAlong(scene_.bb, scene_.vV);
+    aN_ = FormAlong(scene_.bb, scene_.vN);
+    cofH_ = Cofactors(aH_);
+    detH_ = DeterminantFromCofactors(aH_, cofH_);
+    hDotNnA_ = static_cast<double>(Frobenius(aH_, nnA));
+    nnDotCofH_ = static_cast<double>(Frobenius(nn, cofH_));
+}
+
+FocalRayCaster::Row FocalRayCaster::PrepareRow(double y) const {
+    Row row;
+    row.b = static_cast<double>((y - static_cast<L>(scene_.cy)) / scene_.c0);
+    row.dRow = Along(row.b, scene_.vV, scene_.vN);
+    // D = a A(vH) + W, with W = A(b vV + vN) for the whole row.
+    const matrix33 W = Combination(row.b, aV_, aN_);
+    const matrix33 cofW = Cofactors(W);
+    const matrix33 mixed = MixedCofactors(aH_, W);
+    row.q1 = {static_cast<double>(Frobenius(W, nnA)), hDotNnA_};
+    row.q2 = {static_cast<double>(Frobenius(nn, cofW)), static_cast<double>(Frobenius(nn, mixed)), nnDotCofH_};
+    // det(a X + W) = det W + a <X, cof W> + a^2 <W, cof X> + a^3 det X.
+    row.q3 = {DeterminantFromCofactors(W, cofW), static_cast<double>(Frobenius(aH_, cofW)),
+              static_cast<double>(Frobenius(W, cofH_)), detH_};
+    return row;
+}
+
+Vector3 FocalRayCaster::FindRay(double x, double y) const {
+    const double a = static_cast<double>((x - static_cast<L>(scene_.cx)) / scene_.c0);
+    return Along(a, scene_.vH, PrepareRow(y).dRow);
+}
+
+bool FocalRayCaster::RayCubeSpan(const Vector3& d, double& tEnter, double& tExit) const {
+    // Nothing behind the eye is drawn.
+    double enter = 0, exit = 1e30;
+    for (int i = 1; i <= 3; ++i) {
+        const L lower = static_cast<L>(scene_.minCorner[i]) - scene_.vwPt[i];
+        const L upper = static_cast<L>(scene_.maxCorner[i]) - scene_.vwPt[i];
+        if (key_[i - 1] == 2) {
+            // The eye within the slab: the ray leaves it where it crosses a face.
+            if (d[i] > 0) exit = std::min(exit, static_cast<double>(upper / d[i]));
+            else if (d[i] < 0) exit = std::min(exit, static_cast<double>(lower / d[i]));
+            continue;
+        }
+        // The eye outside the slab: a ray parallel to it never enters.
+        if (d[i] == 0) return false;
+        const bool above = key_[i - 1] == 1;
+        enter = std::max(enter, static_cast<double>((above ? upper : lower) / d[i]));
+        exit = std::min(exit, static_cast<double>((above ? lower : upper) / d[i]));
+    }
+    tEnter = enter;
+    tExit = exit;
+    return enter < exit;
+}
+
+std::array<double, 4> FocalRayCaster::CubicAlongRay(const Row& row, double x) const {
+    const double a = (x - scene_.cx) / scene_.c0;
+    return {aa0, row.q1[0] + a * row.q1[1], row.q2[0] + a * (row.q2[1] + a * row.q2[2]),
+            row.q3[0] + a * (row.q3[1] + a * (row.q3[2] + a * row.q3[3]))};
+}
+
+Vector3 FocalRayCaster::FocalNormal(const Vector3& P) const {
+    matrix33 M = FormAlong(scene_.bb, P);
+    double mScale = 1;
+    for (int i = 1; i <= 3; ++i) M(i, i) = static_cast<double>(static_cast<L>(M(i, i)) - 1);
+    for (double v : M.e) mScale = std::max(mScale, std::fabs(v));
+    const matrix33 C = Cofactors(M);
+    Vector3 g = Contract(scene_.bb, C);
+    const double size = bbScale_ * mScale * mScale;
+    if (!(Norm3(g) > negligibleGradient * size)) {
+        // The eigenvalue that vanishes along u changes, to first order, by
+        // u^T A(dx) u: its gradient is the normal of the focal sheet.
+        const Vector3 u = NullDirection(M, C);
+        for (int k = 1; k <= 3; ++k) {
+            L s = 0;
+            for (int i = 1; i <= 3; ++i) {
+                for (int j = 1; j <= 3; ++j) s += static_cast<L>(scene_.bb(i, j, k)) * u[i] * u[j];
+            }
+            g[k] = static_cast<double>(s);
+        }
+    }
+    const double n = Norm3(g);
+    if (!(n > negligibleGradient * bbScale_) || !(n > 1e-300)) return Vector3(degenerateMarker, g[2], g[3]);
+    return Vector3(g[1] / n, g[2] / n, g[3] / n);
+}
+
+bool FocalRayCaster::FindSurfacePoint(const Row& row, double x, Vector3& P, Vector3& N) const {
+    const double a = static_cast<double>((x - static_cast<L>(scene_.cx)) / scene_.c0);
+    const Vector3 d = Along(a, scene_.vH, row.dRow);
+    double tEnter = 0, tExit = 0;
+    if (!RayCubeSpan(d, tEnter, tExit)) return false;
+    const std::array<double, 4> q = CubicAlongRay(row, x);
+    double t = 0;
+    if (!SmallestCubicRootInInterval(t, q[0], q[1], q[2], q[3], tEnter, tExit)) return false;
+    P = Along(t, d, scene_.vwPt);
+    N = FocalNormal(P);
+    return !IsDegenerateNormal(N);
+}
+
+bool FocalRayCaster::ReflectedLight(const Row& row, double x, uint16_t& light, float& inv) const {
+    light = 0;
+    inv = 0;
+    Vector3 P, N;
+    if (!FindSurfacePoint(row, x, P, N)) return false;
+    const Vector3 V(static_cast<L>(scene_.vwPt[1]) - P[1], static_cast<L>(scene_.vwPt[2]) - P[2],
+                    static_cast<L>(scene_.vwPt[3]) - P[3]);
+    const Vector3 Lamp(static_cast<L>(scene_.focus[1]) - P[1], static_cast<L>(scene_.focus[2]) - P[2],
+                       static_cast<L>(scene_.focus[3]) - P[3]);
+    inv = static_cast<float>(1 / (static_cast<L>(Dot3(scene_.vN, P)) - scene_.c3));
+    const L normV = Norm3(V), normL = Norm3(Lamp);
+    const L cosV = Dot3(V, N) / normV;
+    const L a = std::fabs(cosV);
+    const L cosL = Dot3(Lamp, N) / normL;
+    const L s2 = 2 * cosL * cosV;
+    L l = 0;
+    if (s2 > 0) {
+        // (1 + cos of the angle between V and the mirror image of L) / 2.
+        const L spec = (1 + s2 - Dot3(Lamp, V) / (normV * normL)) / 2;
+        l = std::fabs(cosL) * (0.7L * spec * spec + 0.3L * (a + 1) / 2);
+    }
+    L I = 0.6L * l + 0.4L * a;
+    if (I > 1) I = 1;
+    if (!(I >= 0)) I = 0;
+    light = static_cast<uint16_t>(std::nearbyint(509 * I) + 1);
+    if (cosV < 0) light |= sideBit;
+    return true;
+}
+
+bool FocalRayCaster::ReflectedLight(double x, double y, uint16_t& light, float& inv) const {
+    return ReflectedLight(PrepareRow(y), x, light, inv);
+}
