@@ -60,15 +60,16 @@ Vector3 Along(double a, const Vector3& h, const Vector3& rest) {
                    a * static_cast<L>(h[3]) + rest[3]);
 }
 
-// g_k = sum over i, j of bb(i, j, k) C(i, j).
+// g_k = sum over i, j of bb(i, j, k) C(i, j), for symmetric C.
 Vector3 Contract(const matrix333& bb, const matrix33& C) {
     Vector3 g;
     for (int k = 1; k <= 3; ++k) {
-        L s = 0;
+        double diagonal = 0, offDiagonal = 0;
         for (int i = 1; i <= 3; ++i) {
-            for (int j = 1; j <= 3; ++j) s += static_cast<L>(bb(i, j, k)) * C(i, j);
+            diagonal += bb(i, i, k) * C(i, i);
+            for (int j = i + 1; j <= 3; ++j) offDiagonal += bb(i, j, k) * C(i, j);
         }
-        g[k] = static_cast<double>(s);
+        g[k] = diagonal + 2 * offDiagonal;
     }
     return g;
 }
@@ -125,19 +126,23 @@ matrix33 FormAlong(const matrix333& bb, const Vector3& x) {
 }
 
 matrix33 Cofactors(const matrix33& M) {
-    const auto p = [&](int a, int b, int c, int d) { return static_cast<L>(M(a, b)) * M(c, d); };
+    const auto p = [&](int a, int b, int c, int d) { return M(a, b) * M(c, d); };
     matrix33 C;
-    C(1, 1) = static_cast<double>(p(2, 2, 3, 3) - p(2, 3, 2, 3));
-    C(1, 2) = C(2, 1) = static_cast<double>(p(1, 3, 2, 3) - p(1, 2, 3, 3));
-    C(1, 3) = C(3, 1) = static_cast<double>(p(1, 2, 2, 3) - p(2, 2, 1, 3));
-    C(2, 2) = static_cast<double>(p(1, 1, 3, 3) - p(1, 3, 1, 3));
-    C(2, 3) = C(3, 2) = static_cast<double>(p(1, 2, 1, 3) - p(1, 1, 2, 3));
-    C(3, 3) = static_cast<double>(p(1, 1, 2, 2) - p(1, 2, 1, 2));
+    C(1, 1) = p(2, 2, 3, 3) - p(2, 3, 2, 3);
+    C(1, 2) = C(2, 1) = p(1, 3, 2, 3) - p(1, 2, 3, 3);
+    C(1, 3) = C(3, 1) = p(1, 2, 2, 3) - p(2, 2, 1, 3);
+    C(2, 2) = p(1, 1, 3, 3) - p(1, 3, 1, 3);
+    C(2, 3) = C(3, 2) = p(1, 2, 1, 3) - p(1, 1, 2, 3);
+    C(3, 3) = p(1, 1, 2, 2) - p(1, 2, 1, 2);
     return C;
 }
 
 FocalRayCaster::FocalRayCaster(const FocalScene& scene) : scene_(scene) {
     key_ = ComputeCubeKey(scene_.vwPt, scene_.minCorner, scene_.maxCorner);
+    for (int i = 1; i <= 3; ++i) {
+        lowerFromEye_[i] = static_cast<double>(static_cast<L>(scene_.minCorner[i]) - scene_.vwPt[i]);
+        upperFromEye_[i] = static_cast<double>(static_cast<L>(scene_.maxCorner[i]) - scene_.vwPt[i]);
+    }
     nn = FormAlong(scene_.bb, scene_.vwPt);
     for (int i = 1; i <= 3; ++i) nn(i, i) = static_cast<double>(static_cast<L>(nn(i, i)) - 1);
     nnA = Cofactors(nn);
@@ -178,19 +183,18 @@ bool FocalRayCaster::RayCubeSpan(const Vector3& d, double& tEnter, double& tExit
     // Nothing behind the eye is drawn.
     double enter = 0, exit = 1e30;
     for (int i = 1; i <= 3; ++i) {
-        const L lower = static_cast<L>(scene_.minCorner[i]) - scene_.vwPt[i];
-        const L upper = static_cast<L>(scene_.maxCorner[i]) - scene_.vwPt[i];
+        const double lower = lowerFromEye_[i], upper = upperFromEye_[i];
         if (key_[i - 1] == 2) {
             // The eye within the slab: the ray leaves it where it crosses a face.
-            if (d[i] > 0) exit = std::min(exit, static_cast<double>(upper / d[i]));
-            else if (d[i] < 0) exit = std::min(exit, static_cast<double>(lower / d[i]));
+            if (d[i] > 0) exit = std::min(exit, upper / d[i]);
+            else if (d[i] < 0) exit = std::min(exit, lower / d[i]);
             continue;
         }
         // The eye outside the slab: a ray parallel to it never enters.
         if (d[i] == 0) return false;
         const bool above = key_[i - 1] == 1;
-        enter = std::max(enter, static_cast<double>((above ? upper : lower) / d[i]));
-        exit = std::min(exit, static_cast<double>((above ? lower : upper) / d[i]));
+        enter = std::max(enter, (above ? upper : lower) / d[i]);
+        exit = std::min(exit, (above ? lower : upper) / d[i]);
     }
     tEnter = enter;
     tExit = exit;
@@ -204,9 +208,15 @@ std::array<double, 4> FocalRayCaster::CubicAlongRay(const Row& row, double x) co
 }
 
 Vector3 FocalRayCaster::FocalNormal(const Vector3& P) const {
-    matrix33 M = FormAlong(scene_.bb, P);
+    // Per hit pixel: plain double arithmetic.
+    matrix33 M;
+    for (int i = 1; i <= 3; ++i) {
+        for (int j = i; j <= 3; ++j) {
+            M(i, j) = M(j, i) = scene_.bb(i, j, 1) * P[1] + scene_.bb(i, j, 2) * P[2] + scene_.bb(i, j, 3) * P[3];
+        }
+        M(i, i) -= 1;
+    }
     double mScale = 1;
-    for (int i = 1; i <= 3; ++i) M(i, i) = static_cast<double>(static_cast<L>(M(i, i)) - 1);
     for (double v : M.e) mScale = std::max(mScale, std::fabs(v));
     const matrix33 C = Cofactors(M);
     Vector3 g = Contract(scene_.bb, C);
@@ -216,14 +226,14 @@ Vector3 FocalRayCaster::FocalNormal(const Vector3& P) const {
         // u^T A(dx) u: its gradient is the normal of the focal sheet.
         const Vector3 u = NullDirection(M, C);
         for (int k = 1; k <= 3; ++k) {
-            L s = 0;
+            double s = 0;
             for (int i = 1; i <= 3; ++i) {
-                for (int j = 1; j <= 3; ++j) s += static_cast<L>(scene_.bb(i, j, k)) * u[i] * u[j];
+                for (int j = 1; j <= 3; ++j) s += scene_.bb(i, j, k) * u[i] * u[j];
             }
-            g[k] = static_cast<double>(s);
+            g[k] = s;
         }
     }
-    const double n = Norm3(g);
+    const double n = std::sqrt(g[1] * g[1] + g[2] * g[2] + g[3] * g[3]);
     if (!(n > negligibleGradient * bbScale_) || !(n > 1e-300)) return Vector3(degenerateMarker, g[2], g[3]);
     return Vector3(g[1] / n, g[2] / n, g[3] / n);
 }
@@ -246,23 +256,24 @@ bool FocalRayCaster::ReflectedLight(const Row& row, double x, uint16_t& light, f
     inv = 0;
     Vector3 P, N;
     if (!FindSurfacePoint(row, x, P, N)) return false;
-    const Vector3 V(static_cast<L>(scene_.vwPt[1]) - P[1], static_cast<L>(scene_.vwPt[2]) - P[2],
-                    static_cast<L>(scene_.vwPt[3]) - P[3]);
-    const Vector3 Lamp(static_cast<L>(scene_.focus[1]) - P[1], static_cast<L>(scene_.focus[2]) - P[2],
-                       static_cast<L>(scene_.focus[3]) - P[3]);
-    inv = static_cast<float>(1 / (static_cast<L>(Dot3(scene_.vN, P)) - scene_.c3));
-    const L normV = Norm3(V), normL = Norm3(Lamp);
-    const L cosV = Dot3(V, N) / normV;
-    const L a = std::fabs(cosV);
-    const L cosL = Dot3(Lamp, N) / normL;
-    const L s2 = 2 * cosL * cosV;
-    L l = 0;
+    const auto dot = [](const Vector3& a, const Vector3& b) { return a[1] * b[1] + a[2] * b[2] + a[3] * b[3]; };
+    const Vector3& E = scene_.vwPt;
+    const Vector3& F = scene_.focus;
+    const Vector3 V(E[1] - P[1], E[2] - P[2], E[3] - P[3]);  // towards the eye
+    const Vector3 Lamp(F[1] - P[1], F[2] - P[2], F[3] - P[3]);  // towards the lamp
+    inv = static_cast<float>(1 / (dot(scene_.vN, P) - scene_.c3));
+    const double normV = std::sqrt(dot(V, V)), normL = std::sqrt(dot(Lamp, Lamp));
+    const double cosV = dot(V, N) / normV;
+    const double a = std::fabs(cosV);
+    const double cosL = dot(Lamp, N) / normL;
+    const double s2 = 2 * cosL * cosV;
+    double l = 0;
     if (s2 > 0) {
         // (1 + cos of the angle between V and the mirror image of L) / 2.
-        const L spec = (1 + s2 - Dot3(Lamp, V) / (normV * normL)) / 2;
-        l = std::fabs(cosL) * (0.7L * spec * spec + 0.3L * (a + 1) / 2);
+        const double spec = (1 + s2 - dot(Lamp, V) / (normV * normL)) / 2;
+        l = std::fabs(cosL) * (0.7 * spec * spec + 0.3 * (a + 1) / 2);
     }
-    L I = 0.6L * l + 0.4L * a;
+    double I = 0.6 * l + 0.4 * a;
     if (I > 1) I = 1;
     if (!(I >= 0)) I = 0;
     light = static_cast<uint16_t>(std::nearbyint(509 * I) + 1);

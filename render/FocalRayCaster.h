@@ -23,7 +23,8 @@ CubeKey ComputeCubeKey(const Vector3& x, const Vector3& minCorner, const Vector3
 
 // A(x): entry (i, j) is sum_k bb(i, j, k) x_k.
 matrix33 FormAlong(const matrix333& bb, const Vector3& x);
-// The cofactor matrix of a symmetric matrix.
+// The cofactor matrix of a symmetric matrix, in double precision: it is
+// formed for every lit pixel.
 matrix33 Cofactors(const matrix33& M);
 
 // What a caster reads: the form, the cube, the camera and the lamp.
@@ -87,6 +88,7 @@ private:
     FocalScene scene_;
     CubeKey key_;
     double bbScale_;  // the largest |bb| entry
+    Vector3 lowerFromEye_, upperFromEye_;  // the cube's corners less the eye
     // A(vH), A(vV), A(vN) and what of them the rows need.
     matrix33 aH_, aV_, aN_;
     matrix33 cofH_;

@@ -3,59 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 
 #include "render/FocalRayCaster.h"
 #include "render/RenderBuffers.h"
+#include "tests/render/focal_scene.h"
 
 namespace {
-
-// The standard view: the cube [-5, 5]^3 seen from (15, 0, 0) along -x,
-// screen right +y, screen down +z, the lamp up and left of the eye.
-FocalScene StandardScene(const matrix333& bb) {
-    FocalScene s;
-    s.bb = bb;
-    s.minCorner = Vector3(-5, -5, -5);
-    s.maxCorner = Vector3(5, 5, 5);
-    s.vN = Vector3(-1, 0, 0);
-    s.vH = Vector3(0, 1, 0);
-    s.vV = Vector3(0, 0, 1);
-    s.vwPt = Vector3(15, 0, 0);
-    s.c3 = -15;
-    s.c0 = 471.2;
-    s.cx = s.cy = 248;
-    s.focus = Vector3(15, -4.5, -4.5);
-    return s;
-}
-
-// bb(i, j, k) = h_k delta_ij: A(x) = <h, x> I, an umbilic form; its focal
-// set is the plane <h, x> = 1.
-matrix333 Umbilic(const Vector3& h) {
-    matrix333 bb;
-    for (int i = 1; i <= 3; ++i) {
-        for (int k = 1; k <= 3; ++k) bb(i, i, k) = h[k];
-    }
-    return bb;
-}
-
-matrix333 RandomForm(uint32_t seed, double size) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> u(-size, size);
-    matrix333 bb;
-    for (int i = 1; i <= 3; ++i) {
-        for (int j = i; j <= 3; ++j) {
-            for (int k = 1; k <= 3; ++k) bb(i, j, k) = bb(j, i, k) = u(rng);
-        }
-    }
-    return bb;
-}
-
-// det(A(x) - I), straight from the matrix.
-double FocalFunction(const matrix333& bb, const Vector3& x) {
-    matrix33 M = FormAlong(bb, x);
-    for (int i = 1; i <= 3; ++i) M(i, i) -= 1;
-    return Determinant33(M);
-}
 
 Vector3 At(const Vector3& E, double t, const Vector3& d) {
     return Vector3(E[1] + t * d[1], E[2] + t * d[2], E[3] + t * d[3]);
