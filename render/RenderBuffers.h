@@ -5,6 +5,7 @@
 // contiguous slice: render threads that each own a band never share memory.
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/Rect.h"
@@ -35,6 +36,12 @@ public:
     void Fill(const TRect& r, T value);
     // Frees the cells; the raster is 0 x 0 afterwards.
     void Release();
+    // Exchanges cells and size with other, without copying.
+    void Swap(Raster& other) noexcept {
+        cells_.swap(other.cells_);
+        std::swap(width_, other.width_);
+        std::swap(height_, other.height_);
+    }
 
 private:
     std::vector<T> cells_;
