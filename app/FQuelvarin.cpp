@@ -25,6 +25,7 @@
 #include "render/ColorModel.h"
 #include "render/DomainPicture.h"
 #include "render/FDrawParamSurf.h"
+#include "render/FRenderImplicitSurfaceWithThreads.h"
 #include "render/RenderBuffers.h"
 #include "ui_FQuelvarin.h"
 
@@ -33,6 +34,9 @@ namespace {
 constexpr uint32_t windowColor = 0xB0E8FF;
 constexpr uint32_t backgroundPixel = 0xDDDDFF;  // pixel order 0x00RRGGBB
 constexpr int meterRuleRow = 6;
+// A focal drag drawn in blocks is drawn again at full resolution once the
+// mouse has rested this long.
+constexpr int focalRestMilliseconds = 150;
 
 // Blanks and control characters, which reading strips from both ends.
 bool IsBlankOrControl(QChar c) { return c.unicode() <= u' '; }
@@ -83,6 +87,17 @@ void TQuelvarin::OnCreateForm() {
         grid, TMapR3R6::Callbacks{[this] { ui->InfoBar->clearMessage(); }, [this] { Wash(); }});
     theMap = mapOwner.get();
     CreateGammaPicker();
+    // Focal-locus pictures are finished on the render thread and taken over
+    // here; a call still queued when this window goes is dropped with it.
+    implicitRenderer.SetCallbacks({[this](std::function<void()> call) {
+                                       QMetaObject::invokeMethod(
+                                           this, [call = std::move(call)] { Guarded(call); }, Qt::QueuedConnection);
+                                   },
+                                   [this] { HandleThreadDone(); },
+                                   {}});
+    focalRest.setSingleShot(true);
+    focalRest.setInterval(focalRestMilliseconds);
+    connect(&focalRest, &QTimer::timeout, this, [this] { Guarded([this] { RedrawFocalAtRest(); }); });
 
     domBmp = QImage(domainSide, domainSide, QImage::Format_RGB32);
     domBmp.fill(Qt::white);
@@ -131,6 +146,9 @@ void TQuelvarin::OnCreateForm() {
 }
 
 void TQuelvarin::OnDestroyForm() {
+    // No render job may outlive what it reports to.
+    implicitRenderer.CancelAndWait();
+    implicitRenderer.SetCallbacks({});
     GammaPicker.reset();
     // The tangent space window traces on theMap: it goes first.
     SupplWindow.reset();
@@ -292,11 +310,14 @@ void TQuelvarin::OnKeyUpInEditField(int key, Qt::KeyboardModifiers shift) {
 }
 
 void TQuelvarin::OnEnterButton() {
+    // A focal-locus picture on its way would show the old input.
+    implicitRenderer.Cancel();
     if (!ReadData()) return;
     showVeronese = true;
     ui->Veroneseofcurvature1->setChecked(true);
     ui->FocalLocus1->setChecked(false);
     paramSurfDrawer.InitializeCameras(panelSide);
+    implicitRenderer.InitializeCubeViewpointAndFocus();
     DrawVeronese();
     ui->MainBox->repaint();
     // Also at a singular point, where Wash has cleared the panels: the
@@ -425,9 +446,26 @@ bool TQuelvarin::DrawVeronese() {
     return true;
 }
 
-// Only the Veronese has a renderer; the focal locus view cannot be chosen.
+void TQuelvarin::DrawFocalLocus() {
+    if (!theMap->ComputeVeroneseData(xDom, grid)) {
+        // Wash cleared the panel: no earlier picture may come back over it.
+        implicitRenderer.Cancel();
+        return;
+    }
+    implicitRenderer.ReceiveForm(theMap->bb, theMap->meanCurv);
+    implicitRenderer.ComputeAndDraw(panelSide, panelSide, true);
+}
+
+void TQuelvarin::HandleThreadDone() {
+    alreadyDrawn = true;
+    ui->MainBox->repaint();
+}
+
 void TQuelvarin::DrawScene() {
-    if (!showVeronese) return;
+    if (!showVeronese) {
+        DrawFocalLocus();
+        return;
+    }
     DrawVeronese();
     ui->MainBox->repaint();
 }
@@ -471,6 +509,7 @@ void TQuelvarin::OnPaintWCursor(QPainter& canvas) {
 void TQuelvarin::closeEvent(QCloseEvent* event) {
     bool canClose = false;
     Guarded([&] { OnCloseQuery(canClose); });
+    if (canClose) implicitRenderer.CancelAndWait();
     canClose ? event->accept() : event->ignore();
 }
 

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QRect>
+#include <QTimer>
 #include <array>
 #include <memory>
 #include <string>
@@ -53,6 +54,10 @@ public:
     // rendering again, and the curvature panel is repainted with it; with
     // no picture the panel shows the background.
     void RecolourScene();
+    // Starts the focal locus at xDom; the picture is shown when it is done.
+    void DrawFocalLocus();
+    // A focal-locus picture was published: it is shown.
+    void HandleThreadDone();
     // A point where the tangent frame cannot be built: says so and clears
     // the panels. Called back by the geometry.
     void Wash();
@@ -122,6 +127,8 @@ private:
     void OnMouseMoveInDomain(const QMouseEvent& event);
     void OnMouseMoveInWCursor(const QMouseEvent& event);
     void OnMouseUpInCursor(const QMouseEvent& event);
+    // After a focal drag drawn in blocks, the picture at full resolution.
+    void RedrawFocalAtRest();
 
     void ToDisk();
     void SetCaptionFromFilename();
@@ -151,6 +158,8 @@ public:
     bool dirty = false;  // the document has unsaved changes
     int wCrsPos = 0;  // pixel column of the meter's cursor
     bool showVeronese = true;  // the Veronese (not the focal locus) is shown
+    QTimer focalRest;  // fires when a focal drag has rested
+    int focalDragGrain = 1;  // block side of the last focal drag step
     QString Filename;  // path of the current document
     std::unique_ptr<TGammaPicker> GammaPicker;  // the palette window
     std::unique_ptr<TSupplWindow> SupplWindow;  // the tangent space window

@@ -13,6 +13,7 @@
 #include "app/NumberFormat.h"
 #include "geometry/FMapR3R6.h"
 #include "render/FDrawParamSurf.h"
+#include "render/FRenderImplicitSurfaceWithThreads.h"
 #include "ui_FQuelvarin.h"
 
 namespace {
@@ -184,8 +185,8 @@ void TQuelvarin::OnMouseUpInCursor(const QMouseEvent&) {
 }
 
 // ---------------------------------------------------------------------------
-// The curvature panel: a right-drag rotates the Veronese, translates it with
-// Ctrl held and scales it with Shift held.
+// The curvature panel: a right-drag rotates the surface shown, translates it
+// with Ctrl held and scales it (the focal locus: its cube) with Shift held.
 
 void TQuelvarin::OnMouseDown(const QMouseEvent& event) {
     if (!alreadyParsed) return;
@@ -198,12 +199,28 @@ void TQuelvarin::OnMouseMove(const QMouseEvent& event) {
     // Without a whole surface of the point there is nothing to move.
     if (!alreadyParsed || !alreadyDrawn || !tracking) return;
     const Vector2Int pt = PositionOf(event);
-    // Only the Veronese has a renderer; the focal locus cannot be shown yet.
     if (showVeronese) {
         paramSurfDrawer.MoveSurface(ShiftOf(event), firstPt, pt);
         ui->MainBox->repaint();
+    } else {
+        // Every step moves the camera at once; its picture follows when the
+        // one being drawn is done, the latest step winning.
+        focalDragGrain = implicitRenderer.grain;
+        implicitRenderer.MoveSurface(ShiftOf(event), firstPt, pt);
+        focalRest.start();
     }
     firstPt = pt;
 }
 
-void TQuelvarin::OnMouseUp(const QMouseEvent&) { tracking = false; }
+void TQuelvarin::OnMouseUp(const QMouseEvent&) {
+    tracking = false;
+    if (!focalRest.isActive()) return;
+    focalRest.stop();
+    RedrawFocalAtRest();
+}
+
+void TQuelvarin::RedrawFocalAtRest() {
+    if (showVeronese || focalDragGrain <= 1) return;
+    focalDragGrain = 1;
+    implicitRenderer.DrawSurface(1);
+}

@@ -234,8 +234,8 @@ std::string TRenderImplicitSurfaceWithThreads::Request(const TRect& area, const 
     job->generation = ++generation_;
     // A drag step waits behind the running picture, which stays worth
     // showing; any other request makes it obsolete.
-    const std::shared_ptr<FocalJob> dropped = queue_->Submit(job, kind != Kind::drag);
-    if (!dropped) ++outstanding_;
+    queue_->Submit(job, kind != Kind::drag);
+    awaited_ = job->generation;
     busy = true;
     if (kind != Kind::print) drawn = true;
     return {};
@@ -265,8 +265,9 @@ FocalDrawing TRenderImplicitSurfaceWithThreads::Snapshot(const TRect& area, cons
 }
 
 void TRenderImplicitSurfaceWithThreads::Cancel() {
-    if (queue_->Cancel()) --outstanding_;
-    busy = outstanding_ > 0;
+    queue_->Cancel();
+    awaited_ = 0;
+    busy = false;
 }
 
 void TRenderImplicitSurfaceWithThreads::CancelAndWait() {
@@ -275,8 +276,10 @@ void TRenderImplicitSurfaceWithThreads::CancelAndWait() {
 }
 
 void TRenderImplicitSurfaceWithThreads::CompleteJob(const std::shared_ptr<FocalJob>& job) {
-    --outstanding_;
-    busy = outstanding_ > 0;
+    if (job->generation == awaited_) {
+        awaited_ = 0;
+        busy = false;
+    }
     if (job->stop || !job->finished) return;
     if (job->print) {
         if (callbacks_.printed) callbacks_.printed(job->canvas.bitmap);

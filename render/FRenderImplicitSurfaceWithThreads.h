@@ -16,7 +16,7 @@
 // meanwhile, the mean curvature segment is drawn with the job's camera, and
 // Callbacks::shown is called. A finished print job goes to
 // Callbacks::printed instead and leaves the screen alone. `busy` is set
-// while a job runs or waits or its completion has not yet been taken.
+// from a request until its completion is taken or it is cancelled.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -121,8 +121,11 @@ private:
     std::shared_ptr<Route> route_;
     Callbacks callbacks_;
     std::unique_ptr<FocalRenderQueue> queue_;
-    int outstanding_ = 0;  // jobs queued whose completion has not been taken
-    uint64_t generation_ = 0;
+    uint64_t generation_ = 0;  // of the latest request
+    // The latest request, until its completion is taken or it is
+    // cancelled; 0 when none. Earlier jobs have been dropped or run before
+    // it, so `busy` is just whether this is set.
+    uint64_t awaited_ = 0;
 };
 
 // The one focal-locus renderer of the program, 496 x 496.

@@ -16,23 +16,21 @@ FocalRenderQueue::~FocalRenderQueue() {
     if (thread_.joinable()) thread_.join();
 }
 
-std::shared_ptr<FocalJob> FocalRenderQueue::Submit(std::shared_ptr<FocalJob> job, bool stopRunning) {
-    std::shared_ptr<FocalJob> dropped;
+void FocalRenderQueue::Submit(std::shared_ptr<FocalJob> job, bool stopRunning) {
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         if (!thread_.joinable()) thread_ = std::thread([this] { Serve(); });
-        dropped = std::move(waiting_);
         waiting_ = std::move(job);
         if (stopRunning && running_) running_->stop = true;
     }
     wake_.notify_all();
-    return dropped;
 }
 
-std::shared_ptr<FocalJob> FocalRenderQueue::Cancel() {
+void FocalRenderQueue::Cancel() {
     const std::lock_guard<std::mutex> lock(mutex_);
     if (running_) running_->stop = true;
-    return std::move(waiting_);
+    waiting_.reset();
+    idle_.notify_all();
 }
 
 void FocalRenderQueue::WaitIdle() {

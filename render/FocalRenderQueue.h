@@ -47,12 +47,12 @@ public:
     FocalRenderQueue& operator=(const FocalRenderQueue&) = delete;
 
     // Queues job behind the running one, asking that one to stop when
-    // stopRunning. Returns the job that waited and is dropped (never run,
-    // never handed to done), or null. Throws when the queue's thread cannot
-    // be made; the job is then not queued.
-    std::shared_ptr<FocalJob> Submit(std::shared_ptr<FocalJob> job, bool stopRunning);
-    // Asks the running job to stop and drops the waiting one, returned.
-    std::shared_ptr<FocalJob> Cancel();
+    // stopRunning. A job that waited is dropped: never run, never handed to
+    // done. Throws when the queue's thread cannot be made; the job is then
+    // not queued.
+    void Submit(std::shared_ptr<FocalJob> job, bool stopRunning);
+    // Asks the running job to stop and drops the waiting one.
+    void Cancel();
     // Returns once no job runs or waits (their done has been called).
     void WaitIdle();
 

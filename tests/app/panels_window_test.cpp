@@ -9,9 +9,11 @@
 #include <QStyleOptionViewItem>
 #include <QTableWidget>
 #include <QTest>
+#include <set>
 
 #include "app/FQuelvarin.h"
 #include "render/FDrawParamSurf.h"
+#include "render/FRenderImplicitSurfaceWithThreads.h"
 #include "tests/app/AppTestSupport.h"
 
 namespace {
@@ -329,6 +331,83 @@ TEST_F(Panels, ALeftDragInTheCurvaturePanelDoesNothing) {
     Press(panel, QPoint(200, 200), Qt::LeftButton);
     Drag(panel, QPoint(260, 170), Qt::LeftButton);
     EXPECT_EQ(Shot(panel), before);
+}
+
+// The focal locus of three parabolas at the origin: A(x) = 2 diag(x), whose
+// focal set is the three planes x_i = 1/2; the first of them hides the
+// segment to -H.
+class FocalPanel : public Panels {
+protected:
+    void ShowFocalLocus() {
+        SetInput(threeParabolas);
+        Enter();
+        window->showVeronese = false;
+        window->DrawScene();
+    }
+    static bool Settled() {
+        return QTest::qWaitFor([] { return !implicitRenderer.busy; }, 30000);
+    }
+    static int Count(const QImage& shot, uint32_t pixel) {
+        int n = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) n += PixelAt(shot, x, y) == pixel;
+        }
+        return n;
+    }
+};
+
+constexpr uint32_t focalBackground = 0xDDDDFF, green = 0x00FF00;
+
+TEST_F(FocalPanel, TheFocalLocusIsShownLit) {
+    ShowFocalLocus();
+    ASSERT_TRUE(Settled());
+    const QImage shot = Shot(Box("MainBox"));
+    const int background = Count(shot, focalBackground);
+    EXPECT_GT(background, 1000);
+    EXPECT_LT(background, 496 * 496 - 20000);
+    // Shaded: the light changes across the planes.
+    std::set<uint32_t> colours;
+    for (int y = 0; y < 496; y += 4) {
+        for (int x = 0; x < 496; x += 4) colours.insert(PixelAt(shot, x, y));
+    }
+    EXPECT_GT(colours.size(), 20u);
+    EXPECT_EQ(Count(shot, green), 0);
+}
+
+TEST_F(FocalPanel, RightDragsRotateMoveAndZoomThePicture) {
+    ShowFocalLocus();
+    ASSERT_TRUE(Settled());
+    QWidget* panel = Box("MainBox");
+    for (Qt::KeyboardModifiers keys : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ControlModifier),
+                                       Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+        const QImage before = Shot(panel);
+        Press(panel, QPoint(200, 200), Qt::RightButton, keys);
+        Drag(panel, QPoint(230, 180), Qt::RightButton, keys);
+        Drag(panel, QPoint(260, 170), Qt::RightButton, keys);
+        Release(panel, QPoint(260, 170), Qt::RightButton);
+        ASSERT_TRUE(Settled());
+        EXPECT_NE(Shot(panel), before) << keys;
+    }
+}
+
+TEST_F(FocalPanel, EnterDuringAFocalPictureShowsTheVeronese) {
+    ShowFocalLocus();
+    Enter();
+    EXPECT_FALSE(implicitRenderer.busy);
+    EXPECT_TRUE(window->showVeronese);
+    const QImage veronese = Shot(Box("MainBox"));
+    QTest::qWait(200);
+    EXPECT_EQ(Shot(Box("MainBox")), veronese);
+}
+
+TEST_F(FocalPanel, ClosingDuringAFocalPictureEndsCleanly) {
+    ShowFocalLocus();
+    window.reset();
+    EXPECT_FALSE(implicitRenderer.busy);
+    QTest::qWait(100);
+    Restart();
+    ShowFocalLocus();
+    EXPECT_TRUE(Settled());
 }
 
 }  // namespace
