@@ -43,7 +43,7 @@ double Polish(const Polynomial& p, double root) {
     return t;
 }
 
-// Up to three real roots, in no particular order.
+// Up to three real roots, in increasing order.
 struct Roots {
     std::array<double, 3> x{};
     int count = 0;
@@ -76,9 +76,9 @@ Roots MonicCubicRoots(double a, double b, double c) {
     const double cosPhi = std::cos(std::acos(ratio) / 3);
     const double sinPart = std::sqrt(std::max(0.0, 1 - cosPhi * cosPhi)) * (std::numbers::sqrt3 / 2);
     const double m = 2 * std::sqrt(-Q);
-    r.Add(m * cosPhi - shift);
-    r.Add(-m * (cosPhi / 2 - sinPart) - shift);
     r.Add(-m * (cosPhi / 2 + sinPart) - shift);
+    r.Add(-m * (cosPhi / 2 - sinPart) - shift);
+    r.Add(m * cosPhi - shift);
     return r;
 }
 
@@ -93,8 +93,9 @@ Roots QuadraticRoots(double c0, double c1, double c2) {
         r.Add(0);
         return r;
     }
-    r.Add(q / c2);
-    r.Add(c0 / q);
+    const double x1 = q / c2, x2 = c0 / q;
+    r.Add(std::min(x1, x2));
+    r.Add(std::max(x1, x2));
     return r;
 }
 
@@ -117,16 +118,16 @@ bool SmallestCubicRootInInterval(double& t, double c0, double c1, double c2, dou
     else if (term2 > negligibleTerm * size) roots = QuadraticRoots(p.c0, p.c1, p.c2);
     else if (term1 > negligibleTerm * size) roots.Add(-p.c0 / p.c1);
     const double tolerance = endTolerance * std::max(T, 1.0);
-    // Roots far outside the interval are not worth polishing.
+    // Roots far outside the interval are not worth polishing; the first
+    // one that lies in it after polishing is the smallest.
     const double reach = 1e-3 * std::max(T, 1.0);
-    bool found = false;
     for (int k = 0; k < roots.count; ++k) {
-        if (!(roots.x[k] >= lo - reach && roots.x[k] <= hi + reach)) continue;
+        if (roots.x[k] < lo - reach) continue;
+        if (roots.x[k] > hi + reach) break;
         const double x = Polish(p, roots.x[k]);
         if (!(x >= lo - tolerance && x <= hi + tolerance)) continue;
-        const double inside = std::clamp(x, lo, hi);
-        if (!found || inside < t) t = inside;
-        found = true;
+        t = std::clamp(x, lo, hi);
+        return true;
     }
-    return found;
+    return false;
 }
