@@ -77,14 +77,7 @@ TEST(FocalNormal, UnitGradientAgreesWithFiniteDifferences) {
         const matrix333 bb = RandomForm(seed, 1);
         const FocalRayCaster caster(StandardScene(bb));
         const Vector3 P(0.7, -1.2, 2.1);
-        const double h = 1e-6;
-        Vector3 g;
-        for (int k = 1; k <= 3; ++k) {
-            Vector3 p = P, m = P;
-            p[k] += h;
-            m[k] -= h;
-            g[k] = (FocalFunction(bb, p) - FocalFunction(bb, m)) / (2 * h);
-        }
+        const Vector3 g = FocalGradientByDifferences(bb, P);
         const double n = Norm3(g);
         const Vector3 N = caster.FocalNormal(P);
         for (int k = 1; k <= 3; ++k) EXPECT_NEAR(N[k], g[k] / n, 1e-7) << seed;
@@ -155,14 +148,7 @@ TEST(FocalLight, SideBitExactlyWhereTheNormalFacesAwayAndIndicesInTheGamut) {
                 const int index = light & ~sideBit;
                 EXPECT_GE(index, 1);
                 EXPECT_LE(index, 510);
-                const double h = 1e-6;
-                Vector3 g;
-                for (int k = 1; k <= 3; ++k) {
-                    Vector3 p = P, m = P;
-                    p[k] += h;
-                    m[k] -= h;
-                    g[k] = FocalFunction(bb, p) - FocalFunction(bb, m);
-                }
+                const Vector3 g = FocalGradientByDifferences(bb, P);
                 const double facing = Dot3(Vector3(15 - P[1], -P[2], -P[3]), g);
                 if (std::fabs(facing) < 1e-9 * Norm3(g)) continue;  // edge-on
                 const bool away = facing < 0;

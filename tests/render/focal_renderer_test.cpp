@@ -10,7 +10,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <random>
+#include <thread>
 
 #include "render/BandWorkers.h"
 #include "render/ColorModel.h"

@@ -51,3 +51,16 @@ inline double FocalFunction(const matrix333& bb, const Vector3& x) {
     for (int i = 1; i <= 3; ++i) M(i, i) -= 1;
     return Determinant33(M);
 }
+
+// The gradient of det(A(x) - I) at P by central differences.
+inline Vector3 FocalGradientByDifferences(const matrix333& bb, const Vector3& P) {
+    const double h = 1e-6;
+    Vector3 g;
+    for (int k = 1; k <= 3; ++k) {
+        Vector3 p = P, m = P;
+        p[k] += h;
+        m[k] -= h;
+        g[k] = (FocalFunction(bb, p) - FocalFunction(bb, m)) / (2 * h);
+    }
+    return g;
+}
