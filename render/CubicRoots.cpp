@@ -34,7 +34,7 @@ double Polish(const Polynomial& p, double root) {
         const double slope = p.Slope(t);
         if (slope == 0) break;
         const double next = t - pt / slope;
-        if (next == t) break;
+        if (std::fabs(next - t) <= 1e-15 * std::fabs(t)) break;
         const double pNext = p.Value(next);
         if (!(std::fabs(pNext) < std::fabs(pt))) break;
         t = next;

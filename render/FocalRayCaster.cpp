@@ -55,9 +55,9 @@ matrix33 Combination(double b, const matrix33& X, const matrix33& Y) {
     return M;
 }
 
+// a h + rest, per pixel: in double precision.
 Vector3 Along(double a, const Vector3& h, const Vector3& rest) {
-    return Vector3(a * static_cast<L>(h[1]) + rest[1], a * static_cast<L>(h[2]) + rest[2],
-                   a * static_cast<L>(h[3]) + rest[3]);
+    return Vector3(a * h[1] + rest[1], a * h[2] + rest[2], a * h[3] + rest[3]);
 }
 
 // g_k = sum over i, j of bb(i, j, k) C(i, j), for symmetric C.
@@ -174,10 +174,7 @@ FocalRayCaster::Row FocalRayCaster::PrepareRow(double y) const {
     return row;
 }
 
-Vector3 FocalRayCaster::FindRay(double x, double y) const {
-    const double a = static_cast<double>((x - static_cast<L>(scene_.cx)) / scene_.c0);
-    return Along(a, scene_.vH, PrepareRow(y).dRow);
-}
+Vector3 FocalRayCaster::FindRay(double x, double y) const { return Along(Offset(x), scene_.vH, PrepareRow(y).dRow); }
 
 bool FocalRayCaster::RayCubeSpan(const Vector3& d, double& tEnter, double& tExit) const {
     // Nothing behind the eye is drawn.
@@ -201,8 +198,11 @@ bool FocalRayCaster::RayCubeSpan(const Vector3& d, double& tEnter, double& tExit
     return enter < exit;
 }
 
-std::array<double, 4> FocalRayCaster::CubicAlongRay(const Row& row, double x) const {
-    const double a = (x - scene_.cx) / scene_.c0;
+double FocalRayCaster::Offset(double x) const { return (x - scene_.cx) / scene_.c0; }
+
+std::array<double, 4> FocalRayCaster::CubicAlongRay(const Row& row, double x) const { return CubicAt(row, Offset(x)); }
+
+std::array<double, 4> FocalRayCaster::CubicAt(const Row& row, double a) const {
     return {aa0, row.q1[0] + a * row.q1[1], row.q2[0] + a * (row.q2[1] + a * row.q2[2]),
             row.q3[0] + a * (row.q3[1] + a * (row.q3[2] + a * row.q3[3]))};
 }
@@ -239,11 +239,11 @@ Vector3 FocalRayCaster::FocalNormal(const Vector3& P) const {
 }
 
 bool FocalRayCaster::FindSurfacePoint(const Row& row, double x, Vector3& P, Vector3& N) const {
-    const double a = static_cast<double>((x - static_cast<L>(scene_.cx)) / scene_.c0);
+    const double a = Offset(x);
     const Vector3 d = Along(a, scene_.vH, row.dRow);
     double tEnter = 0, tExit = 0;
     if (!RayCubeSpan(d, tEnter, tExit)) return false;
-    const std::array<double, 4> q = CubicAlongRay(row, x);
+    const std::array<double, 4> q = CubicAt(row, a);
     double t = 0;
     if (!SmallestCubicRootInInterval(t, q[0], q[1], q[2], q[3], tEnter, tExit)) return false;
     P = Along(t, d, scene_.vwPt);

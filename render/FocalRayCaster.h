@@ -85,6 +85,10 @@ public:
     double aa0;  // its determinant
 
 private:
+    // a = (x - cx) / c0, the pixel's offset along vH at unit depth.
+    double Offset(double x) const;
+    std::array<double, 4> CubicAt(const Row& row, double a) const;
+
     FocalScene scene_;
     CubeKey key_;
     double bbScale_;  // the largest |bb| entry
