@@ -14,6 +14,7 @@
 #include "app/ControlColor.h"
 #include "app/ExceptionBox.h"
 #include "app/FGammaPicker.h"
+#include "app/FManQuelvarin.h"
 #include "app/FSupplWindow.h"
 #include "app/FYesNotCancel.h"
 #include "app/PaintBox.h"
@@ -87,6 +88,7 @@ void TQuelvarin::OnCreateForm() {
         grid, TMapR3R6::Callbacks{[this] { ui->InfoBar->clearMessage(); }, [this] { Wash(); }});
     theMap = mapOwner.get();
     CreateGammaPicker();
+    Manual = std::make_unique<TManual>(this);
     // Focal-locus pictures are finished on the render thread and taken over
     // here; a call still queued when this window goes is dropped with it.
     implicitRenderer.SetCallbacks({[this](std::function<void()> call) {
@@ -133,6 +135,12 @@ void TQuelvarin::OnCreateForm() {
     connect(ui->Exit1, &QAction::triggered, this, [this] { Guarded([this] { OnExit(); }); });
     connect(ui->Save1, &QAction::triggered, this, [this] { Guarded([this] { OnSave(); }); });
     connect(ui->SaveAs1, &QAction::triggered, this, [this] { Guarded([this] { OnSaveAs(); }); });
+    connect(ui->Manual1, &QAction::triggered, this, [this] { Guarded([this] { OnManual(); }); });
+    for (QAction* item : {ui->ShowPalette1, ui->ShowTangentSpace1, ui->Monocolor1, ui->Bicolor1,
+                          ui->Veroneseofcurvature1, ui->FocalLocus1, ui->ResetCameras1})
+        connect(item, &QAction::triggered, this, [this, item] { Guarded([this, item] { OnViewMenu(item); }); });
+    for (QAction* item : {ui->NormofH1, ui->MeanCurvatureEnergy1})
+        connect(item, &QAction::triggered, this, [this, item] { Guarded([this, item] { OnBackground(item); }); });
     connect(ui->Edit1, &QMenu::aboutToShow, this, [this] { UpdateEditActions(); });
     connect(ui->Cut1, &QAction::triggered, this, [] {
         if (QLineEdit* field = FocusedField()) field->cut();
@@ -149,6 +157,7 @@ void TQuelvarin::OnDestroyForm() {
     // No render job may outlive what it reports to.
     implicitRenderer.CancelAndWait();
     implicitRenderer.SetCallbacks({});
+    Manual.reset();
     GammaPicker.reset();
     // The tangent space window traces on theMap: it goes first.
     SupplWindow.reset();
@@ -582,5 +591,4 @@ void TQuelvarin::SetCaptionFromFilename() {
 void TQuelvarin::ManageMenus() {
     ui->Save1->setEnabled(alreadyParsed && dirty);
     ui->SaveAs1->setEnabled(alreadyParsed);
-    ui->Print1->setEnabled(alreadyParsed);
 }

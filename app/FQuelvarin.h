@@ -20,9 +20,11 @@ class TQuelvarin;
 class QFont;
 class QLineEdit;
 class QMouseEvent;
+class QAction;
 class QPainter;
 class TGammaPicker;
 class TSupplWindow;
+class TManual;
 class TMapR3R6;
 
 class TQuelvarin : public QMainWindow {
@@ -46,6 +48,15 @@ public:
     // File > Save and File > Save As.
     void OnSave();
     void OnSaveAs();
+    // File > Manual: the manual window is shown, not modal.
+    void OnManual();
+    // Every item of the View menu; sender tells which. Nothing happens
+    // before the first picture; the drawing it asks for needs input read.
+    void OnViewMenu(QAction* sender);
+    // Both items of the Background menu; the sender's Tag chooses the
+    // invariant of the domain panel, which is recoloured at once when a
+    // picture of the input read exists.
+    void OnBackground(QAction* sender);
 
     void DrawScene();
     // Draws the Veronese at xDom; false at a singular point, where Wash ran.
@@ -163,4 +174,5 @@ public:
     QString Filename;  // path of the current document
     std::unique_ptr<TGammaPicker> GammaPicker;  // the palette window
     std::unique_ptr<TSupplWindow> SupplWindow;  // the tangent space window
+    std::unique_ptr<TManual> Manual;  // the manual window
 };

@@ -41,3 +41,5 @@ QString LoadText(int id) {
     if (it == table.constEnd()) throw Exception("The table of texts has no text " + std::to_string(id));
     return *it;
 }
+
+QString LoadLabelText(int id) { return LoadText(id).replace('\r', '\n'); }

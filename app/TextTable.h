@@ -5,10 +5,19 @@
 
 enum TextId : int {
     txtTangentProjectiveSpace = 65104,
+    txtPurpose = 65120,
+    txtManualColon = 65121,
+    txtCredit = 65122,  // three lines
     txtConfirmYes = 65123,
     txtConfirmCancel = 65124,
     txtConfirmCaption = 65125,
     txtConfirmQuestion = 65126,
+    txtPixelsPerLine = 65127,
+    txtPutTitle = 65128,
+    txtTextUnderDrawing = 65129,
+    txtEquationsOrText = 65130,  // two lines
+    txtVeroneseTitle = 65131,
+    txtFocalSetTitle = 65132,
     txtTangentSpaceWindow = 65133,
     txtTangentViewMenu = 65134,
     txtUnitTangentSphere = 65135,
@@ -25,6 +34,9 @@ enum TextId : int {
     txtPaletteCaption = 65146,
     txtObverse = 65147,
     txtReverse = 65148,
+    txtManualCaption = 65149,
+    txtProgramName = 65150,
+    txtVersion = 65151,
     txtManualItem = 65152,
     txtOpen = 65153,
     txtSave = 65154,
@@ -44,6 +56,10 @@ enum TextId : int {
     txtErrorReadingField = 65173,
     txtFieldBlank = 65174,
     txtMinimumOfU = 65175,  // 65176 for v and 65177 for w follow in order
+    txtPrintingCancelled = 65178,
+    txtPrintingError = 65179,
+    txtWrongFileType = 65180,
+    txtFileCorrupted = 65181,
     txtSingularPoint = 65182,
     txtFileMenu = 65183,
 };
@@ -51,3 +67,6 @@ enum TextId : int {
 // The text with this number; a carriage return separates its lines.
 // Throws Exception when the table has no such text.
 QString LoadText(int id);
+// The same text for a label, whose line break is a line feed: a label shows
+// a carriage return as nothing at all.
+QString LoadLabelText(int id);

@@ -45,6 +45,8 @@ public:
     // ---- Lexer ---------------------------------------------------------
     // Code letter of an upper-case function name, '?' when there is none.
     static char FunctionCodeOfName(const std::string& name);
+    // Every function name the lexer accepts, upper case.
+    static std::vector<std::string> FunctionNames();
     // Upper-cases `formula` and writes the normalised text into textReduced.
     void NormaliseText();
     // Replaces textReduced by the token text; stores constants in `data`.

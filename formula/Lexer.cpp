@@ -46,6 +46,12 @@ char TFunctionParser_32::FunctionCodeOfName(const std::string& name) {
     return '?';
 }
 
+std::vector<std::string> TFunctionParser_32::FunctionNames() {
+    std::vector<std::string> names;
+    for (const FunctionName& row : functionNames) names.emplace_back(row.name);
+    return names;
+}
+
 void TFunctionParser_32::NormaliseText() {
     if (formula.empty()) throw Exception(emptyFormulaText);
     if (formula.size() > maxFormulaLength) throw Exception("La fórmula es demasiado larga.");
