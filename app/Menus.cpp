@@ -7,6 +7,7 @@
 #include "app/FSupplWindow.h"
 #include "geometry/FMapR3R6.h"
 #include "render/FDrawParamSurf.h"
+#include "render/FRenderImplicitSurfaceWithThreads.h"
 #include "ui_FQuelvarin.h"
 
 void TQuelvarin::OnManual() {
@@ -15,7 +16,10 @@ void TQuelvarin::OnManual() {
 }
 
 // The items say what is wanted; the current view and colour count are the
-// starting point, and only what changes is drawn. The marks of the radio
+// starting point, and only what changes is drawn. A focal picture is asked
+// of the focal renderer, whose latest request wins; it draws into buffers
+// of its own and shows the picture here when it is done, so a choice made
+// while it draws never meets its threads. The marks of the radio
 // items are the menu's own and are not read here. After a failed reading
 // the box and the compiled coordinates are partly those of the text that
 // failed: a choice is still kept, but nothing is drawn from them.
@@ -37,7 +41,8 @@ void TQuelvarin::OnViewMenu(QAction* sender) {
     if (sender == ui->Monocolor1) wantColors = 0;
     if (sender == ui->Bicolor1) wantColors = 1;
     if (sender == ui->ResetCameras1) {
-        paramSurfDrawer.InitializeCameras(panelSide);
+        if (showVeronese) paramSurfDrawer.InitializeCameras(panelSide);
+        else implicitRenderer.InitializeCubeViewpointAndFocus();
         redraw();
     }
     if (wantColors != paramSurfDrawer.numberOfColors) {
@@ -46,6 +51,8 @@ void TQuelvarin::OnViewMenu(QAction* sender) {
     }
     if (wantVeronese != showVeronese) {
         showVeronese = wantVeronese;
+        // A focal picture still on its way must not come over the Veronese.
+        if (showVeronese) implicitRenderer.Cancel();
         redraw();
     }
 }

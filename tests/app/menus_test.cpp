@@ -21,6 +21,7 @@
 #include "formula/FunctionParser_32.h"
 #include "platform/Exception.h"
 #include "render/FDrawParamSurf.h"
+#include "render/FRenderImplicitSurfaceWithThreads.h"
 #include "render/RenderBuffers.h"
 #include "tests/app/AppTestSupport.h"
 
@@ -53,6 +54,12 @@ protected:
     }
 
     QImage Domain() { return Shot(Control<QWidget>(*window, "DomainBox")); }
+    QImage Panel() { return Shot(Control<QWidget>(*window, "MainBox")); }
+
+    // Until no focal picture is on its way.
+    static bool Settled() {
+        return QTest::qWaitFor([] { return !implicitRenderer.busy; }, 30000);
+    }
 };
 
 // ---------------------------------------------------------------------------
@@ -197,10 +204,16 @@ TEST_F(Menus, ViewItemsStoreWhatTheyChooseAndDrawOnlyAPictureOfTheInputRead) {
         {"Veroneseofcurvature1", true, true, false, 1, true, true, 1},
         {"ResetCameras1", true, true, true, 0, true, true, 0},
         {"ShowPalette1", true, true, true, 0, false, true, 0},
+        {"FocalLocus1", true, true, true, 0, true, false, 0},
+        {"FocalLocus1", true, true, false, 0, false, false, 0},
+        {"ResetCameras1", true, true, false, 0, true, false, 0},
+        {"Monocolor1", true, true, false, 1, false, false, 0},
         // A picture of earlier input, the last reading having failed.
         {"Bicolor1", true, false, true, 0, false, true, 1},
         {"Veroneseofcurvature1", true, false, false, 0, false, true, 0},
         {"ResetCameras1", true, false, true, 0, false, true, 0},
+        {"FocalLocus1", true, false, true, 0, false, false, 0},
+        {"ResetCameras1", true, false, false, 0, false, false, 0},
     };
     for (const ViewCase& c : cases) {
         SCOPED_TRACE(std::string(c.item) + (c.drawn ? " drawn" : "") + (c.parsed ? " parsed" : "") +
@@ -213,6 +226,7 @@ TEST_F(Menus, ViewItemsStoreWhatTheyChooseAndDrawOnlyAPictureOfTheInputRead) {
         paramSurfDrawer.numberOfColors = c.colors;
         MarkScene();
         Choose(c.item);
+        ASSERT_TRUE(Settled());
         EXPECT_EQ(SceneDrawn(), c.drawsNow);
         EXPECT_EQ(window->showVeronese, c.veroneseAfter);
         EXPECT_EQ(paramSurfDrawer.numberOfColors, c.colorsAfter);
@@ -291,6 +305,72 @@ TEST_F(Menus, ShowItemsShowTheirClosedWindowsOnceAPictureExists) {
         Choose(item);
         EXPECT_TRUE(shown->isVisible()) << item;
     }
+}
+
+// ---------------------------------------------------------------------------
+// The focal view
+
+TEST_F(Menus, ResetCamerasResetsOnlyTheCameraOfTheViewShown) {
+    Enter();
+    paramSurfDrawer.Translate({100, 100}, {160, 130});
+    const ViewCamera veronese = paramSurfDrawer;
+    Choose("FocalLocus1");
+    ASSERT_TRUE(Settled());
+    const ViewCamera focal = implicitRenderer;
+    const QImage focalPicture = Panel();
+    implicitRenderer.MoveViewPoint({200, 200}, {260, 170}, {});
+    window->DrawScene();
+    ASSERT_TRUE(Settled());
+    ASSERT_FALSE(SameCamera(implicitRenderer, focal));
+    ASSERT_NE(Panel(), focalPicture);
+    Choose("ResetCameras1");
+    ASSERT_TRUE(Settled());
+    EXPECT_TRUE(SameCamera(implicitRenderer, focal));
+    EXPECT_TRUE(SameCamera(paramSurfDrawer, veronese));
+    EXPECT_EQ(Panel(), focalPicture);
+}
+
+// Every View command while a focal picture is drawn: the latest one is what
+// shows, and no picture asked for earlier comes over it later.
+TEST_F(Menus, ViewCommandsDuringAFocalPictureEndInTheLastOneChosen) {
+    Enter();
+    const QImage veronese = Panel();
+    Choose("FocalLocus1");
+    ASSERT_TRUE(Settled());
+    const QImage focal = Panel();
+    ASSERT_GT(DifferingPixels(focal, veronese), 1000);
+
+    const std::vector<std::vector<const char*>> sequences = {
+        {"Veroneseofcurvature1", "FocalLocus1", "ResetCameras1", "Bicolor1", "Monocolor1"},
+        {"FocalLocus1", "Veroneseofcurvature1"},
+        {"ResetCameras1", "ResetCameras1", "Veroneseofcurvature1", "FocalLocus1"},
+    };
+    for (const auto& sequence : sequences) {
+        Choose("Veroneseofcurvature1");
+        for (const char* item : sequence) {
+            Choose(item);
+            EXPECT_TRUE(window->alreadyDrawn) << item;
+        }
+        ASSERT_TRUE(Settled());
+        QTest::qWait(50);
+        const bool endsFocal = !window->showVeronese;
+        EXPECT_EQ(endsFocal, std::string(sequence.back()) != "Veroneseofcurvature1");
+        if (endsFocal) EXPECT_EQ(Panel(), focal) << sequence.back();
+        else EXPECT_LT(DifferingPixels(Panel(), veronese), fewPixels) << sequence.back();
+    }
+}
+
+TEST_F(Menus, ABackgroundChosenDuringAFocalPictureRecoloursTheDomainPanelAtOnce) {
+    Enter();
+    const QImage normOfH = Domain();
+    Choose("FocalLocus1");
+    ASSERT_TRUE(implicitRenderer.busy);
+    Choose("MeanCurvatureEnergy1");
+    EXPECT_TRUE(implicitRenderer.busy);
+    const QImage recoloured = Domain();
+    EXPECT_NE(recoloured, normOfH);
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(Domain(), recoloured);
 }
 
 // ---------------------------------------------------------------------------
