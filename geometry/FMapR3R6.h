@@ -81,10 +81,10 @@ struct SinCosTable {
 // The functions of the angles t, s of a unit tangent vector
 // x = (sin t cos s, sin t sin s, cos t) that the Veronese depends on.
 struct VeroneseAngles {
-    long double sint, cost, sin2t, cos2t, sins, coss, sin2s, cos2s;
+    Extended sint, cost, sin2t, cos2t, sins, coss, sin2s, cos2s;
     static VeroneseAngles FromTable(const SinCosTable& tab, int i, int j);
     // Direct sines and cosines; the double angles from the identities.
-    static VeroneseAngles At(long double t, long double s);
+    static VeroneseAngles At(Extended t, Extended s);
 };
 
 // V(t, s) - H = sin^2 t (bb1m2 cos 2s + B12 sin 2s) - (1/3 + cos 2t) bb12mTwo3
@@ -271,7 +271,7 @@ void PointDerivativesFromSecondD(const Vector3& p, SecondD&& secondD, Vector6& x
         for (int q = 0; q < 3; ++q) {
             const int a = pairs[q][0];
             const int b = pairs[q][1];
-            const long double mixed = (static_cast<long double>(S[3 + q]) - S[a - 1] - S[b - 1]) * 0.5L;
+            const Extended mixed = (static_cast<Extended>(S[3 + q]) - S[a - 1] - S[b - 1]) * 0.5L;
             xs(a, b)[k] = xs(b, a)[k] = static_cast<double>(mixed);
         }
     }
