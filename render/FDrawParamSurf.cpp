@@ -52,10 +52,10 @@ Vector3 Divided(const Vector3& a, long double d) { return Make(a[1] / d, a[2] / 
 // Round (halves to the even neighbour) into 0..top; values that are not
 // numbers give 0. Below 2^63, adding and removing 2^63 rounds an extended
 // value to an integer in the default rounding mode, without a library call.
-int32_t RoundInto(long double v, int32_t top) {
+int32_t RoundInto(Extended v, int32_t top) {
     if (!(v > 0)) return 0;
     if (v >= top) return top;
-    constexpr long double shift = 9223372036854775808.0L;
+    constexpr Extended shift = 9223372036854775808.0L;
     return static_cast<int32_t>((v + shift) - shift);
 }
 
@@ -141,8 +141,7 @@ void ScanTriangle(const ScanCorner& A, const ScanCorner& B, const ScanCorner& C,
         }
     }
     if (B.v < C.v) {
-        const float s3 =
-            static_cast<float>((static_cast<long double>(B.u) - C.u) / (static_cast<long double>(B.v) - C.v));
+        const float s3 = static_cast<float>((static_cast<Extended>(B.u) - C.u) / (static_cast<Extended>(B.v) - C.v));
         if (IntegerRange(B.v, C.v, rows.first, rows.last, y0, y1)) {
             for (int32_t y = y0; y <= y1; ++y) {
                 const float dy = static_cast<float>(y - A.v);
@@ -308,18 +307,17 @@ void TDrawParamSurf::ReceiveBasicData(const Vector3& min3D, const Vector3& max3D
     if (grid < 0 || w < 0) throw Exception("Invalid mesh or picture size");
     min3DRed = min3D;
     max3DRed = max3D;
-    ctr3DRed =
-        Make((static_cast<long double>(min3D[1]) + max3D[1]) / 2, (static_cast<long double>(min3D[2]) + max3D[2]) / 2,
-             (static_cast<long double>(min3D[3]) + max3D[3]) / 2);
+    ctr3DRed = ((ExtendedVector(min3D) + max3D) / 2).Rounded();
     meanCurv = meanCurvature;
     // At an umbilic point the Veronese is one point and the eye would sit
     // on it; the cameras are fitted to a cube around it instead, sized by
     // the mean curvature segment that the picture still shows.
     if (!(Distance3(min3DRed, max3DRed) > 0)) {
         const double h = Norm3(meanCurv);
-        const long double pad = (h > 0 && std::isfinite(h)) ? h : 1.0;
-        min3DRed = Make(ctr3DRed[1] - pad, ctr3DRed[2] - pad, ctr3DRed[3] - pad);
-        max3DRed = Make(ctr3DRed[1] + pad, ctr3DRed[2] + pad, ctr3DRed[3] + pad);
+        const Extended pad = (h > 0 && std::isfinite(h)) ? h : 1.0;
+        const ExtendedVector3 corner(pad, pad, pad);
+        min3DRed = (ExtendedVector(ctr3DRed) - corner).Rounded();
+        max3DRed = (ExtendedVector(ctr3DRed) + corner).Rounded();
     }
     gr = grid;
     wdth = w;
@@ -351,7 +349,7 @@ void TDrawParamSurf::DrawSurface() {
 bool TDrawParamSurf::DrawSurfaceWithoutClips() {
     DrawBands(BandCount());
     // From the tip of H (the mesh origin) to the foot of the normal space.
-    DrawSegment(Make(0, 0, 0), Scaled(-1, meanCurv), segmentPiece, segmentColour);
+    DrawSegment(Vector3(), (-ExtendedVector(meanCurv)).Rounded(), segmentPiece, segmentColour);
     return true;
 }
 
@@ -432,23 +430,23 @@ void TDrawParamSurf::FillPointData(pointData& pd) const {
 void TDrawParamSurf::AssignCol(pointData& pd) const {
     pd.key = {0, 0};
     if (IsDegenerateNormal(pd.nor)) return;
-    const Vector3 toEye = Difference(viewPoint, pd.pos);
-    const Vector3 toLamp = Difference(focus, pd.pos);
-    const Vector3 V = Divided(toEye, Norm3(toEye));
-    const Vector3 L = Divided(toLamp, Norm3(toLamp));
+    const Vector3 toEye = (ExtendedVector(viewPoint) - pd.pos).Rounded();
+    const Vector3 toLamp = (ExtendedVector(focus) - pd.pos).Rounded();
+    const Vector3 V = (ExtendedVector(toEye) / Norm3(toEye)).Rounded();
+    const Vector3 L = (ExtendedVector(toLamp) / Norm3(toLamp)).Rounded();
     const double cv = Dot3(V, pd.nor);
     const double cl = Dot3(L, pd.nor);
     const double s = static_cast<double>(2.0L * cl * cv);
     // Ambient and view term: largest where the surface faces the eye
     // squarely, on either side (102..204).
-    const int32_t key0 = RoundInto((std::fabs(static_cast<long double>(cv)) + 1) * (511 * 0.4L) / 2, 511);
+    const int32_t key0 = RoundInto((std::fabs(static_cast<Extended>(cv)) + 1) * (511 * 0.4L) / 2, 511);
     pd.key[0] = static_cast<uint16_t>(key0);
     // Lamp and eye on opposite sides of the surface: no lit term.
     if (!(s > 0)) return;
     // (1 + <R, V>) / 2 for the mirror image R of the light direction.
-    const long double sp = ((1 + static_cast<long double>(s)) - Dot3(L, V)) / 2;
-    const double t = static_cast<double>(std::fabs(static_cast<long double>(cl)) *
-                                         (sp * sp * 0.7L + (std::fabs(static_cast<long double>(cv)) + 1) * 0.3L / 2));
+    const Extended sp = ((1 + static_cast<Extended>(s)) - Dot3(L, V)) / 2;
+    const double t = static_cast<double>(std::fabs(static_cast<Extended>(cl)) *
+                                         (sp * sp * 0.7L + (std::fabs(static_cast<Extended>(cv)) + 1) * 0.3L / 2));
     const int32_t q = RoundInto(0.6L * 511 * t, 511);
     pd.key[1] = static_cast<uint16_t>(std::min(511 - key0, q));
 }
@@ -496,15 +494,10 @@ void TDrawParamSurf::FillFBufferTriangleRows(const pointData& t1, const pointDat
 }
 
 uint8_t TDrawParamSurf::Face(const Vector3& a, const Vector3& b, const Vector3& c) const {
-    const long double p1 = static_cast<long double>(a[1]) - viewPoint[1],
-                      p2 = static_cast<long double>(a[2]) - viewPoint[2],
-                      p3 = static_cast<long double>(a[3]) - viewPoint[3];
-    const long double q1 = static_cast<long double>(b[1]) - a[1], q2 = static_cast<long double>(b[2]) - a[2],
-                      q3 = static_cast<long double>(b[3]) - a[3];
-    const long double r1 = static_cast<long double>(c[1]) - a[1], r2 = static_cast<long double>(c[2]) - a[2],
-                      r3 = static_cast<long double>(c[3]) - a[3];
-    const double det =
-        static_cast<double>(p1 * (q2 * r3 - q3 * r2) + p2 * (q3 * r1 - q1 * r3) + p3 * (q1 * r2 - q2 * r1));
+    const ExtendedVector3 p = ExtendedVector(a) - viewPoint;
+    const ExtendedVector3 q = ExtendedVector(b) - a;
+    const ExtendedVector3 r = ExtendedVector(c) - a;
+    const double det = static_cast<double>(Dot(p, Cross(q, r)));
     return det < 0 ? 1 : 0;
 }
 
