@@ -158,6 +158,113 @@ void ScanTriangle(const ScanCorner& A, const ScanCorner& B, const ScanCorner& C,
 // The empty shadow-map cell: 2147483647.0 stored as a 32-bit float.
 constexpr float emptyShadowCell = 2147483647.0f;
 constexpr double lightTolerance = 1.001;
+
+// ---- shading a triangle's pixels ----
+
+// What shading a triangle's pixels needs, computed once per triangle. Six
+// attributes are linear over the picture: w and, multiplied by w, the two
+// light indices and the three light-space coordinates; dividing by the
+// interpolated w makes them perspective-correct.
+struct TriangleShading {
+    static constexpr int attributes = 6;
+    std::array<float, attributes> atA;  // the attributes at corner A
+    std::array<float, attributes> perX;  // their change per pixel to the right
+    std::array<float, attributes> perY;  // and per row downward
+    double ax;  // picture X of corner A
+    // The triangle's plane in light space, so that a pixel's own distance
+    // can be taken at the shadow cell's integer corner, where the shadow
+    // pass measured the stored values; only where that plane is not edge-on.
+    float lightPerX, lightPerY;
+    bool lightable;
+    uint16_t sideWord;
+    const uint32_t* gamut;
+};
+
+std::array<float, TriangleShading::attributes> AttributesOf(const pointData& P) {
+    const float w = static_cast<float>(P.proj[3]);
+    return {w,
+            P.key[0] * w,
+            P.key[1] * w,
+            static_cast<float>(P.projF[1]) * w,
+            static_cast<float>(P.projF[2]) * w,
+            static_cast<float>(P.projF[3]) * w};
+}
+
+// A, B, C sorted by picture Y, e1 = B - A and e2 = C - A in the picture,
+// k the inverse of their determinant; side 1 picks the second gamut.
+TriangleShading ShadingOf(const pointData& A, const pointData& B, const pointData& C, float e1x, float e1y, float e2x,
+                          float e2y, float k, uint8_t side) {
+    TriangleShading t;
+    const float m11 = k * e2y, m12 = -k * e1y, m21 = -k * e2x, m22 = k * e1x;
+    t.atA = AttributesOf(A);
+    const std::array<float, TriangleShading::attributes> vb = AttributesOf(B), vc = AttributesOf(C);
+    for (int n = 0; n < TriangleShading::attributes; ++n) {
+        const float d1 = vb[n] - t.atA[n];
+        const float d2 = vc[n] - t.atA[n];
+        t.perX[n] = d1 * m11 + d2 * m12;
+        t.perY[n] = d1 * m21 + d2 * m22;
+    }
+    t.ax = A.proj[1];
+
+    const float ld1 = static_cast<float>(B.projF[3] - A.projF[3]), ld2 = static_cast<float>(C.projF[3] - A.projF[3]);
+    const float bfx = static_cast<float>(B.projF[1] - A.projF[1]), bfy = static_cast<float>(B.projF[2] - A.projF[2]);
+    const float cfxA = static_cast<float>(C.projF[1] - A.projF[1]), cfyA = static_cast<float>(C.projF[2] - A.projF[2]);
+    const float ldet = bfx * cfyA - bfy * cfxA;
+    t.lightable = std::fabs(ldet) > 1e-6f;
+    t.lightPerX = t.lightable ? (cfyA * ld1 - bfy * ld2) / ldet : 0.0f;
+    t.lightPerY = t.lightable ? (bfx * ld2 - cfxA * ld1) / ldet : 0.0f;
+
+    t.sideWord = side ? sideBit : 0;
+    t.gamut = palette::gamma[side].data();
+    return t;
+}
+
+// The shadow map as the rasteriser reads it: side x side cells.
+struct ShadowLookup {
+    const float* cells;
+    size_t stride;
+    float side;
+};
+
+// One row of the picture's buffers.
+struct PictureRow {
+    float* depth;
+    uint16_t* words;
+    uint32_t* pixels;
+};
+
+// Shades the pixels x0..x1 of a row dy below corner A. The set-up comes by
+// value, so that the stores into the buffers cannot alias what the loop reads.
+void ShadeSpan(TriangleShading t, ShadowLookup shadow, float dy, int32_t x0, int32_t x1, PictureRow row) {
+    std::array<float, TriangleShading::attributes> atRow;
+    for (int n = 0; n < TriangleShading::attributes; ++n) atRow[n] = dy * t.perY[n] + t.atA[n];
+    for (int32_t x = x0; x <= x1; ++x) {
+        const float dx = static_cast<float>(x - t.ax);
+        const float w = dx * t.perX[0] + atRow[0];
+        if (!(w > row.depth[x])) continue;
+        row.depth[x] = w;
+        const float s = 1.0f / w;
+        float v = (dx * t.perX[1] + atRow[1]) * s;
+        const float key1 = (dx * t.perX[2] + atRow[2]) * s;
+        const float fx = (dx * t.perX[3] + atRow[3]) * s;
+        const float fy = (dx * t.perX[4] + atRow[4]) * s;
+        const float fd = (dx * t.perX[5] + atRow[5]) * s;
+        // The cell is tested before any conversion: a cell outside the map
+        // (or not a number) leaves the point unlit. Inside it, truncation is
+        // the floor.
+        if (t.lightable && fx >= 0 && fx < shadow.side && fy >= 0 && fy < shadow.side) {
+            const int32_t cu = static_cast<int32_t>(fx), cv = static_cast<int32_t>(fy);
+            const float p =
+                fd + (static_cast<float>(cu) - fx) * t.lightPerX + (static_cast<float>(cv) - fy) * t.lightPerY;
+            if (lightTolerance * shadow.cells[static_cast<size_t>(cv) * shadow.stride + cu] > p) v += key1;
+        }
+        // Perspective weights are convex only in front of the eye; the index
+        // is kept inside the gamut anyway.
+        const int32_t idx = RoundInto(v, palette::gamutSize - 1);
+        row.words[x] = static_cast<uint16_t>(t.sideWord + idx);
+        row.pixels[x] = t.gamut[idx];
+    }
+}
 constexpr uint32_t segmentColour = 0x00FF00;
 constexpr int32_t segmentPiece = 5;
 constexpr int32_t startSide = panelSide;
@@ -517,94 +624,15 @@ void TDrawParamSurf::FillTriangleRows(const pointData& t1, const pointData& t2, 
     const float e2x = static_cast<float>(C.proj[1] - A.proj[1]), e2y = static_cast<float>(C.proj[2] - A.proj[2]);
     const float det = TriangleDeterminant(e1x, e1y, e2x, e2y);
     if (det == 0) return;
-    const float k = 1.0f / det;
     // The vertices in the caller's order. Only two gamuts exist: any colour
     // count other than 0 means two.
     const uint8_t side = numberOfColors != 0 ? Face(t1.pos, t2.pos, t3.pos) : 0;
-
-    // Six attributes, linear over the picture: w and, multiplied by w, the
-    // two light indices and the three light-space coordinates; dividing by
-    // the interpolated w makes them perspective-correct.
-    constexpr int attributes = 6;
-    const float m11 = k * e2y, m12 = -k * e1y, m21 = -k * e2x, m22 = k * e1x;
-    const auto values = [](const pointData& P) {
-        const float w = static_cast<float>(P.proj[3]);
-        return std::array<float, attributes>{w,
-                                             P.key[0] * w,
-                                             P.key[1] * w,
-                                             static_cast<float>(P.projF[1]) * w,
-                                             static_cast<float>(P.projF[2]) * w,
-                                             static_cast<float>(P.projF[3]) * w};
-    };
-    const std::array<float, attributes> a = values(A), vb = values(B), vc = values(C);
-    std::array<float, attributes> gx{}, gy{};
-    for (int n = 0; n < attributes; ++n) {
-        const float d1 = vb[n] - a[n];
-        const float d2 = vc[n] - a[n];
-        gx[n] = d1 * m11 + d2 * m12;
-        gy[n] = d1 * m21 + d2 * m22;
-    }
-
-    // The triangle's plane in light space, so that a pixel's own distance
-    // can be taken at the shadow cell's integer corner, where the shadow
-    // pass measured the stored values.
-    const float ld1 = static_cast<float>(B.projF[3] - A.projF[3]), ld2 = static_cast<float>(C.projF[3] - A.projF[3]);
-    const float bfx = static_cast<float>(B.projF[1] - A.projF[1]), bfy = static_cast<float>(B.projF[2] - A.projF[2]);
-    const float cfxA = static_cast<float>(C.projF[1] - A.projF[1]), cfyA = static_cast<float>(C.projF[2] - A.projF[2]);
-    const float ldet = bfx * cfyA - bfy * cfxA;
-    const bool lightOK = std::fabs(ldet) > 1e-6f;
-    const float lgx = lightOK ? (cfyA * ld1 - bfy * ld2) / ldet : 0.0f;
-    const float lgy = lightOK ? (bfx * ld2 - cfxA * ld1) / ldet : 0.0f;
-
-    const float mapSide = static_cast<float>(wdth);
-    const uint16_t sideWord = side ? sideBit : 0;
-    const uint32_t* gamut = palette::gamma[side].data();
-    const double ax = A.proj[1];
-    const float* shadowMap = fBuffer.ScanLine(0);
-    const size_t shadowStride = static_cast<size_t>(fBuffer.Width());
+    const TriangleShading shading = ShadingOf(A, B, C, e1x, e1y, e2x, e2y, 1.0f / det, side);
+    const ShadowLookup shadow{fBuffer.ScanLine(0), static_cast<size_t>(fBuffer.Width()), static_cast<float>(wdth)};
     ScanTriangle({A.proj[1], A.proj[2]}, {B.proj[1], B.proj[2]}, {C.proj[1], C.proj[2]}, e1x, e1y, e2x, e2y, rows,
                  wdthMinus1, [&](int32_t y, float dy, int32_t x0, int32_t x1) {
-                     // Everything the pixel loop reads is copied into locals,
-                     // which the stores into the buffers cannot alias.
-                     const float g0 = gx[0], g1 = gx[1], g2 = gx[2], g3 = gx[3], g4 = gx[4], g5 = gx[5];
-                     const float r0 = dy * gy[0] + a[0], r1 = dy * gy[1] + a[1], r2 = dy * gy[2] + a[2];
-                     const float r3 = dy * gy[3] + a[3], r4 = dy * gy[4] + a[4], r5 = dy * gy[5] + a[5];
-                     const float planeX = lgx, planeY = lgy, cells = mapSide;
-                     const bool lightable = lightOK;
-                     const double x0Picture = ax;
-                     const uint32_t* colours = gamut;
-                     const float* shadow = shadowMap;
-                     const size_t stride = shadowStride;
-                     const uint16_t sideBits = sideWord;
-                     float* depth = zBuffer.ScanLine(y);
-                     uint16_t* words = colorIndexMap.ScanLine(y);
-                     uint32_t* line = sceneBitmap.ScanLine(y);
-                     for (int32_t x = x0; x <= x1; ++x) {
-                         const float dx = static_cast<float>(x - x0Picture);
-                         const float w = dx * g0 + r0;
-                         if (!(w > depth[x])) continue;
-                         depth[x] = w;
-                         const float s = 1.0f / w;
-                         float v = (dx * g1 + r1) * s;
-                         const float key1 = (dx * g2 + r2) * s;
-                         const float fx = (dx * g3 + r3) * s;
-                         const float fy = (dx * g4 + r4) * s;
-                         const float fd = (dx * g5 + r5) * s;
-                         // The cell is tested before any conversion: a cell
-                         // outside the map (or not a number) leaves the point
-                         // unlit. Inside it, truncation is the floor.
-                         if (lightable && fx >= 0 && fx < cells && fy >= 0 && fy < cells) {
-                             const int32_t cu = static_cast<int32_t>(fx), cv = static_cast<int32_t>(fy);
-                             const float p =
-                                 fd + (static_cast<float>(cu) - fx) * planeX + (static_cast<float>(cv) - fy) * planeY;
-                             if (lightTolerance * shadow[static_cast<size_t>(cv) * stride + cu] > p) v += key1;
-                         }
-                         // Perspective weights are convex only in front of
-                         // the eye; the index is kept inside the gamut anyway.
-                         const int32_t idx = RoundInto(v, palette::gamutSize - 1);
-                         words[x] = static_cast<uint16_t>(sideBits + idx);
-                         line[x] = colours[idx];
-                     }
+                     ShadeSpan(shading, shadow, dy, x0, x1,
+                               {zBuffer.ScanLine(y), colorIndexMap.ScanLine(y), sceneBitmap.ScanLine(y)});
                  });
 }
 
