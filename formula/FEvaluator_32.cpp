@@ -112,7 +112,7 @@ void TEvaluator_32::InstallCode() {
     const std::size_t ffStart = all.size() - fC.size();
     WriteJump(all, 0, ffStart);
     WriteJump(all, stubLength, vvStart);
-    codeBlock.Install(all);
+    InstallGeneratedCode(codeBlock, all);
     const auto* start = static_cast<const char*>(codeBlock.Entry());
     auto entryAt = [&](std::size_t offset) {
         return reinterpret_cast<RealFunction>(const_cast<char*>(start + offset));
