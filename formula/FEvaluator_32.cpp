@@ -13,8 +13,6 @@
 #include "formula/PostfixItems.h"
 #include "platform/Exception.h"
 
-TEvaluator_32* coordEvaluators[7] = {};
-
 namespace {
 
 [[noreturn, gnu::cold]] void RaiseForNonFinite(double value) {

@@ -104,7 +104,3 @@ private:
     // that the code left in u[1] and, with withSecond, in w[1].
     double Run(RealFunction function, const double* x, bool withSecond);
 };
-
-// The six evaluators of the coordinate formulas x1..x6, index 1..6 (0 unused).
-// Owned by the geometry object; this module only declares the array.
-extern TEvaluator_32* coordEvaluators[7];

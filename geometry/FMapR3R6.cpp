@@ -5,6 +5,7 @@
 #include <memory>
 #include <numbers>
 #include <random>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -253,6 +254,7 @@ void SecondFFRanks(const SecondFundamentalForm& ff, int& SecFFRank, int& VeronRa
 // TMapR3R6.
 
 TMapR3R6* theMap = nullptr;
+TEvaluator_32* coordEvaluators[7] = {};
 
 TMapR3R6::UniformRandom TMapR3R6::ClockSeededUniform() {
     auto engine = std::make_shared<std::mt19937_64>(
@@ -264,18 +266,21 @@ TMapR3R6::TMapR3R6(int grid, Callbacks cb, UniformRandom rnd)
     : gr(grid), mesh(grid), callbacks(std::move(cb)), random(std::move(rnd)) {
     for (int k = 1; k <= 6; ++k)
         if (coordEvaluators[k] != nullptr) throw Exception("The coordinate evaluators already have an owner");
-    std::array<std::unique_ptr<TEvaluator_32>, 7> made;
-    for (int k = 1; k <= 6; ++k) made[k] = std::make_unique<TEvaluator_32>();
-    for (int k = 1; k <= 6; ++k) coordEvaluators[k] = made[k].release();
-    ownsEvaluators = true;
+    for (int k = 1; k <= 6; ++k) evaluators[k] = std::make_unique<TEvaluator_32>();
+    for (int k = 1; k <= 6; ++k) coordEvaluators[k] = evaluators[k].get();
 }
 
 TMapR3R6::TMapR3R6(DerivativesFrom derivatives, int grid)
     : gr(grid), mesh(grid), random(ClockSeededUniform()), derivativeSource(std::move(derivatives.source)) {}
 
 TMapR3R6::~TMapR3R6() {
-    if (ownsEvaluators)
-        for (int k = 1; k <= 6; ++k) delete std::exchange(coordEvaluators[k], nullptr);
+    if (evaluators[1])
+        for (int k = 1; k <= 6; ++k) coordEvaluators[k] = nullptr;
+}
+
+const TEvaluator_32& TMapR3R6::Evaluator(int k) const {
+    if (k < 1 || k > 6 || !evaluators[k]) throw Exception("The map has no coordinate evaluator " + std::to_string(k));
+    return *evaluators[k];
 }
 
 void TMapR3R6::UseDerivativeSource(SecondDerivativeSource source) { derivativeSource = std::move(source); }
@@ -286,7 +291,7 @@ void TMapR3R6::PosFirstAndSecondDerivativesFR3R6(const Vector3& p) {
     if (derivativeSource) PointDerivativesFromSecondD(p, derivativeSource, xx, xp, xs);
     else
         PointDerivativesFromSecondD(
-            p, [](int k, const double* x, double r[3]) { coordEvaluators[k]->SecondD(x, r); }, xx, xp, xs);
+            p, [this](int k, const double* x, double r[3]) { evaluators[k]->SecondD(x, r); }, xx, xp, xs);
 }
 
 void TMapR3R6::ComputeCoeffsFFF() { ::ComputeCoeffsFFF(xp, gg); }
