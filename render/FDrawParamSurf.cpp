@@ -43,8 +43,6 @@ Vector3 Difference(const Vector3& a, const Vector3& b) {
                 a[3] - static_cast<long double>(b[3]));
 }
 
-Vector3 Scaled(long double s, const Vector3& a) { return Make(s * a[1], s * a[2], s * a[3]); }
-
 Vector3 Divided(const Vector3& a, long double d) { return Make(a[1] / d, a[2] / d, a[3] / d); }
 
 // ---- rounding guarded against values that are not finite or out of range ----
@@ -428,7 +426,6 @@ void TDrawParamSurf::ReceiveBasicData(const Vector3& min3D, const Vector3& max3D
     }
     gr = grid;
     wdth = w;
-    wdthMinus1 = w - 1;
     ResizeRenderBuffers(w);
     const size_t side = static_cast<size_t>(gr) + 1;
     if (vert.size() != side) {
@@ -438,12 +435,11 @@ void TDrawParamSurf::ReceiveBasicData(const Vector3& min3D, const Vector3& max3D
     if (sceneBitmap.Width() != w) sceneBitmap.Resize(w, w);
 }
 
-bool TDrawParamSurf::ComputeSurface(const VertexWriter& writeVertexes) {
+void TDrawParamSurf::ComputeSurface(const VertexWriter& writeVertexes) {
     GetCorrectViewPoint(wdth);
     FrameFromFocus(wdth);
     writeVertexes(vert);
     DrawSurface();
-    return true;
 }
 
 void TDrawParamSurf::DrawSurface() {
@@ -453,11 +449,10 @@ void TDrawParamSurf::DrawSurface() {
     DrawSurfaceWithoutClips();
 }
 
-bool TDrawParamSurf::DrawSurfaceWithoutClips() {
+void TDrawParamSurf::DrawSurfaceWithoutClips() {
     DrawBands(BandCount());
     // From the tip of H (the mesh origin) to the foot of the normal space.
     DrawSegment(Vector3(), (-ExtendedVector(meanCurv)).Rounded(), segmentPiece, segmentColour);
-    return true;
 }
 
 int32_t TDrawParamSurf::BandCount() const {
@@ -494,7 +489,7 @@ void TDrawParamSurf::DrawBands(int32_t bands) {
     if (!bandWorkers.Run(bands, drawBand)) DrawBands(1);
 }
 
-void TDrawParamSurf::InitializeBuffers() { ClearRows({0, wdthMinus1}); }
+void TDrawParamSurf::InitializeBuffers() { ClearRows(AllRows()); }
 
 void TDrawParamSurf::ClearRows(RowBand rows) {
     const TRect band{0, rows.first, wdth, rows.last + 1};
@@ -558,7 +553,7 @@ void TDrawParamSurf::AssignCol(pointData& pd) const {
     pd.key[1] = static_cast<uint16_t>(std::min(511 - key0, q));
 }
 
-void TDrawParamSurf::ComputeFBuffer() { ComputeFBufferRows({0, wdthMinus1}); }
+void TDrawParamSurf::ComputeFBuffer() { ComputeFBufferRows(AllRows()); }
 
 void TDrawParamSurf::ComputeFBufferRows(RowBand rows) {
     ForEachTriangle(
@@ -566,7 +561,7 @@ void TDrawParamSurf::ComputeFBufferRows(RowBand rows) {
 }
 
 void TDrawParamSurf::FillFBufferTriangle(const pointData& t1, const pointData& t2, const pointData& t3) {
-    FillFBufferTriangleRows(t1, t2, t3, {0, wdthMinus1});
+    FillFBufferTriangleRows(t1, t2, t3, AllRows());
 }
 
 void TDrawParamSurf::FillFBufferTriangleRows(const pointData& t1, const pointData& t2, const pointData& t3,
@@ -587,7 +582,7 @@ void TDrawParamSurf::FillFBufferTriangleRows(const pointData& t1, const pointDat
     const float gu = k * (e2v * dd1 - e1v * dd2);
     const float gv = k * (e1u * dd2 - e2u * dd1);
     const double au = a[1];
-    ScanTriangle({a[1], a[2]}, {b[1], b[2]}, {c[1], c[2]}, e1u, e1v, e2u, e2v, rows, wdthMinus1,
+    ScanTriangle({a[1], a[2]}, {b[1], b[2]}, {c[1], c[2]}, e1u, e1v, e2u, e2v, rows, wdth - 1,
                  [&](int32_t y, float dy, int32_t x0, int32_t x1) {
                      // Locals, which the stores into the map cannot alias.
                      const float rowD = dy * gv + d0, slope = gu;
@@ -609,7 +604,7 @@ uint8_t TDrawParamSurf::Face(const Vector3& a, const Vector3& b, const Vector3& 
 }
 
 void TDrawParamSurf::FillTriangle(const pointData& t1, const pointData& t2, const pointData& t3) {
-    FillTriangleRows(t1, t2, t3, {0, wdthMinus1});
+    FillTriangleRows(t1, t2, t3, AllRows());
 }
 
 void TDrawParamSurf::FillTriangleRows(const pointData& t1, const pointData& t2, const pointData& t3, RowBand rows) {
@@ -630,14 +625,14 @@ void TDrawParamSurf::FillTriangleRows(const pointData& t1, const pointData& t2, 
     const TriangleShading shading = ShadingOf(A, B, C, e1x, e1y, e2x, e2y, 1.0f / det, side);
     const ShadowLookup shadow{fBuffer.ScanLine(0), static_cast<size_t>(fBuffer.Width()), static_cast<float>(wdth)};
     ScanTriangle({A.proj[1], A.proj[2]}, {B.proj[1], B.proj[2]}, {C.proj[1], C.proj[2]}, e1x, e1y, e2x, e2y, rows,
-                 wdthMinus1, [&](int32_t y, float dy, int32_t x0, int32_t x1) {
+                 wdth - 1, [&](int32_t y, float dy, int32_t x0, int32_t x1) {
                      ShadeSpan(shading, shadow, dy, x0, x1,
                                {zBuffer.ScanLine(y), colorIndexMap.ScanLine(y), sceneBitmap.ScanLine(y)});
                  });
 }
 
 void TDrawParamSurf::DrawSegment(const Vector3& vec1, const Vector3& vec2, int32_t maxPart, uint32_t pixel) const {
-    const TRect rRed{0, 0, wdthMinus1, wdthMinus1};
+    const TRect rRed{0, 0, wdth - 1, wdth - 1};
     ::DrawSegment([this](const Vector3& x) { return ProjectToPaneRealAndInv(x); }, rRed, vec1, vec2, maxPart, pixel,
                   veroneseOverlayRules);
 }
