@@ -9,7 +9,7 @@
 #include "geometry/FMapR3R6.h"
 #include "platform/Exception.h"
 #include "tests/CoordinateFormulas.h"
-#include "tests/geometry/ExplicitMaps.h"
+#include "tests/support/ExplicitMaps.h"
 
 namespace {
 
