@@ -13,44 +13,13 @@
 #include "formula/FEvaluator_32.h"
 #include "formula/FunctionParser_32.h"
 #include "platform/Exception.h"
+#include "tests/support/SecondOrderJet.h"
 
 namespace {
 
-// A quantity along t -> x + t v + t^2/2 w with its first and second
-// derivatives at t = 0; the C++ reference computes with it.
-struct Jet {
-    double f, d1, d2;
-};
-inline Jet operator+(Jet a, Jet b) { return {a.f + b.f, a.d1 + b.d1, a.d2 + b.d2}; }
-inline Jet operator-(Jet a, Jet b) { return {a.f - b.f, a.d1 - b.d1, a.d2 - b.d2}; }
-inline Jet operator-(Jet a) { return {-a.f, -a.d1, -a.d2}; }
-inline Jet operator+(double c, Jet a) { return {c + a.f, a.d1, a.d2}; }
-inline Jet operator*(double c, Jet a) { return {c * a.f, c * a.d1, c * a.d2}; }
-inline Jet operator*(Jet a, Jet b) {
-    return {a.f * b.f, a.d1 * b.f + a.f * b.d1, a.d2 * b.f + 2 * a.d1 * b.d1 + a.f * b.d2};
-}
-inline Jet operator/(Jet a, Jet b) {
-    const double r = 1 / b.f;
-    return a * Jet{r, -b.d1 * r * r, 2 * b.d1 * b.d1 * r * r * r - b.d2 * r * r};
-}
-inline Jet Chain(Jet x, double g, double g1, double g2) { return {g, g1 * x.d1, g2 * x.d1 * x.d1 + g1 * x.d2}; }
-inline Jet Sq(Jet x) { return Chain(x, x.f * x.f, 2 * x.f, 2); }
-inline Jet Sin(Jet x) {
-    const double s = std::sin(x.f), c = std::cos(x.f);
-    return Chain(x, s, c, -s);
-}
-inline Jet Cos(Jet x) {
-    const double s = std::sin(x.f), c = std::cos(x.f);
-    return Chain(x, c, -s, -c);
-}
-inline Jet Exp(Jet x) {
-    const double e = std::exp(x.f);
-    return Chain(x, e, e, e);
-}
-inline Jet Sqrt(Jet x) {
-    const double s = std::sqrt(x.f);
-    return Chain(x, s, 0.5 / s, -0.25 / (s * s * s));
-}
+// The C++ reference computes with second-order jets in double.
+using Jet = BasicJet<double>;
+using jet::cos, jet::exp, jet::sin, jet::sq, jet::sqrt;
 
 struct FormulaSet {
     const char* name;
@@ -67,8 +36,8 @@ const std::array<FormulaSet, 3>& Sets() {
                  case 0: return u;
                  case 1: return v;
                  case 2: return w;
-                 case 3: return Sq(u) + Sq(v) - Sq(w);
-                 case 4: return Sq(u) - Sq(v) + Sq(w);
+                 case 3: return sq(u) + sq(v) - sq(w);
+                 case 4: return sq(u) - sq(v) + sq(w);
                  default: return u * v * w;
              }
          }},
@@ -77,10 +46,10 @@ const std::array<FormulaSet, 3>& Sets() {
           "u*exp(v)*sqrt(1+w^2) - sin(u*v*w)/(2+cos(w))"},
          [](int k, Jet u, Jet v, Jet w) {
              switch (k) {
-                 case 0: return Exp(-Sq(u)) * Sin(v * w);
-                 case 1: return Sqrt(1 + Sq(u) + Sq(v)) / (1 + Sq(w));
-                 case 2: return Sin(u) * Cos(v) + Exp(w) / (1 + Sq(u));
-                 default: return u * Exp(v) * Sqrt(1 + Sq(w)) - Sin(u * v * w) / (2 + Cos(w));
+                 case 0: return exp(-sq(u)) * sin(v * w);
+                 case 1: return sqrt(1 + sq(u) + sq(v)) / (1 + sq(w));
+                 case 2: return sin(u) * cos(v) + exp(w) / (1 + sq(u));
+                 default: return u * exp(v) * sqrt(1 + sq(w)) - sin(u * v * w) / (2 + cos(w));
              }
          }},
         // Eleven values pending at once: spills to the processor stack.

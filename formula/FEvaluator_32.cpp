@@ -13,11 +13,7 @@
 #include "formula/PostfixItems.h"
 #include "platform/Exception.h"
 
-TEvaluator_32* coordEvaluators[7] = {};
-
 namespace {
-
-constexpr const char* wrongVariableCountText = "El evaluador no tiene el número de variables pedido.";
 
 [[noreturn, gnu::cold]] void RaiseForNonFinite(double value) {
     throw Exception(std::isnan(value) ? invalidOperationText : overflowText);
@@ -114,7 +110,7 @@ void TEvaluator_32::InstallCode() {
     const std::size_t ffStart = all.size() - fC.size();
     WriteJump(all, 0, ffStart);
     WriteJump(all, stubLength, vvStart);
-    codeBlock.Install(all);
+    InstallGeneratedCode(codeBlock, all);
     const auto* start = static_cast<const char*>(codeBlock.Entry());
     auto entryAt = [&](std::size_t offset) {
         return reinterpret_cast<RealFunction>(const_cast<char*>(start + offset));
@@ -149,70 +145,6 @@ void TEvaluator_32::SecondD(const double* x, double r[3]) {
     r[1] = u[1];
     r[2] = w[1];
 }
-
-namespace {
-
-// Runs SecondD with w = 0 along the unit vectors ei and along the sums
-// ei + ej and assembles the value, the gradient and the Hessian of an
-// evaluator of N variables; the outputs are written only when all runs
-// succeeded.
-template <int N>
-void HessianByPolarisation(TEvaluator_32& evaluator, const VectorN<N>& x, double& f, VectorN<N>& df, MatrixN<N>& hess) {
-    if (evaluator.argNum != N) throw Exception(wrongVariableCountText);
-    double args[3 * N] = {};
-    for (int i = 1; i <= N; ++i) args[i - 1] = x[i];
-    auto secondAlong = [&](int i, int j, double r[3]) {
-        for (int k = 1; k <= N; ++k) args[N + k - 1] = (k == i || k == j) ? 1.0 : 0.0;
-        evaluator.SecondD(args, r);
-    };
-    double value = 0, r[3];
-    VectorN<N> gradient;
-    MatrixN<N> hessian;
-    for (int i = 1; i <= N; ++i) {
-        secondAlong(i, i, r);
-        value = r[0];
-        gradient[i] = r[1];
-        hessian(i, i) = r[2];
-    }
-    for (int i = 1; i <= N; ++i) {
-        for (int j = i + 1; j <= N; ++j) {
-            secondAlong(i, j, r);
-            hessian(i, j) = hessian(j, i) = (r[2] - hessian(i, i) - hessian(j, j)) / 2;
-        }
-    }
-    f = value;
-    df = gradient;
-    hess = hessian;
-}
-
-template <int N>
-VectorN<N> GradientAlongUnitVectors(TEvaluator_32& evaluator, const VectorN<N>& x) {
-    if (evaluator.argNum != N) throw Exception(wrongVariableCountText);
-    double args[2 * N] = {};
-    for (int i = 1; i <= N; ++i) args[i - 1] = x[i];
-    VectorN<N> gradient;
-    for (int i = 1; i <= N; ++i) {
-        for (int k = 1; k <= N; ++k) args[N + k - 1] = k == i ? 1.0 : 0.0;
-        double r[2];
-        evaluator.FirstD(args, r);
-        gradient[i] = r[1];
-    }
-    return gradient;
-}
-
-}  // namespace
-
-void TEvaluator_32::DiffAndHessian(const Vector3& x, Vector3& df, matrix33& hess) {
-    double f;
-    HessianByPolarisation(*this, x, f, df, hess);
-}
-
-void TEvaluator_32::DiffAndHessian(const Vector2& x, double& f, Vector2& df, matrix22& hess) {
-    HessianByPolarisation(*this, x, f, df, hess);
-}
-
-Vector3 TEvaluator_32::gradF(const Vector3& x) { return GradientAlongUnitVectors(*this, x); }
-Vector2 TEvaluator_32::gradF(const Vector2& x) { return GradientAlongUnitVectors(*this, x); }
 
 void TEvaluator_32::UpdateParameters(const std::vector<double>& pars) {
     if (pars.empty() || pars.size() > static_cast<std::size_t>(parNum)) return;

@@ -21,7 +21,6 @@
 
 #include "formula/IntegralData.h"
 #include "formula/RealFunction.h"
-#include "geometry/VectorsAndUtil.h"
 #include "platform/ExecutableMemory.h"
 
 class TFunctionParser_32;
@@ -59,13 +58,6 @@ public:
     // doubles); r[0] := f(x), r[1] := Df(x)v, r[2] := D^2f(x)(v,v) + Df(x)w.
     // Raises as FirstD does.
     void SecondD(const double* x, double r[3]);
-
-    // Gradient and Hessian at x (an evaluator of 3, resp. 2, variables), the
-    // mixed entries by polarisation of second derivatives along ei + ej.
-    void DiffAndHessian(const Vector3& x, Vector3& df, matrix33& hess);
-    void DiffAndHessian(const Vector2& x, double& f, Vector2& df, matrix22& hess);
-    Vector3 gradF(const Vector3& x);
-    Vector2 gradF(const Vector2& x);
 
     // Copies pars[i] into the (i+1)-th parameter when 0 < pars.size() <=
     // parNum; otherwise does nothing. The compiled code reads the new values.
@@ -112,7 +104,3 @@ private:
     // that the code left in u[1] and, with withSecond, in w[1].
     double Run(RealFunction function, const double* x, bool withSecond);
 };
-
-// The six evaluators of the coordinate formulas x1..x6, index 1..6 (0 unused).
-// Owned by the geometry object; this module only declares the array.
-extern TEvaluator_32* coordEvaluators[7];

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/Exception.h"
+#include "platform/ExecutableMemory.h"
 
 namespace {
 
@@ -48,4 +49,12 @@ double native_call::Settle(RealFunction function, const double* arguments, Outco
     if (std::isnan(outcome.value)) throw Exception(invalidOperationText);
     if (std::isinf(outcome.value)) throw Exception(overflowText);
     return outcome.value;
+}
+
+void InstallGeneratedCode(ExecutableMemory& block, std::string_view code) {
+    try {
+        block.Install(code);
+    } catch (const ExecutableMemoryError& e) {
+        throw Exception(e.refused == ExecutableMemoryError::Refused::memory ? noMemoryText : noProtectionText);
+    }
 }

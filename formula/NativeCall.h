@@ -9,8 +9,11 @@
 // values again is fine).
 #include <cmath>
 #include <cstdint>
+#include <string_view>
 
 #include "formula/RealFunction.h"
+
+class ExecutableMemory;
 
 // The fixed texts of the failures.
 inline constexpr const char* invalidOperationText = "Operación de coma flotante no válida.";
@@ -21,6 +24,12 @@ inline constexpr const char* noCodeText = "La fórmula no tiene código que ejec
 // Generated code that broke its contract (left more or less than its result
 // on the x87 stack); the stack is emptied before this is raised.
 inline constexpr const char* brokenCodeText = "El código de la fórmula ha dejado la pila x87 desordenada.";
+
+// Installs generated code into its block. The system's refusal of memory or
+// protection is raised as an Exception with one of these texts.
+inline constexpr const char* noMemoryText = "No hay memoria para el código de la fórmula.";
+inline constexpr const char* noProtectionText = "No se puede proteger el código de la fórmula.";
+void InstallGeneratedCode(ExecutableMemory& block, std::string_view code);
 
 namespace native_call {
 

@@ -33,7 +33,7 @@ const char* const constantWithVariableText = "Una constante no puede contener va
 
 void TFunctionParser_32::InstallCode(const std::string& code, std::shared_ptr<void>& block) {
     if (!block) block = std::make_shared<ExecutableMemory>();
-    static_cast<ExecutableMemory*>(block.get())->Install(code);
+    InstallGeneratedCode(*static_cast<ExecutableMemory*>(block.get()), code);
 }
 
 // A formula that holds an integral gets no V: it is evaluated only by the

@@ -5,6 +5,7 @@
 #include <memory>
 #include <numbers>
 #include <random>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -12,8 +13,6 @@
 #include "platform/Exception.h"
 
 namespace {
-
-using L = long double;
 
 // Lengths at or below this make the partial derivatives dependent.
 constexpr double frameTolerance = 1e-15;
@@ -23,9 +22,9 @@ constexpr double normalTolerance = 1e-20;
 constexpr double rankTolerance = 1e-15;
 // Perturbed recomputations of a degenerate Veronese normal, and their size.
 constexpr int maxNormalRetries = 8;
-constexpr long double normalPerturbation = 0.001L;
+constexpr Extended normalPerturbation = 0.001L;
 
-double R(L x) { return static_cast<double>(x); }
+double R(Extended x) { return static_cast<double>(x); }
 
 template <class T>
 bool AllFinite(const T& x) {
@@ -74,28 +73,28 @@ bool ComputeOrthonormalTangentBasis(const Vector6x3& xp, const matrix33& gg, Vec
     if (len1 <= frameTolerance) return false;
     const double inv1 = 1.0 / len1;
     ttc(1, 1) = inv1;
-    for (int j = 1; j <= 6; ++j) tt[1][j] = R(L(inv1) * xp[1][j]);
+    tt[1] = (inv1 * ExtendedVector(xp[1])).Rounded();
 
     // gg11 times the part of xp[2] orthogonal to xp[1]; the test is on this scaled vector.
-    for (int j = 1; j <= 6; ++j) tt[2][j] = R(L(gg(1, 1)) * xp[2][j] - L(gg(1, 2)) * xp[1][j]);
+    tt[2] = (gg(1, 1) * ExtendedVector(xp[2]) - gg(1, 2) * ExtendedVector(xp[1])).Rounded();
     ttc(2, 1) = -gg(1, 2);
     ttc(2, 2) = gg(1, 1);
     const double len2 = Norm6(tt[2]);
     if (len2 <= frameTolerance) return false;
     const double inv2 = 1.0 / len2;
-    for (int j = 1; j <= 6; ++j) tt[2][j] = R(L(inv2) * tt[2][j]);
-    for (int b = 1; b <= 2; ++b) ttc(2, b) = R(L(inv2) * ttc(2, b));
+    tt[2] = (inv2 * ExtendedVector(tt[2])).Rounded();
+    for (int b = 1; b <= 2; ++b) ttc(2, b) = R(Extended(inv2) * ttc(2, b));
 
     const double c1 = -Dot6(tt[1], xp[3]);
     const double c2 = -Dot6(tt[2], xp[3]);
-    for (int j = 1; j <= 6; ++j) tt[3][j] = R(L(c1) * tt[1][j] + xp[3][j] + L(c2) * tt[2][j]);
-    for (int b = 1; b <= 2; ++b) ttc(3, b) = R(L(c1) * ttc(1, b) + L(c2) * ttc(2, b));
+    tt[3] = (c1 * ExtendedVector(tt[1]) + xp[3] + c2 * ExtendedVector(tt[2])).Rounded();
+    for (int b = 1; b <= 2; ++b) ttc(3, b) = R(Extended(c1) * ttc(1, b) + Extended(c2) * ttc(2, b));
     ttc(3, 3) = 1.0;
     const double len3 = Norm6(tt[3]);
     if (len3 <= frameTolerance) return false;
     const double inv3 = 1.0 / len3;
-    for (int j = 1; j <= 6; ++j) tt[3][j] = R(L(inv3) * tt[3][j]);
-    for (int b = 1; b <= 3; ++b) ttc(3, b) = R(L(inv3) * ttc(3, b));
+    tt[3] = (inv3 * ExtendedVector(tt[3])).Rounded();
+    for (int b = 1; b <= 3; ++b) ttc(3, b) = R(Extended(inv3) * ttc(3, b));
     return true;
 }
 
@@ -104,8 +103,8 @@ void DefineOrthonormalNormalBasis(const Vector6x3& tt, Vector6x3& nn) {
     std::array<Vector6, 7> w;
     for (int i = 1; i <= 6; ++i)
         for (int j = i; j <= 6; ++j) {
-            L x = (i == j) ? 1.0L : 0.0L;
-            for (int a = 1; a <= 3; ++a) x -= L(tt[a][i]) * tt[a][j];
+            Extended x = (i == j) ? 1.0L : 0.0L;
+            for (int a = 1; a <= 3; ++a) x -= Extended(tt[a][i]) * tt[a][j];
             w[i][j] = w[j][i] = R(x);
         }
     std::array<bool, 7> used{};
@@ -119,7 +118,7 @@ void DefineOrthonormalNormalBasis(const Vector6x3& tt, Vector6x3& nn) {
             if (used[i]) continue;
             if (n > 1) {
                 const double d = Dot6(w[i], nn[n - 1]);
-                for (int j = 1; j <= 6; ++j) w[i][j] = R(w[i][j] - L(d) * nn[n - 1][j]);
+                w[i] = (w[i] - d * ExtendedVector(nn[n - 1])).Rounded();
             }
             const double s = SqrNorm6(w[i]);
             if (s > best) {
@@ -129,8 +128,8 @@ void DefineOrthonormalNormalBasis(const Vector6x3& tt, Vector6x3& nn) {
         }
         if (best <= normalTolerance) return;
         used[chosen] = true;
-        const L inv = 1.0L / std::sqrt(L(best));
-        for (int j = 1; j <= 6; ++j) nn[n][j] = R(w[chosen][j] * inv);
+        const Extended inv = 1.0L / std::sqrt(Extended(best));
+        nn[n] = (ExtendedVector(w[chosen]) * inv).Rounded();
     }
 }
 
@@ -147,13 +146,13 @@ void ComputeSecondFFGeneratingVectors(const Vector6x33& xs, const Vector6x3& nn,
             for (int k = 1; k <= 3; ++k) {
                 double acc = 0.0;
                 for (int c = 1; c <= a; ++c)
-                    for (int d = 1; d <= b; ++d) acc = R(acc + L(ttc(a, c)) * ttc(b, d) * Lf(c, d, k));
+                    for (int d = 1; d <= b; ++d) acc = R(acc + Extended(ttc(a, c)) * ttc(b, d) * Lf(c, d, k));
                 ff.bb(a, b, k) = ff.bb(b, a, k) = acc;
             }
     for (int k = 1; k <= 3; ++k) {
-        const L b11 = ff.bb(1, 1, k);
-        const L b22 = ff.bb(2, 2, k);
-        const L b33 = ff.bb(3, 3, k);
+        const Extended b11 = ff.bb(1, 1, k);
+        const Extended b22 = ff.bb(2, 2, k);
+        const Extended b33 = ff.bb(3, 3, k);
         ff.bb12mTwo3[k] = R((b11 + b22 - 2 * b33) / 4);
         ff.bb1m2[k] = R((b11 - b22) / 2);
         ff.meanCurv[k] = R((b11 + b22 + b33) / 3);
@@ -163,10 +162,10 @@ void ComputeSecondFFGeneratingVectors(const Vector6x33& xs, const Vector6x3& nn,
 // ---------------------------------------------------------------------------
 // Veronese and invariants.
 
-SinCosTable::SinCosTable(int n) : step(R(std::numbers::pi_v<L> / CheckedMeshSize(n))) {
+SinCosTable::SinCosTable(int n) : step(R(std::numbers::pi_v<Extended> / CheckedMeshSize(n))) {
     for (auto* t : {&si, &co, &si2, &co2}) t->resize(static_cast<size_t>(n) + 1);
     for (int i = 0; i <= n; ++i) {
-        const L a = L(i) * step;
+        const Extended a = Extended(i) * step;
         si[i] = R(std::sin(a));
         co[i] = R(std::cos(a));
         si2[i] = R(std::sin(2 * a));
@@ -178,8 +177,8 @@ VeroneseAngles VeroneseAngles::FromTable(const SinCosTable& tab, int i, int j) {
     return {tab.si[i], tab.co[i], tab.si2[i], tab.co2[i], tab.si[j], tab.co[j], tab.si2[j], tab.co2[j]};
 }
 
-VeroneseAngles VeroneseAngles::At(long double t, long double s) {
-    const L st = std::sin(t), ct = std::cos(t), ss = std::sin(s), cs = std::cos(s);
+VeroneseAngles VeroneseAngles::At(Extended t, Extended s) {
+    const Extended st = std::sin(t), ct = std::cos(t), ss = std::sin(s), cs = std::cos(s);
     return {st, ct, 2 * st * ct, ct * ct - st * st, ss, cs, 2 * ss * cs, cs * cs - ss * ss};
 }
 
@@ -196,9 +195,9 @@ Vector3 VeroneseNormal(const SecondFundamentalForm& ff, const VeroneseAngles& a)
     Vector3 A;
     Vector3 Bv;
     for (int k = 1; k <= 3; ++k) {
-        const L b12 = ff.bb(1, 2, k), b13 = ff.bb(1, 3, k), b23 = ff.bb(2, 3, k);
+        const Extended b12 = ff.bb(1, 2, k), b13 = ff.bb(1, 3, k), b23 = ff.bb(2, 3, k);
         A[k] = R((b13 * a.coss + b23 * a.sins) * a.cos2t +
-                 0.5L * a.sin2t * (2 * L(ff.bb12mTwo3[k]) + ff.bb1m2[k] * a.cos2s + b12 * a.sin2s));
+                 0.5L * a.sin2t * (2 * Extended(ff.bb12mTwo3[k]) + ff.bb1m2[k] * a.cos2s + b12 * a.sin2s));
         Bv[k] = R(a.sint * (b12 * a.cos2s - ff.bb1m2[k] * a.sin2s) + a.cost * (b23 * a.coss - b13 * a.sins));
     }
     Vector3 n;
@@ -223,8 +222,8 @@ void ComputeCube(const SecondFundamentalForm& ff, const SinCosTable& samples, Ve
 }
 
 double MeanCurvatureEnergyOf(const SecondFundamentalForm& ff) {
-    const L diagonal = L(Norm3(B(ff, 1, 1))) + Norm3(B(ff, 2, 2)) + Norm3(B(ff, 3, 3));
-    const L mixed = L(Norm3(B(ff, 1, 2))) + Norm3(B(ff, 1, 3)) + Norm3(B(ff, 2, 3));
+    const Extended diagonal = Extended(Norm3(B(ff, 1, 1))) + Norm3(B(ff, 2, 2)) + Norm3(B(ff, 3, 3));
+    const Extended mixed = Extended(Norm3(B(ff, 1, 2))) + Norm3(B(ff, 1, 3)) + Norm3(B(ff, 2, 3));
     return R((diagonal + 2 * mixed) / 3);
 }
 
@@ -255,6 +254,7 @@ void SecondFFRanks(const SecondFundamentalForm& ff, int& SecFFRank, int& VeronRa
 // TMapR3R6.
 
 TMapR3R6* theMap = nullptr;
+TEvaluator_32* coordEvaluators[7] = {};
 
 TMapR3R6::UniformRandom TMapR3R6::ClockSeededUniform() {
     auto engine = std::make_shared<std::mt19937_64>(
@@ -266,18 +266,21 @@ TMapR3R6::TMapR3R6(int grid, Callbacks cb, UniformRandom rnd)
     : gr(grid), mesh(grid), callbacks(std::move(cb)), random(std::move(rnd)) {
     for (int k = 1; k <= 6; ++k)
         if (coordEvaluators[k] != nullptr) throw Exception("The coordinate evaluators already have an owner");
-    std::array<std::unique_ptr<TEvaluator_32>, 7> made;
-    for (int k = 1; k <= 6; ++k) made[k] = std::make_unique<TEvaluator_32>();
-    for (int k = 1; k <= 6; ++k) coordEvaluators[k] = made[k].release();
-    ownsEvaluators = true;
+    for (int k = 1; k <= 6; ++k) evaluators[k] = std::make_unique<TEvaluator_32>();
+    for (int k = 1; k <= 6; ++k) coordEvaluators[k] = evaluators[k].get();
 }
 
 TMapR3R6::TMapR3R6(DerivativesFrom derivatives, int grid)
     : gr(grid), mesh(grid), random(ClockSeededUniform()), derivativeSource(std::move(derivatives.source)) {}
 
 TMapR3R6::~TMapR3R6() {
-    if (ownsEvaluators)
-        for (int k = 1; k <= 6; ++k) delete std::exchange(coordEvaluators[k], nullptr);
+    if (evaluators[1])
+        for (int k = 1; k <= 6; ++k) coordEvaluators[k] = nullptr;
+}
+
+const TEvaluator_32& TMapR3R6::Evaluator(int k) const {
+    if (k < 1 || k > 6 || !evaluators[k]) throw Exception("The map has no coordinate evaluator " + std::to_string(k));
+    return *evaluators[k];
 }
 
 void TMapR3R6::UseDerivativeSource(SecondDerivativeSource source) { derivativeSource = std::move(source); }
@@ -288,7 +291,7 @@ void TMapR3R6::PosFirstAndSecondDerivativesFR3R6(const Vector3& p) {
     if (derivativeSource) PointDerivativesFromSecondD(p, derivativeSource, xx, xp, xs);
     else
         PointDerivativesFromSecondD(
-            p, [](int k, const double* x, double r[3]) { coordEvaluators[k]->SecondD(x, r); }, xx, xp, xs);
+            p, [this](int k, const double* x, double r[3]) { evaluators[k]->SecondD(x, r); }, xx, xp, xs);
 }
 
 void TMapR3R6::ComputeCoeffsFFF() { ::ComputeCoeffsFFF(xp, gg); }
@@ -354,10 +357,10 @@ void TMapR3R6::ComputeVeroneseVertexes(pointDataGrid& pd) {
             v.nor = VeroneseNormal(*this, a);
             // Where the two tangents are dependent, nearby parameters usually give a normal.
             for (int attempt = 0; attempt < maxNormalRetries && IsDegenerateNormal(v.nor); ++attempt) {
-                const L rt = random();
-                const L rs = random();
-                v.nor = VeroneseNormal(*this, VeroneseAngles::At(L(i) * mesh.step + normalPerturbation * rt,
-                                                                 L(j) * mesh.step + normalPerturbation * rs));
+                const Extended rt = random();
+                const Extended rs = random();
+                v.nor = VeroneseNormal(*this, VeroneseAngles::At(Extended(i) * mesh.step + normalPerturbation * rt,
+                                                                 Extended(j) * mesh.step + normalPerturbation * rs));
             }
         }
 }
@@ -394,8 +397,8 @@ bool TMapR3R6::MeanCurvEnergy(const Vector3& xDom, double& value) {
 }
 
 Vector3 TMapR3R6::SecondFF(const Vector2& p) const {
-    const L t = p[1];
-    const L s = p[2];
+    const Extended t = p[1];
+    const Extended s = p[2];
     const VeroneseAngles a{std::sin(t), std::cos(t), std::sin(2 * t), std::cos(2 * t),
                            std::sin(s), std::cos(s), std::sin(2 * s), std::cos(2 * s)};
     return VeronesePoint(*this, a);
@@ -404,8 +407,8 @@ Vector3 TMapR3R6::SecondFF(const Vector2& p) const {
 double TMapR3R6::FocalLocusFunction(const Vector3& u) {
     for (int a = 1; a <= 3; ++a)
         for (int b = a; b <= 3; ++b)
-            fm(a, b) = fm(b, a) =
-                R(L(u[1]) * bb(a, b, 1) + L(u[2]) * bb(a, b, 2) + L(u[3]) * bb(a, b, 3) - (a == b ? 1 : 0));
+            fm(a, b) = fm(b, a) = R(Extended(u[1]) * bb(a, b, 1) + Extended(u[2]) * bb(a, b, 2) +
+                                    Extended(u[3]) * bb(a, b, 3) - (a == b ? 1 : 0));
     return Determinant33(fm);
 }
 
@@ -413,7 +416,7 @@ Vector3 TMapR3R6::FocalLocusFunctionGrad(const Vector3&) const {
     // d det / du_k = sum over rows a of det(fm with row a replaced by row a of B^k).
     Vector3 g;
     for (int k = 1; k <= 3; ++k) {
-        L sum = 0;
+        Extended sum = 0;
         for (int a = 1; a <= 3; ++a) {
             matrix33 m = fm;
             for (int b = 1; b <= 3; ++b) m(a, b) = bb(a, b, k);

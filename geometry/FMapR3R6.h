@@ -11,10 +11,13 @@
 // the six coordinate evaluators and keeps the drawing data of the current point.
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "geometry/PointData.h"
 #include "geometry/VectorsAndUtil.h"
+
+class TEvaluator_32;
 
 // Three vectors of six-space indexed from 1: partial derivatives or a frame.
 struct Vector6x3 {
@@ -81,10 +84,10 @@ struct SinCosTable {
 // The functions of the angles t, s of a unit tangent vector
 // x = (sin t cos s, sin t sin s, cos t) that the Veronese depends on.
 struct VeroneseAngles {
-    long double sint, cost, sin2t, cos2t, sins, coss, sin2s, cos2s;
+    Extended sint, cost, sin2t, cos2t, sins, coss, sin2s, cos2s;
     static VeroneseAngles FromTable(const SinCosTable& tab, int i, int j);
     // Direct sines and cosines; the double angles from the identities.
-    static VeroneseAngles At(long double t, long double s);
+    static VeroneseAngles At(Extended t, Extended s);
 };
 
 // V(t, s) - H = sin^2 t (bb1m2 cos 2s + B12 sin 2s) - (1/3 + cos 2t) bb12mTwo3
@@ -130,7 +133,8 @@ public:
     using UniformRandom = std::function<double()>;
     static UniformRandom ClockSeededUniform();
 
-    // Creates the six coordinate evaluators; grid is the mesh size (> 0).
+    // Creates the six coordinate evaluators, which coordEvaluators shows while
+    // the map lives (one such map at a time); grid is the mesh size (> 0).
     TMapR3R6(int grid, Callbacks callbacks, UniformRandom random = ClockSeededUniform());
     // A further map over the same formulas, for another thread: it takes its
     // derivatives from source, owns no evaluators and calls no window.
@@ -144,6 +148,9 @@ public:
 
     // Takes the derivatives from source instead of the coordinate evaluators.
     void UseDerivativeSource(SecondDerivativeSource source);
+    // Coordinate evaluator k (1..6) of a map that made them; raises for a
+    // map that takes its derivatives from a source.
+    const TEvaluator_32& Evaluator(int k) const;
 
     // Point pipeline on the per-point fields below.
     void PosFirstAndSecondDerivativesFR3R6(const Vector3& p);
@@ -241,13 +248,18 @@ private:
     bool InvariantAt(const Vector3& xDom, double (*invariant)(const SecondFundamentalForm&), double& value);
 
     Callbacks callbacks;
-    bool ownsEvaluators = false;  // the map that created coordEvaluators frees them
+    // Index 1..6; all null in a map that takes its derivatives from a source.
+    std::array<std::unique_ptr<TEvaluator_32>, 7> evaluators;
     UniformRandom random;
     SecondDerivativeSource derivativeSource;
 };
 
 // The one geometry object of the program, created and freed by the main window.
 extern TMapR3R6* theMap;
+
+// The evaluators of the coordinate formulas x1..x6 of the map that made
+// them, index 1..6 (0 unused): a view, null while no such map lives.
+extern TEvaluator_32* coordEvaluators[7];
 
 template <class SecondD>
 void PointDerivativesFromSecondD(const Vector3& p, SecondD&& secondD, Vector6& xx, Vector6x3& xp, Vector6x33& xs) {
@@ -271,7 +283,7 @@ void PointDerivativesFromSecondD(const Vector3& p, SecondD&& secondD, Vector6& x
         for (int q = 0; q < 3; ++q) {
             const int a = pairs[q][0];
             const int b = pairs[q][1];
-            const long double mixed = (static_cast<long double>(S[3 + q]) - S[a - 1] - S[b - 1]) * 0.5L;
+            const Extended mixed = (static_cast<Extended>(S[3 + q]) - S[a - 1] - S[b - 1]) * 0.5L;
             xs(a, b)[k] = xs(b, a)[k] = static_cast<double>(mixed);
         }
     }

@@ -7,22 +7,11 @@
 #include "platform/Exception.h"
 
 double Distance3(const Vector3& a, const Vector3& b) {
-    long double s = 0.0L;
-    for (int i = 1; i <= 3; ++i) {
-        const long double d = static_cast<long double>(a[i]) - b[i];
-        s += d * d;
-    }
-    return static_cast<double>(std::sqrt(s));
+    const ExtendedVector3 d = ExtendedVector(a) - b;
+    return static_cast<double>(std::sqrt(Dot(d, d)));
 }
 
-void CrossProduct(const Vector3& a, const Vector3& b, Vector3& c) {
-    const Vector3 x = a;
-    const Vector3 y = b;
-    using L = long double;
-    c[1] = static_cast<double>(L(x[2]) * y[3] - L(x[3]) * y[2]);
-    c[2] = static_cast<double>(L(x[3]) * y[1] - L(x[1]) * y[3]);
-    c[3] = static_cast<double>(L(x[1]) * y[2] - L(x[2]) * y[1]);
-}
+void CrossProduct(const Vector3& a, const Vector3& b, Vector3& c) { c = Cross(ExtendedVector(a), b).Rounded(); }
 
 void NormalizedCrossProduct(const Vector3& a, const Vector3& b, Vector3& c) {
     CrossProduct(a, b, c);
@@ -34,14 +23,14 @@ void NormalizedCrossProduct(const Vector3& a, const Vector3& b, Vector3& c) {
         return;
     }
     const double inv = 1.0 / len;
-    for (int k = 1; k <= 3; ++k) c[k] = static_cast<double>(static_cast<long double>(inv) * c[k]);
+    c = (inv * ExtendedVector(c)).Rounded();
 }
 
 double Determinant33(const matrix33& M) {
-    using L = long double;
-    const L d = (L(M(2, 2)) * M(3, 3) - L(M(2, 3)) * M(3, 2)) * M(1, 1) +
-                (L(M(3, 2)) * M(1, 3) - L(M(3, 3)) * M(1, 2)) * M(2, 1) +
-                (L(M(1, 2)) * M(2, 3) - L(M(1, 3)) * M(2, 2)) * M(3, 1);
+    using X = Extended;
+    const X d = (X(M(2, 2)) * M(3, 3) - X(M(2, 3)) * M(3, 2)) * M(1, 1) +
+                (X(M(3, 2)) * M(1, 3) - X(M(3, 3)) * M(1, 2)) * M(2, 1) +
+                (X(M(1, 2)) * M(2, 3) - X(M(1, 3)) * M(2, 2)) * M(3, 1);
     return static_cast<double>(d);
 }
 
@@ -77,7 +66,7 @@ void EliminateColumn(RankMatrixView& A, int k, int m, int n, double tol, int piv
             if (std::fabs(A(i, p)) > tol) {
                 const double f = A(i, p) / A(p, p);
                 for (int j = p; j <= n; ++j)
-                    A(i, j) = static_cast<double>(A(i, j) - static_cast<long double>(f) * A(p, j));
+                    A(i, j) = static_cast<double>(A(i, j) - static_cast<Extended>(f) * A(p, j));
             }
             if (IsCandidate(A(i, p), tol, bar)) {
                 bar = std::fabs(A(i, p));

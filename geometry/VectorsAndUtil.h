@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 template <int N>
@@ -36,9 +37,7 @@ struct ExtendedVector {
     std::array<Extended, N> e{};
     constexpr ExtendedVector() = default;
     // Widening loses nothing, so a double vector converts implicitly.
-    constexpr ExtendedVector(const VectorN<N>& v) {
-        for (int i = 0; i < N; ++i) e[i] = v.e[i];
-    }
+    constexpr ExtendedVector(const VectorN<N>& v) : ExtendedVector(Map([&v](int i) -> Extended { return v.e[i]; })) {}
     template <typename... T>
     requires(sizeof...(T) == N) constexpr ExtendedVector(T... components) : e{static_cast<Extended>(components)...} {}
     Extended& operator[](int i) { return e[i - 1]; }
@@ -46,44 +45,50 @@ struct ExtendedVector {
 
     VectorN<N> Rounded() const {
         VectorN<N> r;
-        for (int i = 0; i < N; ++i) r.e[i] = static_cast<double>(e[i]);
+        Expand([&](auto... i) { ((r.e[i] = static_cast<double>(e[i])), ...); });
         return r;
     }
 
     friend ExtendedVector operator+(const ExtendedVector& a, const ExtendedVector& b) {
-        ExtendedVector r;
-        for (int i = 0; i < N; ++i) r.e[i] = a.e[i] + b.e[i];
-        return r;
+        return Map([&](int i) { return a.e[i] + b.e[i]; });
     }
     friend ExtendedVector operator-(const ExtendedVector& a, const ExtendedVector& b) {
-        ExtendedVector r;
-        for (int i = 0; i < N; ++i) r.e[i] = a.e[i] - b.e[i];
-        return r;
+        return Map([&](int i) { return a.e[i] - b.e[i]; });
     }
     friend ExtendedVector operator-(const ExtendedVector& a) {
-        ExtendedVector r;
-        for (int i = 0; i < N; ++i) r.e[i] = -a.e[i];
-        return r;
+        return Map([&](int i) { return -a.e[i]; });
     }
     friend ExtendedVector operator*(Extended s, const ExtendedVector& a) {
-        ExtendedVector r;
-        for (int i = 0; i < N; ++i) r.e[i] = s * a.e[i];
-        return r;
+        return Map([&](int i) { return s * a.e[i]; });
     }
     friend ExtendedVector operator*(const ExtendedVector& a, Extended s) { return s * a; }
     friend ExtendedVector operator/(const ExtendedVector& a, Extended d) {
-        ExtendedVector r;
-        for (int i = 0; i < N; ++i) r.e[i] = a.e[i] / d;
-        return r;
+        return Map([&](int i) { return a.e[i] / d; });
     }
     // Accumulated from 0 in index order.
     friend Extended Dot(const ExtendedVector& a, const ExtendedVector& b) {
-        Extended s = 0.0L;
-        for (int i = 0; i < N; ++i) s += a.e[i] * b.e[i];
-        return s;
+        return Expand([&](auto... i) {
+            Extended s = 0.0L;
+            ((s += a.e[i] * b.e[i]), ...);
+            return s;
+        });
     }
     friend ExtendedVector Cross(const ExtendedVector& a, const ExtendedVector& b) requires(N == 3) {
         return {a[2] * b[3] - a[3] * b[2], a[3] * b[1] - a[1] * b[3], a[1] * b[2] - a[2] * b[1]};
+    }
+
+private:
+    // The component loops are written out in full, so that the compiler keeps
+    // the components of a whole expression in registers instead of storing
+    // every 80-bit intermediate.
+    template <typename F>
+    static constexpr auto Expand(F&& f) {
+        return [&]<size_t... I>(std::index_sequence<I...>) { return f(I...); }
+        (std::make_index_sequence<N>{});
+    }
+    template <typename F>
+    static constexpr ExtendedVector Map(F&& f) {
+        return Expand([&](auto... i) { return ExtendedVector(f(static_cast<int>(i))...); });
     }
 };
 
@@ -150,11 +155,13 @@ struct nodeArray {
 // The elementary vector algebra. Every routine copies its inputs before it
 // writes an output (an output may alias an input), accumulates in extended
 // precision and rounds each result to double.
-// The products are inline: the point pipeline calls them hundreds of times per point.
+// The products are inline: the point pipeline calls them hundreds of times
+// per point. Their doubles go straight into the sum, where widening whole
+// vectors first would store every 80-bit component.
 template <int N>
-inline long double DotExtended(const VectorN<N>& a, const VectorN<N>& b) {
-    long double s = 0.0L;
-    for (int i = 1; i <= N; ++i) s += static_cast<long double>(a[i]) * b[i];
+inline Extended DotExtended(const VectorN<N>& a, const VectorN<N>& b) {
+    Extended s = 0.0L;
+    for (int i = 1; i <= N; ++i) s += static_cast<Extended>(a[i]) * b[i];
     return s;
 }
 inline double Dot3(const Vector3& a, const Vector3& b) { return static_cast<double>(DotExtended(a, b)); }

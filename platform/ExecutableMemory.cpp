@@ -5,12 +5,7 @@
 
 #include <cstring>
 
-#include "platform/Exception.h"
-
 namespace {
-
-const char* const noMemoryText = "No hay memoria para el código de la fórmula.";
-const char* const noProtectionText = "No se puede proteger el código de la fórmula.";
 
 std::size_t WholePages(std::size_t bytes) {
     const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
@@ -55,7 +50,8 @@ void ExecutableMemory::ReleasePagesBeyond(std::size_t bytes) {
 void ExecutableMemory::Reserve(std::size_t bytes) {
     const std::size_t size = WholePages(bytes);
     void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (block == MAP_FAILED) throw Exception(noMemoryText);
+    if (block == MAP_FAILED)
+        throw ExecutableMemoryError(ExecutableMemoryError::Refused::memory, "mmap refused the code block");
     if (base != nullptr) munmap(base, capacity);
     base = block;
     capacity = size;
@@ -63,5 +59,6 @@ void ExecutableMemory::Reserve(std::size_t bytes) {
 }
 
 void ExecutableMemory::Protect(int protection) {
-    if (mprotect(base, capacity, protection) != 0) throw Exception(noProtectionText);
+    if (mprotect(base, capacity, protection) != 0)
+        throw ExecutableMemoryError(ExecutableMemoryError::Refused::protection, "mprotect refused the code block");
 }

@@ -6,7 +6,17 @@
 // it fits; longer code moves to a new block sized to it, so the entry point
 // stays put only while the code fits.
 #include <cstddef>
+#include <stdexcept>
 #include <string_view>
+
+// What Install raises when the system refuses the block's memory or a change
+// of its protection. It carries no text for the user: the caller words it.
+class ExecutableMemoryError : public std::runtime_error {
+public:
+    enum class Refused { memory, protection };
+    ExecutableMemoryError(Refused refused, const char* detail) : std::runtime_error(detail), refused(refused) {}
+    Refused refused;
+};
 
 class ExecutableMemory {
 public:
@@ -18,8 +28,8 @@ public:
     ExecutableMemory& operator=(const ExecutableMemory&) = delete;
 
     // Copies `code` to the start of the block and makes it executable.
-    // Raises Exception when memory cannot be obtained or protected; the block
-    // then holds no runnable code (Entry() is null).
+    // Raises ExecutableMemoryError when memory cannot be obtained or
+    // protected; the block then holds no runnable code (Entry() is null).
     void Install(std::string_view code);
 
     // Start of the installed code; null before the first Install succeeds.

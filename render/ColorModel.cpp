@@ -14,8 +14,6 @@ Gamut domainPalette{};
 
 namespace {
 
-using Extended = long double;
-
 constexpr Extended third = 1.0L / 3;
 constexpr Extended sixth = 1.0L / 6;
 constexpr Extended twoThirds = 2.0L / 3;
@@ -149,10 +147,9 @@ Vector3 GammaCurves::BSplinePoint(double t) const {
         const std::array<Vector3, 4> previous = level;
         for (int m = r; m <= 3; ++m) {
             const double alpha = (u - static_cast<Extended>(m)) / (4 - r);
-            for (int c = 1; c <= 3; ++c) {
-                level[m][c] = static_cast<Extended>(alpha) * previous[m][c] +
-                              (1 - static_cast<Extended>(alpha)) * previous[m - 1][c];
-            }
+            level[m] = (alpha * ExtendedVector(previous[m]) +
+                        (1 - static_cast<Extended>(alpha)) * ExtendedVector(previous[m - 1]))
+                           .Rounded();
         }
     }
     Vector3 point;

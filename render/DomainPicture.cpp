@@ -64,11 +64,11 @@ DomainPicture::~DomainPicture() = default;
 
 int DomainPicture::DefaultThreadCount() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
 
-void DomainPicture::CopyCoordinateEvaluators(int grid) {
-    while (static_cast<int>(workers.size()) < threads - 1) workers.push_back(std::make_unique<Worker>(grid));
+void DomainPicture::CopyCoordinateEvaluators(const TMapR3R6& map) {
+    while (static_cast<int>(workers.size()) < threads - 1) workers.push_back(std::make_unique<Worker>(map.gr));
     for (auto& worker : workers)
         for (int k = 1; k <= 6; ++k) {
-            const TEvaluator_32& model = *coordEvaluators[k];
+            const TEvaluator_32& model = map.Evaluator(k);
             if (worker->copied[k] == model.buildSerial) continue;
             worker->evaluators[k]->Build(model);
             worker->copied[k] = model.buildSerial;
@@ -76,8 +76,8 @@ void DomainPicture::CopyCoordinateEvaluators(int grid) {
 }
 
 void DomainPicture::Fill(TMapR3R6& map, const DomainCoordinates& box, double w, uint32_t* pixels,
-                          std::ptrdiff_t pixelsPerRow) {
-    CopyCoordinateEvaluators(map.gr);
+                         std::ptrdiff_t pixelsPerRow) {
+    CopyCoordinateEvaluators(map);
     const BackFunction invariant = map.backF;
     const uint32_t background = palette::gamma[0][0];
 

@@ -60,7 +60,7 @@ public:
     // Writes rows 0..223 of pixels (pixelsPerRow words apart): pixel (i, j)
     // takes the domain palette's colour of (map.*map.backF) at (U(i), V(j),
     // w), or the first gamut's background where the invariant has no value.
-    // map must take its derivatives from coordEvaluators; the other threads'
+    // map must be one that made its coordinate evaluators; the other threads'
     // copies of them are built again whenever one of them was rebuilt. An
     // exception of a formula at a point stops the picture where it stands
     // and is passed on once every thread has ended.
@@ -68,7 +68,7 @@ public:
 
 private:
     struct Worker;
-    void CopyCoordinateEvaluators(int grid);
+    void CopyCoordinateEvaluators(const TMapR3R6& map);
 
     int threads;
     std::vector<std::unique_ptr<Worker>> workers;  // one per thread besides the caller's

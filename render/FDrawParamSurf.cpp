@@ -43,8 +43,6 @@ Vector3 Difference(const Vector3& a, const Vector3& b) {
                 a[3] - static_cast<long double>(b[3]));
 }
 
-Vector3 Scaled(long double s, const Vector3& a) { return Make(s * a[1], s * a[2], s * a[3]); }
-
 Vector3 Divided(const Vector3& a, long double d) { return Make(a[1] / d, a[2] / d, a[3] / d); }
 
 // ---- rounding guarded against values that are not finite or out of range ----
@@ -52,10 +50,10 @@ Vector3 Divided(const Vector3& a, long double d) { return Make(a[1] / d, a[2] / 
 // Round (halves to the even neighbour) into 0..top; values that are not
 // numbers give 0. Below 2^63, adding and removing 2^63 rounds an extended
 // value to an integer in the default rounding mode, without a library call.
-int32_t RoundInto(long double v, int32_t top) {
+int32_t RoundInto(Extended v, int32_t top) {
     if (!(v > 0)) return 0;
     if (v >= top) return top;
-    constexpr long double shift = 9223372036854775808.0L;
+    constexpr Extended shift = 9223372036854775808.0L;
     return static_cast<int32_t>((v + shift) - shift);
 }
 
@@ -141,8 +139,7 @@ void ScanTriangle(const ScanCorner& A, const ScanCorner& B, const ScanCorner& C,
         }
     }
     if (B.v < C.v) {
-        const float s3 =
-            static_cast<float>((static_cast<long double>(B.u) - C.u) / (static_cast<long double>(B.v) - C.v));
+        const float s3 = static_cast<float>((static_cast<Extended>(B.u) - C.u) / (static_cast<Extended>(B.v) - C.v));
         if (IntegerRange(B.v, C.v, rows.first, rows.last, y0, y1)) {
             for (int32_t y = y0; y <= y1; ++y) {
                 const float dy = static_cast<float>(y - A.v);
@@ -159,6 +156,113 @@ void ScanTriangle(const ScanCorner& A, const ScanCorner& B, const ScanCorner& C,
 // The empty shadow-map cell: 2147483647.0 stored as a 32-bit float.
 constexpr float emptyShadowCell = 2147483647.0f;
 constexpr double lightTolerance = 1.001;
+
+// ---- shading a triangle's pixels ----
+
+// What shading a triangle's pixels needs, computed once per triangle. Six
+// attributes are linear over the picture: w and, multiplied by w, the two
+// light indices and the three light-space coordinates; dividing by the
+// interpolated w makes them perspective-correct.
+struct TriangleShading {
+    static constexpr int attributes = 6;
+    std::array<float, attributes> atA;  // the attributes at corner A
+    std::array<float, attributes> perX;  // their change per pixel to the right
+    std::array<float, attributes> perY;  // and per row downward
+    double ax;  // picture X of corner A
+    // The triangle's plane in light space, so that a pixel's own distance
+    // can be taken at the shadow cell's integer corner, where the shadow
+    // pass measured the stored values; only where that plane is not edge-on.
+    float lightPerX, lightPerY;
+    bool lightable;
+    uint16_t sideWord;
+    const uint32_t* gamut;
+};
+
+std::array<float, TriangleShading::attributes> AttributesOf(const pointData& P) {
+    const float w = static_cast<float>(P.proj[3]);
+    return {w,
+            P.key[0] * w,
+            P.key[1] * w,
+            static_cast<float>(P.projF[1]) * w,
+            static_cast<float>(P.projF[2]) * w,
+            static_cast<float>(P.projF[3]) * w};
+}
+
+// A, B, C sorted by picture Y, e1 = B - A and e2 = C - A in the picture,
+// k the inverse of their determinant; side 1 picks the second gamut.
+TriangleShading ShadingOf(const pointData& A, const pointData& B, const pointData& C, float e1x, float e1y, float e2x,
+                          float e2y, float k, uint8_t side) {
+    TriangleShading t;
+    const float m11 = k * e2y, m12 = -k * e1y, m21 = -k * e2x, m22 = k * e1x;
+    t.atA = AttributesOf(A);
+    const std::array<float, TriangleShading::attributes> vb = AttributesOf(B), vc = AttributesOf(C);
+    for (int n = 0; n < TriangleShading::attributes; ++n) {
+        const float d1 = vb[n] - t.atA[n];
+        const float d2 = vc[n] - t.atA[n];
+        t.perX[n] = d1 * m11 + d2 * m12;
+        t.perY[n] = d1 * m21 + d2 * m22;
+    }
+    t.ax = A.proj[1];
+
+    const float ld1 = static_cast<float>(B.projF[3] - A.projF[3]), ld2 = static_cast<float>(C.projF[3] - A.projF[3]);
+    const float bfx = static_cast<float>(B.projF[1] - A.projF[1]), bfy = static_cast<float>(B.projF[2] - A.projF[2]);
+    const float cfxA = static_cast<float>(C.projF[1] - A.projF[1]), cfyA = static_cast<float>(C.projF[2] - A.projF[2]);
+    const float ldet = bfx * cfyA - bfy * cfxA;
+    t.lightable = std::fabs(ldet) > 1e-6f;
+    t.lightPerX = t.lightable ? (cfyA * ld1 - bfy * ld2) / ldet : 0.0f;
+    t.lightPerY = t.lightable ? (bfx * ld2 - cfxA * ld1) / ldet : 0.0f;
+
+    t.sideWord = side ? sideBit : 0;
+    t.gamut = palette::gamma[side].data();
+    return t;
+}
+
+// The shadow map as the rasteriser reads it: side x side cells.
+struct ShadowLookup {
+    const float* cells;
+    size_t stride;
+    float side;
+};
+
+// One row of the picture's buffers.
+struct PictureRow {
+    float* depth;
+    uint16_t* words;
+    uint32_t* pixels;
+};
+
+// Shades the pixels x0..x1 of a row dy below corner A. The set-up comes by
+// value, so that the stores into the buffers cannot alias what the loop reads.
+void ShadeSpan(TriangleShading t, ShadowLookup shadow, float dy, int32_t x0, int32_t x1, PictureRow row) {
+    std::array<float, TriangleShading::attributes> atRow;
+    for (int n = 0; n < TriangleShading::attributes; ++n) atRow[n] = dy * t.perY[n] + t.atA[n];
+    for (int32_t x = x0; x <= x1; ++x) {
+        const float dx = static_cast<float>(x - t.ax);
+        const float w = dx * t.perX[0] + atRow[0];
+        if (!(w > row.depth[x])) continue;
+        row.depth[x] = w;
+        const float s = 1.0f / w;
+        float v = (dx * t.perX[1] + atRow[1]) * s;
+        const float key1 = (dx * t.perX[2] + atRow[2]) * s;
+        const float fx = (dx * t.perX[3] + atRow[3]) * s;
+        const float fy = (dx * t.perX[4] + atRow[4]) * s;
+        const float fd = (dx * t.perX[5] + atRow[5]) * s;
+        // The cell is tested before any conversion: a cell outside the map
+        // (or not a number) leaves the point unlit. Inside it, truncation is
+        // the floor.
+        if (t.lightable && fx >= 0 && fx < shadow.side && fy >= 0 && fy < shadow.side) {
+            const int32_t cu = static_cast<int32_t>(fx), cv = static_cast<int32_t>(fy);
+            const float p =
+                fd + (static_cast<float>(cu) - fx) * t.lightPerX + (static_cast<float>(cv) - fy) * t.lightPerY;
+            if (lightTolerance * shadow.cells[static_cast<size_t>(cv) * shadow.stride + cu] > p) v += key1;
+        }
+        // Perspective weights are convex only in front of the eye; the index
+        // is kept inside the gamut anyway.
+        const int32_t idx = RoundInto(v, palette::gamutSize - 1);
+        row.words[x] = static_cast<uint16_t>(t.sideWord + idx);
+        row.pixels[x] = t.gamut[idx];
+    }
+}
 constexpr uint32_t segmentColour = 0x00FF00;
 constexpr int32_t segmentPiece = 5;
 constexpr int32_t startSide = panelSide;
@@ -308,22 +412,20 @@ void TDrawParamSurf::ReceiveBasicData(const Vector3& min3D, const Vector3& max3D
     if (grid < 0 || w < 0) throw Exception("Invalid mesh or picture size");
     min3DRed = min3D;
     max3DRed = max3D;
-    ctr3DRed =
-        Make((static_cast<long double>(min3D[1]) + max3D[1]) / 2, (static_cast<long double>(min3D[2]) + max3D[2]) / 2,
-             (static_cast<long double>(min3D[3]) + max3D[3]) / 2);
+    ctr3DRed = ((ExtendedVector(min3D) + max3D) / 2).Rounded();
     meanCurv = meanCurvature;
     // At an umbilic point the Veronese is one point and the eye would sit
     // on it; the cameras are fitted to a cube around it instead, sized by
     // the mean curvature segment that the picture still shows.
     if (!(Distance3(min3DRed, max3DRed) > 0)) {
         const double h = Norm3(meanCurv);
-        const long double pad = (h > 0 && std::isfinite(h)) ? h : 1.0;
-        min3DRed = Make(ctr3DRed[1] - pad, ctr3DRed[2] - pad, ctr3DRed[3] - pad);
-        max3DRed = Make(ctr3DRed[1] + pad, ctr3DRed[2] + pad, ctr3DRed[3] + pad);
+        const Extended pad = (h > 0 && std::isfinite(h)) ? h : 1.0;
+        const ExtendedVector3 corner(pad, pad, pad);
+        min3DRed = (ExtendedVector(ctr3DRed) - corner).Rounded();
+        max3DRed = (ExtendedVector(ctr3DRed) + corner).Rounded();
     }
     gr = grid;
     wdth = w;
-    wdthMinus1 = w - 1;
     ResizeRenderBuffers(w);
     const size_t side = static_cast<size_t>(gr) + 1;
     if (vert.size() != side) {
@@ -333,12 +435,11 @@ void TDrawParamSurf::ReceiveBasicData(const Vector3& min3D, const Vector3& max3D
     if (sceneBitmap.Width() != w) sceneBitmap.Resize(w, w);
 }
 
-bool TDrawParamSurf::ComputeSurface(const VertexWriter& writeVertexes) {
+void TDrawParamSurf::ComputeSurface(const VertexWriter& writeVertexes) {
     GetCorrectViewPoint(wdth);
     FrameFromFocus(wdth);
     writeVertexes(vert);
     DrawSurface();
-    return true;
 }
 
 void TDrawParamSurf::DrawSurface() {
@@ -348,11 +449,10 @@ void TDrawParamSurf::DrawSurface() {
     DrawSurfaceWithoutClips();
 }
 
-bool TDrawParamSurf::DrawSurfaceWithoutClips() {
+void TDrawParamSurf::DrawSurfaceWithoutClips() {
     DrawBands(BandCount());
     // From the tip of H (the mesh origin) to the foot of the normal space.
-    DrawSegment(Make(0, 0, 0), Scaled(-1, meanCurv), segmentPiece, segmentColour);
-    return true;
+    DrawSegment(Vector3(), (-ExtendedVector(meanCurv)).Rounded(), segmentPiece, segmentColour);
 }
 
 int32_t TDrawParamSurf::BandCount() const {
@@ -389,7 +489,7 @@ void TDrawParamSurf::DrawBands(int32_t bands) {
     if (!bandWorkers.Run(bands, drawBand)) DrawBands(1);
 }
 
-void TDrawParamSurf::InitializeBuffers() { ClearRows({0, wdthMinus1}); }
+void TDrawParamSurf::InitializeBuffers() { ClearRows(AllRows()); }
 
 void TDrawParamSurf::ClearRows(RowBand rows) {
     const TRect band{0, rows.first, wdth, rows.last + 1};
@@ -432,28 +532,28 @@ void TDrawParamSurf::FillPointData(pointData& pd) const {
 void TDrawParamSurf::AssignCol(pointData& pd) const {
     pd.key = {0, 0};
     if (IsDegenerateNormal(pd.nor)) return;
-    const Vector3 toEye = Difference(viewPoint, pd.pos);
-    const Vector3 toLamp = Difference(focus, pd.pos);
-    const Vector3 V = Divided(toEye, Norm3(toEye));
-    const Vector3 L = Divided(toLamp, Norm3(toLamp));
+    const Vector3 toEye = (ExtendedVector(viewPoint) - pd.pos).Rounded();
+    const Vector3 toLamp = (ExtendedVector(focus) - pd.pos).Rounded();
+    const Vector3 V = (ExtendedVector(toEye) / Norm3(toEye)).Rounded();
+    const Vector3 L = (ExtendedVector(toLamp) / Norm3(toLamp)).Rounded();
     const double cv = Dot3(V, pd.nor);
     const double cl = Dot3(L, pd.nor);
     const double s = static_cast<double>(2.0L * cl * cv);
     // Ambient and view term: largest where the surface faces the eye
     // squarely, on either side (102..204).
-    const int32_t key0 = RoundInto((std::fabs(static_cast<long double>(cv)) + 1) * (511 * 0.4L) / 2, 511);
+    const int32_t key0 = RoundInto((std::fabs(static_cast<Extended>(cv)) + 1) * (511 * 0.4L) / 2, 511);
     pd.key[0] = static_cast<uint16_t>(key0);
     // Lamp and eye on opposite sides of the surface: no lit term.
     if (!(s > 0)) return;
     // (1 + <R, V>) / 2 for the mirror image R of the light direction.
-    const long double sp = ((1 + static_cast<long double>(s)) - Dot3(L, V)) / 2;
-    const double t = static_cast<double>(std::fabs(static_cast<long double>(cl)) *
-                                         (sp * sp * 0.7L + (std::fabs(static_cast<long double>(cv)) + 1) * 0.3L / 2));
+    const Extended sp = ((1 + static_cast<Extended>(s)) - Dot3(L, V)) / 2;
+    const double t = static_cast<double>(std::fabs(static_cast<Extended>(cl)) *
+                                         (sp * sp * 0.7L + (std::fabs(static_cast<Extended>(cv)) + 1) * 0.3L / 2));
     const int32_t q = RoundInto(0.6L * 511 * t, 511);
     pd.key[1] = static_cast<uint16_t>(std::min(511 - key0, q));
 }
 
-void TDrawParamSurf::ComputeFBuffer() { ComputeFBufferRows({0, wdthMinus1}); }
+void TDrawParamSurf::ComputeFBuffer() { ComputeFBufferRows(AllRows()); }
 
 void TDrawParamSurf::ComputeFBufferRows(RowBand rows) {
     ForEachTriangle(
@@ -461,7 +561,7 @@ void TDrawParamSurf::ComputeFBufferRows(RowBand rows) {
 }
 
 void TDrawParamSurf::FillFBufferTriangle(const pointData& t1, const pointData& t2, const pointData& t3) {
-    FillFBufferTriangleRows(t1, t2, t3, {0, wdthMinus1});
+    FillFBufferTriangleRows(t1, t2, t3, AllRows());
 }
 
 void TDrawParamSurf::FillFBufferTriangleRows(const pointData& t1, const pointData& t2, const pointData& t3,
@@ -482,7 +582,7 @@ void TDrawParamSurf::FillFBufferTriangleRows(const pointData& t1, const pointDat
     const float gu = k * (e2v * dd1 - e1v * dd2);
     const float gv = k * (e1u * dd2 - e2u * dd1);
     const double au = a[1];
-    ScanTriangle({a[1], a[2]}, {b[1], b[2]}, {c[1], c[2]}, e1u, e1v, e2u, e2v, rows, wdthMinus1,
+    ScanTriangle({a[1], a[2]}, {b[1], b[2]}, {c[1], c[2]}, e1u, e1v, e2u, e2v, rows, wdth - 1,
                  [&](int32_t y, float dy, int32_t x0, int32_t x1) {
                      // Locals, which the stores into the map cannot alias.
                      const float rowD = dy * gv + d0, slope = gu;
@@ -496,20 +596,15 @@ void TDrawParamSurf::FillFBufferTriangleRows(const pointData& t1, const pointDat
 }
 
 uint8_t TDrawParamSurf::Face(const Vector3& a, const Vector3& b, const Vector3& c) const {
-    const long double p1 = static_cast<long double>(a[1]) - viewPoint[1],
-                      p2 = static_cast<long double>(a[2]) - viewPoint[2],
-                      p3 = static_cast<long double>(a[3]) - viewPoint[3];
-    const long double q1 = static_cast<long double>(b[1]) - a[1], q2 = static_cast<long double>(b[2]) - a[2],
-                      q3 = static_cast<long double>(b[3]) - a[3];
-    const long double r1 = static_cast<long double>(c[1]) - a[1], r2 = static_cast<long double>(c[2]) - a[2],
-                      r3 = static_cast<long double>(c[3]) - a[3];
-    const double det =
-        static_cast<double>(p1 * (q2 * r3 - q3 * r2) + p2 * (q3 * r1 - q1 * r3) + p3 * (q1 * r2 - q2 * r1));
+    const ExtendedVector3 p = ExtendedVector(a) - viewPoint;
+    const ExtendedVector3 q = ExtendedVector(b) - a;
+    const ExtendedVector3 r = ExtendedVector(c) - a;
+    const double det = static_cast<double>(Dot(p, Cross(q, r)));
     return det < 0 ? 1 : 0;
 }
 
 void TDrawParamSurf::FillTriangle(const pointData& t1, const pointData& t2, const pointData& t3) {
-    FillTriangleRows(t1, t2, t3, {0, wdthMinus1});
+    FillTriangleRows(t1, t2, t3, AllRows());
 }
 
 void TDrawParamSurf::FillTriangleRows(const pointData& t1, const pointData& t2, const pointData& t3, RowBand rows) {
@@ -524,99 +619,20 @@ void TDrawParamSurf::FillTriangleRows(const pointData& t1, const pointData& t2, 
     const float e2x = static_cast<float>(C.proj[1] - A.proj[1]), e2y = static_cast<float>(C.proj[2] - A.proj[2]);
     const float det = TriangleDeterminant(e1x, e1y, e2x, e2y);
     if (det == 0) return;
-    const float k = 1.0f / det;
     // The vertices in the caller's order. Only two gamuts exist: any colour
     // count other than 0 means two.
     const uint8_t side = numberOfColors != 0 ? Face(t1.pos, t2.pos, t3.pos) : 0;
-
-    // Six attributes, linear over the picture: w and, multiplied by w, the
-    // two light indices and the three light-space coordinates; dividing by
-    // the interpolated w makes them perspective-correct.
-    constexpr int attributes = 6;
-    const float m11 = k * e2y, m12 = -k * e1y, m21 = -k * e2x, m22 = k * e1x;
-    const auto values = [](const pointData& P) {
-        const float w = static_cast<float>(P.proj[3]);
-        return std::array<float, attributes>{w,
-                                             P.key[0] * w,
-                                             P.key[1] * w,
-                                             static_cast<float>(P.projF[1]) * w,
-                                             static_cast<float>(P.projF[2]) * w,
-                                             static_cast<float>(P.projF[3]) * w};
-    };
-    const std::array<float, attributes> a = values(A), vb = values(B), vc = values(C);
-    std::array<float, attributes> gx{}, gy{};
-    for (int n = 0; n < attributes; ++n) {
-        const float d1 = vb[n] - a[n];
-        const float d2 = vc[n] - a[n];
-        gx[n] = d1 * m11 + d2 * m12;
-        gy[n] = d1 * m21 + d2 * m22;
-    }
-
-    // The triangle's plane in light space, so that a pixel's own distance
-    // can be taken at the shadow cell's integer corner, where the shadow
-    // pass measured the stored values.
-    const float ld1 = static_cast<float>(B.projF[3] - A.projF[3]), ld2 = static_cast<float>(C.projF[3] - A.projF[3]);
-    const float bfx = static_cast<float>(B.projF[1] - A.projF[1]), bfy = static_cast<float>(B.projF[2] - A.projF[2]);
-    const float cfxA = static_cast<float>(C.projF[1] - A.projF[1]), cfyA = static_cast<float>(C.projF[2] - A.projF[2]);
-    const float ldet = bfx * cfyA - bfy * cfxA;
-    const bool lightOK = std::fabs(ldet) > 1e-6f;
-    const float lgx = lightOK ? (cfyA * ld1 - bfy * ld2) / ldet : 0.0f;
-    const float lgy = lightOK ? (bfx * ld2 - cfxA * ld1) / ldet : 0.0f;
-
-    const float mapSide = static_cast<float>(wdth);
-    const uint16_t sideWord = side ? sideBit : 0;
-    const uint32_t* gamut = palette::gamma[side].data();
-    const double ax = A.proj[1];
-    const float* shadowMap = fBuffer.ScanLine(0);
-    const size_t shadowStride = static_cast<size_t>(fBuffer.Width());
+    const TriangleShading shading = ShadingOf(A, B, C, e1x, e1y, e2x, e2y, 1.0f / det, side);
+    const ShadowLookup shadow{fBuffer.ScanLine(0), static_cast<size_t>(fBuffer.Width()), static_cast<float>(wdth)};
     ScanTriangle({A.proj[1], A.proj[2]}, {B.proj[1], B.proj[2]}, {C.proj[1], C.proj[2]}, e1x, e1y, e2x, e2y, rows,
-                 wdthMinus1, [&](int32_t y, float dy, int32_t x0, int32_t x1) {
-                     // Everything the pixel loop reads is copied into locals,
-                     // which the stores into the buffers cannot alias.
-                     const float g0 = gx[0], g1 = gx[1], g2 = gx[2], g3 = gx[3], g4 = gx[4], g5 = gx[5];
-                     const float r0 = dy * gy[0] + a[0], r1 = dy * gy[1] + a[1], r2 = dy * gy[2] + a[2];
-                     const float r3 = dy * gy[3] + a[3], r4 = dy * gy[4] + a[4], r5 = dy * gy[5] + a[5];
-                     const float planeX = lgx, planeY = lgy, cells = mapSide;
-                     const bool lightable = lightOK;
-                     const double x0Picture = ax;
-                     const uint32_t* colours = gamut;
-                     const float* shadow = shadowMap;
-                     const size_t stride = shadowStride;
-                     const uint16_t sideBits = sideWord;
-                     float* depth = zBuffer.ScanLine(y);
-                     uint16_t* words = colorIndexMap.ScanLine(y);
-                     uint32_t* line = sceneBitmap.ScanLine(y);
-                     for (int32_t x = x0; x <= x1; ++x) {
-                         const float dx = static_cast<float>(x - x0Picture);
-                         const float w = dx * g0 + r0;
-                         if (!(w > depth[x])) continue;
-                         depth[x] = w;
-                         const float s = 1.0f / w;
-                         float v = (dx * g1 + r1) * s;
-                         const float key1 = (dx * g2 + r2) * s;
-                         const float fx = (dx * g3 + r3) * s;
-                         const float fy = (dx * g4 + r4) * s;
-                         const float fd = (dx * g5 + r5) * s;
-                         // The cell is tested before any conversion: a cell
-                         // outside the map (or not a number) leaves the point
-                         // unlit. Inside it, truncation is the floor.
-                         if (lightable && fx >= 0 && fx < cells && fy >= 0 && fy < cells) {
-                             const int32_t cu = static_cast<int32_t>(fx), cv = static_cast<int32_t>(fy);
-                             const float p =
-                                 fd + (static_cast<float>(cu) - fx) * planeX + (static_cast<float>(cv) - fy) * planeY;
-                             if (lightTolerance * shadow[static_cast<size_t>(cv) * stride + cu] > p) v += key1;
-                         }
-                         // Perspective weights are convex only in front of
-                         // the eye; the index is kept inside the gamut anyway.
-                         const int32_t idx = RoundInto(v, palette::gamutSize - 1);
-                         words[x] = static_cast<uint16_t>(sideBits + idx);
-                         line[x] = colours[idx];
-                     }
+                 wdth - 1, [&](int32_t y, float dy, int32_t x0, int32_t x1) {
+                     ShadeSpan(shading, shadow, dy, x0, x1,
+                               {zBuffer.ScanLine(y), colorIndexMap.ScanLine(y), sceneBitmap.ScanLine(y)});
                  });
 }
 
 void TDrawParamSurf::DrawSegment(const Vector3& vec1, const Vector3& vec2, int32_t maxPart, uint32_t pixel) const {
-    const TRect rRed{0, 0, wdthMinus1, wdthMinus1};
+    const TRect rRed{0, 0, wdth - 1, wdth - 1};
     ::DrawSegment([this](const Vector3& x) { return ProjectToPaneRealAndInv(x); }, rRed, vec1, vec2, maxPart, pixel,
                   veroneseOverlayRules);
 }

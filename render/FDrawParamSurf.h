@@ -36,14 +36,14 @@ public:
     void ReceiveBasicData(const Vector3& min3D, const Vector3& max3D, const Vector3& meanCurvature, int32_t grid,
                           int32_t w);
     // Refits the view zoom and the lamp to the box, lets writeVertexes fill
-    // the grid and draws it. Always true.
-    bool ComputeSurface(const VertexWriter& writeVertexes);
+    // the grid and draws it.
+    void ComputeSurface(const VertexWriter& writeVertexes);
     // Draws the stored grid with the current cameras over a background fill.
     void DrawSurface();
     // The drawing proper, without the background fill: the steps below, run
     // in bands of rows on worker threads with the result of a single pass.
-    // One drawing at a time. Always true.
-    bool DrawSurfaceWithoutClips();
+    // One drawing at a time.
+    void DrawSurfaceWithoutClips();
 
     // Steps of a drawing.
     void InitializeBuffers();
@@ -82,7 +82,6 @@ public:
 
     // Picture and mesh.
     int32_t wdth = 0;
-    int32_t wdthMinus1 = 0;
     int32_t gr = 0;
     // 0: one gamut for the whole surface; 1: a gamut for each orientation.
     uint8_t numberOfColors = 0;
@@ -107,6 +106,8 @@ public:
 
 private:
     int32_t BandCount() const;
+    // Every row of the picture; its last column has the same index.
+    RowBand AllRows() const { return {0, wdth - 1}; }
     RowBand SliceRows(int32_t slice, int32_t slices) const;
     void DrawBands(int32_t bands);
     void ClearRows(RowBand rows);

@@ -1,13 +1,14 @@
 #pragma once
 // The six coordinate formulas of a map in u, v, w, compiled into
-// coordEvaluators for the tests and benchmarks that run the geometry through
-// the formula compiler.
+// coordEvaluators (those of the map that made them) for the tests and
+// benchmarks that run the geometry through the formula compiler.
 #include <array>
 #include <span>
 #include <string>
 
 #include "formula/FEvaluator_32.h"
 #include "formula/FunctionParser_32.h"
+#include "geometry/FMapR3R6.h"
 
 using CoordinateFormulas = std::array<std::string, 6>;
 

@@ -12,7 +12,7 @@
 #include "formula/FEvaluator_32.h"
 #include "formula/FunctionParser_32.h"
 #include "formula/NativeCall.h"
-#include "tests/formula/SecondOrderJet.h"
+#include "tests/support/SecondOrderJet.h"
 
 namespace evaluator_test {
 

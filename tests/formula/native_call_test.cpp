@@ -124,4 +124,11 @@ TEST_F(NativeCall, ReportsAndRepairsAnUnbalancedStack) {
 
 TEST_F(NativeCall, RefusesAMissingFunction) { EXPECT_EQ(MessageOf(nullptr, 1.0), noCodeText); }
 
+// A block no system can map: the refusal reaches the user as the formula's text.
+TEST(InstallGeneratedCode, RefusedMemoryGivesTheFormulasText) {
+    ExecutableMemory block(std::size_t{1} << 62);
+    EXPECT_EQ(formula_test::ThrownText([&] { InstallGeneratedCode(block, "\xC3"); }), noMemoryText);
+    EXPECT_EQ(block.Entry(), nullptr);
+}
+
 }  // namespace

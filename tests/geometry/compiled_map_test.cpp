@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "geometry/FMapR3R6.h"
+#include "platform/Exception.h"
 #include "tests/CoordinateFormulas.h"
-#include "tests/geometry/ExplicitMaps.h"
+#include "tests/support/ExplicitMaps.h"
 
 namespace {
 
@@ -91,6 +92,25 @@ TEST(CompiledMap, SingularPointCallsBackAfterClearingTheStatus) {
     double value = 7;
     EXPECT_FALSE(map.NormOfH(Vector3(0.1, 0.2, 0.0), value));
     EXPECT_EQ(value, 7);
+}
+
+}  // namespace
+
+namespace {
+
+// coordEvaluators shows the evaluators of the map that made them, only while
+// it lives: a second such map, or a view left pointing at freed evaluators
+// after the map has gone, would compile formulas into the wrong place.
+TEST(CompiledMap, CoordinateEvaluatorsAreTheMapsOwnAndAViewOfThem) {
+    {
+        TMapR3R6 map(10, {});
+        for (int k = 1; k <= 6; ++k) EXPECT_EQ(coordEvaluators[k], &map.Evaluator(k)) << k;
+        EXPECT_THROW(TMapR3R6(10, {}), Exception);
+        EXPECT_EQ(coordEvaluators[1], &map.Evaluator(1));
+        TMapR3R6 worker(TMapR3R6::DerivativesFrom{[](int, const double*, double r[3]) { r[0] = r[1] = r[2] = 0; }}, 10);
+        EXPECT_THROW(worker.Evaluator(1), Exception);
+    }
+    for (int k = 1; k <= 6; ++k) EXPECT_EQ(coordEvaluators[k], nullptr) << k;
 }
 
 }  // namespace

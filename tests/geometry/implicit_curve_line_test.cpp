@@ -13,7 +13,7 @@
 #include "geometry/CommonZeroOnSegment.h"
 #include "geometry/TangentSphereLoci.h"
 #include "platform/Exception.h"
-#include "tests/geometry/ExplicitMaps.h"
+#include "tests/support/ExplicitMaps.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/Exception.h"
-#include "tests/geometry/ExplicitMaps.h"
+#include "tests/support/ExplicitMaps.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/geometry/ExplicitMaps.h"
+#include "tests/support/ExplicitMaps.h"
 
 namespace {
 

@@ -35,6 +35,18 @@ std::string PermissionsOf(const void* address) {
     return "unmapped";
 }
 
+// The platform names what the system refused and leaves the words to its caller.
+TEST(ExecutableMemory, RefusedMemoryRaisesTheNeutralErrorAndLeavesNoCode) {
+    ExecutableMemory block(std::size_t{1} << 62);
+    try {
+        block.Install(ReturnInt(1));
+        FAIL() << "a block of 2^62 bytes was mapped";
+    } catch (const ExecutableMemoryError& e) {
+        EXPECT_EQ(e.refused, ExecutableMemoryError::Refused::memory);
+    }
+    EXPECT_EQ(block.Entry(), nullptr);
+}
+
 TEST(ExecutableMemory, RunsInstalledCodeFromAReadExecuteBlock) {
     ExecutableMemory block;
     EXPECT_EQ(block.Entry(), nullptr);

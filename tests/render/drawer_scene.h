@@ -95,7 +95,8 @@ struct VeroneseScene {
         Vector3 origin;
         if (!map.ComputeVeroneseData(origin, grid)) return false;
         drawer.ReceiveBasicData(map.min3DNorm, map.max3DNorm, map.meanCurv, grid, w);
-        return drawer.ComputeSurface([this](pointDataGrid& g) { map.ComputeVeroneseVertexes(g); });
+        drawer.ComputeSurface([this](pointDataGrid& g) { map.ComputeVeroneseVertexes(g); });
+        return true;
     }
 
     TMapR3R6 map;
