@@ -8,10 +8,12 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPen>
+#include <QSaveFile>
 #include <QStyle>
 #include <cmath>
 
 #include "app/ControlColor.h"
+#include "app/Document.h"
 #include "app/ExceptionBox.h"
 #include "app/FGammaPicker.h"
 #include "app/FManQuelvarin.h"
@@ -51,6 +53,42 @@ QString TrimBlanksAndControls(const QString& s) {
 
 QLineEdit* FocusedField() { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); }
 
+const QString documentFilter = "Quelvarin (*.vqx)";
+
+// A file name ending in the document's extension, in any letter case.
+bool IsDocumentName(const QString& name) {
+    return name.endsWith("." + QString::fromUtf8(Document::extension), Qt::CaseInsensitive);
+}
+
+// The dialogs of Open and Save As: named, filtered to documents, adding the
+// extension to a name typed without one. The toolkit's own dialog is used on
+// every desktop, so that both behave alike.
+void PrepareDocumentDialog(QFileDialog& dialog, const char* name) {
+    dialog.setObjectName(name);
+    dialog.setNameFilter(documentFilter);
+    dialog.setDefaultSuffix(QString::fromUtf8(Document::extension));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+}
+
+// The document in the file at path. Raises with the message the user sees:
+// the file's error text, or why the file is no document.
+Document ReadDocumentFile(const QString& path) {
+    try {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) throw Exception(file.errorString().toStdString());
+        Document::CheckFileSize(std::uint64_t(file.size()));
+        // Bounded even where the size is not known beforehand.
+        const QByteArray bytes = file.read(qint64(Document::maxFileBytes) + 1);
+        if (file.error() != QFileDevice::NoError) throw Exception(file.errorString().toStdString());
+        return Document::FromBytes(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    } catch (const DocumentError& e) {
+        const bool wrongType = e.fault == DocumentError::Fault::WrongFileType;
+        std::string message = LoadText(wrongType ? txtWrongFileType : txtFileCorrupted).toStdString();
+        if (*e.what()) message += std::string("\n") + e.what();
+        throw Exception(message);
+    }
+}
+
 }  // namespace
 
 TQuelvarin::TQuelvarin(QWidget* parent) : QMainWindow(parent), ui(new Ui::TQuelvarin) {
@@ -78,7 +116,6 @@ void TQuelvarin::OnCreateForm() {
     rctDomain = QRect(0, 0, domainSide, domainSide);
     rctCursor = QRect(0, 0, ui->wMeter->width(), ui->wMeter->height());
     wCrsPos = ui->wMeter->width() / 2;
-    InputStrs = {"vqx", "Ostrelvane", "0", "19", " "};
     compEdit = {nullptr, ui->uEdit, ui->vEdit, ui->wEdit};
     boundsEdit[1] = {nullptr, ui->uMinEdit, ui->uMaxEdit};
     boundsEdit[2] = {nullptr, ui->vMinEdit, ui->vMaxEdit};
@@ -133,6 +170,7 @@ void TQuelvarin::OnCreateForm() {
     ui->DomainBox->setMouseTracking(true);
     ui->wMeter->setMouseTracking(true);
     connect(ui->Exit1, &QAction::triggered, this, [this] { Guarded([this] { OnExit(); }); });
+    connect(ui->Open1, &QAction::triggered, this, [this] { Guarded([this] { OnOpen(); }); });
     connect(ui->Save1, &QAction::triggered, this, [this] { Guarded([this] { OnSave(); }); });
     connect(ui->SaveAs1, &QAction::triggered, this, [this] { Guarded([this] { OnSaveAs(); }); });
     connect(ui->Manual1, &QAction::triggered, this, [this] { Guarded([this] { OnManual(); }); });
@@ -321,7 +359,10 @@ void TQuelvarin::OnKeyUpInEditField(int key, Qt::KeyboardModifiers shift) {
 void TQuelvarin::OnEnterButton() {
     // A focal-locus picture on its way would show the old input.
     implicitRenderer.Cancel();
-    if (!ReadData()) return;
+    if (ReadData()) ShowNewInput();
+}
+
+void TQuelvarin::ShowNewInput() {
     showVeronese = true;
     ui->Veroneseofcurvature1->setChecked(true);
     ui->FocalLocus1->setChecked(false);
@@ -351,33 +392,43 @@ std::string TQuelvarin::ReadFieldText(QLineEdit* field) {
     return text.toStdString();
 }
 
-double TQuelvarin::ReadConstantField(QLineEdit* field, int line) {
-    const std::string text = ReadFieldText(field);
+double TQuelvarin::ReadConstantField(QLineEdit* field, std::string& text) {
+    text = ReadFieldText(field);
     const double value = EvaluateConstantFormula(text);
     if (!std::isfinite(value)) throw Exception("The value of a field is not a finite number");
-    InputStrs[line] = text;
     return value;
+}
+
+QLineEdit* TQuelvarin::FormulaEdit(int k) const {
+    const std::array<QLineEdit*, 6> formulas = {ui->x1Edit, ui->x2Edit, ui->x3Edit, ui->x4Edit, ui->x5Edit, ui->x6Edit};
+    return formulas[k - 1];
 }
 
 bool TQuelvarin::ReadData() {
     ui->InfoBar->clearMessage();
     const QString failure = LoadText(txtErrorReadingField);
     try {
+        // A text becomes a document line only once it has been read.
+        std::string text;
         for (int i = 1; i <= 3; ++i) {
-            min3D[i] = ReadConstantField(boundsEdit[i][1], 9 + 2 * i);
-            max3D[i] = ReadConstantField(boundsEdit[i][2], 10 + 2 * i);
+            min3D[i] = ReadConstantField(boundsEdit[i][1], text);
+            InputStrs.SetBound(i, 1, text);
+            max3D[i] = ReadConstantField(boundsEdit[i][2], text);
+            InputStrs.SetBound(i, 2, text);
             // Written so that a bound that is not a number fails too.
             if (!(max3D[i] > min3D[i])) throw Exception(LoadText(txtMinimumOfU + i - 1).toStdString());
         }
         // The parser holds one compiled formula at a time: each coordinate
         // is built into its evaluator before the next one is compiled.
-        QLineEdit* const formulas[] = {ui->x1Edit, ui->x2Edit, ui->x3Edit, ui->x4Edit, ui->x5Edit, ui->x6Edit};
         for (int k = 1; k <= 6; ++k) {
-            const std::string text = ReadFieldText(formulas[k - 1]);
+            text = ReadFieldText(FormulaEdit(k));
             CompileCoordinate(k, text);
-            InputStrs[4 + k] = text;
+            InputStrs.SetFormula(k, text);
         }
-        for (int i = 1; i <= 3; ++i) xDom[i] = ReadConstantField(compEdit[i], 16 + i);
+        for (int i = 1; i <= 3; ++i) {
+            xDom[i] = ReadConstantField(compEdit[i], text);
+            InputStrs.SetPoint(i, text);
+        }
         dirty = alreadyParsed = true;
         // What the panel shows is of the input read, or nothing, even when
         // the drawing that follows fails.
@@ -408,7 +459,7 @@ void TQuelvarin::OnChangeEditField(QLineEdit* field) {
         const double value = EvaluateConstantFormula(text);
         if (!std::isfinite(value)) return;
         xDom[i] = value;
-        InputStrs[16 + i] = text;
+        InputStrs.SetPoint(i, text);
         int bound = 0;
         if (min3D[i] > xDom[i]) {
             min3D[i] = xDom[i];
@@ -418,14 +469,14 @@ void TQuelvarin::OnChangeEditField(QLineEdit* field) {
             bound = 2;
         }
         if (bound != 0) {
-            InputStrs[8 + 2 * i + bound] = text;
+            InputStrs.SetBound(i, bound, text);
             boundsEdit[i][bound]->setText(QString::fromStdString(text));
             // Integral tables cover the box of their compile: the formulas
             // that hold integrals are compiled again for the widened box.
             for (int k = 1; k <= 6; ++k) {
                 const TEvaluator_32& evaluator = *coordEvaluators[k];
                 if (evaluator.lastIntegral1 < 0 && evaluator.lastIntegral2 < 0) continue;
-                CompileCoordinate(k, InputStrs[4 + k]);
+                CompileCoordinate(k, InputStrs.Formula(k));
             }
         }
         // The spot or the cursor moves first: it stays moved when the point
@@ -522,19 +573,15 @@ void TQuelvarin::closeEvent(QCloseEvent* event) {
     canClose ? event->accept() : event->ignore();
 }
 
-void TQuelvarin::OnCloseQuery(bool& canClose) {
-    if (!dirty) {
-        canClose = true;
-        return;
-    }
+void TQuelvarin::OnCloseQuery(bool& canClose) { canClose = AskToSaveChanges(); }
+
+bool TQuelvarin::AskToSaveChanges() {
+    if (!dirty) return true;
     TYesNotCancel prompt;
     switch (prompt.exec()) {
-        case TYesNotCancel::mrNo: canClose = true; break;
-        case TYesNotCancel::mrYes:
-            OnSave();
-            canClose = !dirty;
-            break;
-        default: canClose = false;
+        case TYesNotCancel::mrNo: return true;
+        case TYesNotCancel::mrYes: OnSave(); return !dirty;
+        default: return false;
     }
 }
 
@@ -546,46 +593,84 @@ void TQuelvarin::OnExit() {
     if (!dirty) close();
 }
 
+void TQuelvarin::OnOpen() {
+    if (!AskToSaveChanges()) return;
+    const QString path = ChooseDocumentToOpen();
+    if (path.isEmpty()) return;
+    FromDisk(path);
+    // The window names the document just read, whether or not its fields
+    // can be read; Save stays off until they are.
+    Filename = path;
+    SetCaptionFromFilename();
+    const bool read = ReadData();
+    dirty = false;
+    ManageMenus();
+    if (read) ShowNewInput();
+}
+
+QString TQuelvarin::ChooseDocumentToOpen() {
+    QFileDialog OpenDialog1(this);
+    PrepareDocumentDialog(OpenDialog1, "OpenDialog1");
+    OpenDialog1.setAcceptMode(QFileDialog::AcceptOpen);
+    OpenDialog1.setFileMode(QFileDialog::ExistingFile);
+    for (;;) {
+        if (OpenDialog1.exec() != QDialog::Accepted || OpenDialog1.selectedFiles().isEmpty()) return {};
+        const QString path = OpenDialog1.selectedFiles().first();
+        if (IsDocumentName(QFileInfo(path).fileName())) return path;
+    }
+}
+
+void TQuelvarin::FromDisk(const QString& path) {
+    const Document document = ReadDocumentFile(path);
+    auto show = [](QLineEdit* field, const std::string& text) { field->setText(QString::fromStdString(text)); };
+    for (int k = 1; k <= 6; ++k) show(FormulaEdit(k), document.Formula(k));
+    for (int i = 1; i <= 3; ++i) {
+        show(boundsEdit[i][1], document.Bound(i, 1));
+        show(boundsEdit[i][2], document.Bound(i, 2));
+        show(compEdit[i], document.Point(i));
+    }
+}
+
 void TQuelvarin::OnSave() {
     if (!alreadyParsed || !dirty) return;
     if (Filename.isEmpty()) {
         OnSaveAs();
         return;
     }
-    ToDisk();
+    ToDisk(Filename);
     dirty = false;
 }
 
 void TQuelvarin::OnSaveAs() {
     if (!alreadyParsed) return;
-    QFileDialog SaveDialog1(this, LoadText(txtSave), QString(), "Quelvarin (*.vqx)");
-    SaveDialog1.setObjectName("SaveDialog1");
+    QFileDialog SaveDialog1(this, LoadText(txtSave));
+    PrepareDocumentDialog(SaveDialog1, "SaveDialog1");
     SaveDialog1.setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog1.setDefaultSuffix("vqx");
-    SaveDialog1.setOptions(QFileDialog::DontConfirmOverwrite | QFileDialog::DontUseNativeDialog);
+    SaveDialog1.setOption(QFileDialog::DontConfirmOverwrite);
     if (SaveDialog1.exec() != QDialog::Accepted || SaveDialog1.selectedFiles().isEmpty()) return;
-    Filename = SaveDialog1.selectedFiles().first();
+    const QString path = SaveDialog1.selectedFiles().first();
+    ToDisk(path);
+    // The window names the new file only once it holds the document.
+    Filename = path;
     SetCaptionFromFilename();
-    ToDisk();
     dirty = false;
 }
 
-// The document: its 20 lines, each ended by CR LF.
-void TQuelvarin::ToDisk() {
-    QFile file(Filename);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw Exception(file.errorString().toStdString());
-    for (const std::string& line : InputStrs) {
-        file.write(line.data(), qint64(line.size()));
-        file.write("\r\n", 2);
-    }
-    if (!file.flush()) throw Exception(file.errorString().toStdString());
+// The file is written whole under a temporary name and then put in the
+// place of the old one, which a failure leaves as it was.
+void TQuelvarin::ToDisk(const QString& path) {
+    const std::string bytes = InputStrs.ToBytes();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) ||
+        !file.commit())
+        throw Exception(file.errorString().toStdString());
 }
 
-// The caption names the document: its file name less the extension's four
-// characters.
+// The caption names the document: its file name less the extension.
 void TQuelvarin::SetCaptionFromFilename() {
-    const QString name = QFileInfo(Filename).fileName();
-    setWindowTitle(name.left(std::max<qsizetype>(0, name.size() - 4)));
+    QString name = QFileInfo(Filename).fileName();
+    if (IsDocumentName(name)) name.chop(qsizetype(Document::extension.size()) + 1);
+    setWindowTitle(name);
 }
 
 void TQuelvarin::ManageMenus() {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "app/Document.h"
 #include "geometry/VectorsAndUtil.h"
 #include "render/DomainPicture.h"
 
@@ -37,6 +38,9 @@ public:
 
     // The Enter request: reads the fields and draws the Veronese at the point.
     void OnEnterButton();
+    // Draws what ReadData has just read: the Veronese with both cameras
+    // reset, the domain panel with the spot, and the meter.
+    void ShowNewInput();
     // Reads and checks the fifteen fields; false, with the status bar
     // saying so, when one of them cannot be read.
     bool ReadData();
@@ -45,7 +49,12 @@ public:
     // File > Exit: saves without asking and closes the window; it stays
     // open when the changes could not be saved.
     void OnExit();
-    // File > Save and File > Save As.
+    // File > Open: asks to save the changes first, reads the chosen document
+    // into the fields and shows it as the Enter request does. A file that is
+    // no document is refused with a message and changes nothing.
+    void OnOpen();
+    // File > Save and File > Save As. A failed write raises with the file's
+    // error text and leaves the document marked changed and its name as it was.
     void OnSave();
     void OnSaveAs();
     // File > Manual: the manual window is shown, not modal.
@@ -98,9 +107,11 @@ private:
     // Trims the field's text, writes it back and returns it; throws when the
     // field is then empty.
     std::string ReadFieldText(QLineEdit* field);
-    // Reads a field holding a formula without variables, keeps its text as
-    // document line `line` and returns its value; throws unless finite.
-    double ReadConstantField(QLineEdit* field, int line);
+    // Reads a field holding a formula without variables: its text into
+    // `text` and its value as the result; throws unless finite.
+    double ReadConstantField(QLineEdit* field, std::string& text);
+    // x1Edit to x6Edit for k = 1..6.
+    QLineEdit* FormulaEdit(int k) const;
     // Compiles coordinate k (1..6) from its text over the current box into
     // its evaluator.
     void CompileCoordinate(int k, const std::string& text);
@@ -141,7 +152,19 @@ private:
     // After a focal drag drawn in blocks, the picture at full resolution.
     void RedrawFocalAtRest();
 
-    void ToDisk();
+    // Asks whether to save the changes, when there are any; true when the
+    // caller may go on: nothing was changed, the answer was No, or it was Yes
+    // and the save left nothing unsaved.
+    bool AskToSaveChanges();
+    // The open dialog, shown again while the chosen file is no document;
+    // empty when it is cancelled.
+    QString ChooseDocumentToOpen();
+    // Writes the fifteen fields from the document at path, all of them or,
+    // when the file is no document, none; raises with the message to show.
+    void FromDisk(const QString& path);
+    // Replaces the file at path with the document as a whole or, raising
+    // with the file's error text, not at all.
+    void ToDisk(const QString& path);
     void SetCaptionFromFilename();
     void ManageMenus();
 
@@ -159,7 +182,7 @@ public:
     bool tracking = false;  // a right-drag runs in the curvature panel
     std::array<QLineEdit*, 4> compEdit{};  // [1..3]: uEdit, vEdit, wEdit
     std::array<std::array<QLineEdit*, 3>, 4> boundsEdit{};  // [i][1] minimum, [i][2] maximum
-    std::array<std::string, 20> InputStrs;  // the document's lines
+    Document InputStrs;  // the document's lines as last read or typed
     QRect rctMain, rctDomain, rctCursor;
     Vector3 min3D, max3D;  // the domain box
     Vector3 xDom;  // the current point (u, v, w)

@@ -139,7 +139,7 @@ void TQuelvarin::OnMouseMoveInDomain(const QMouseEvent& event) {
     for (int i = 1; i <= 2; ++i) {
         const std::string text = PointFieldText(xDom[i]);
         WritePointField(i, text);
-        InputStrs[16 + i] = text;
+        InputStrs.SetPoint(i, text);
     }
 }
 
@@ -171,7 +171,7 @@ void TQuelvarin::OnMouseMoveInWCursor(const QMouseEvent& event) {
     FormatFloatTruncated(8, text, xDom[3]);
     WritePointField(3, text);
     // What the meter moved is what a later save writes.
-    InputStrs[19] = text;
+    InputStrs.SetPoint(3, text);
     dirty = true;
     DrawCursor();
     DrawScene();

@@ -249,11 +249,11 @@ TEST_F(MainWindow, AFailedReadingKeepsWhatItReadBeforeTheFailure) {
     Enter();
     EXPECT_FALSE(window->alreadyParsed);
     // Bounds and the first three formulas were read, in that order.
-    EXPECT_EQ(window->InputStrs[11], "-sqrt(2)");
-    EXPECT_EQ(window->InputStrs[16], "2");
-    EXPECT_EQ(window->InputStrs[7], "w");
-    EXPECT_TRUE(window->InputStrs[8].empty());
-    EXPECT_TRUE(window->InputStrs[17].empty());
+    EXPECT_EQ(window->InputStrs.Bound(1, 1), "-sqrt(2)");
+    EXPECT_EQ(window->InputStrs.Bound(3, 2), "2");
+    EXPECT_EQ(window->InputStrs.Formula(3), "w");
+    EXPECT_TRUE(window->InputStrs.Formula(4).empty());
+    EXPECT_TRUE(window->InputStrs.Point(1).empty());
 }
 
 TEST_F(MainWindow, ReadingTrimsTheFieldsInPlace) {
@@ -403,15 +403,15 @@ TEST_F(MainWindow, TypingAPointOutsideTheBoxWidensItsBound) {
     Enter();
     Type(Field("uEdit"), "3");
     EXPECT_EQ(Field("uMaxEdit")->text(), "3");
-    EXPECT_EQ(window->InputStrs[12], "3");
+    EXPECT_EQ(window->InputStrs.Bound(1, 2), "3");
     EXPECT_DOUBLE_EQ(window->max3D[1], 3);
     Type(Field("uEdit"), "0");  // back inside: the box stays as widened
     EXPECT_EQ(Field("uMaxEdit")->text(), "3");
     EXPECT_EQ(Field("uMinEdit")->text(), "-sqrt(2)");
     Type(Field("wEdit"), "-5");  // "-" does not evaluate; "-5" widens the minimum
     EXPECT_EQ(Field("wMinEdit")->text(), "-5");
-    EXPECT_EQ(window->InputStrs[15], "-5");
-    EXPECT_EQ(window->InputStrs[19], "-5");
+    EXPECT_EQ(window->InputStrs.Bound(3, 1), "-5");
+    EXPECT_EQ(window->InputStrs.Point(3), "-5");
     EXPECT_EQ(window->wCrsPos, 0);
     EXPECT_TRUE(Status().isEmpty());
 }
@@ -419,7 +419,7 @@ TEST_F(MainWindow, TypingAPointOutsideTheBoxWidensItsBound) {
 TEST_F(MainWindow, TypingThePointBeforeAnyReadingChangesNothing) {
     Type(Field("vEdit"), "7");
     EXPECT_EQ(Field("vMaxEdit")->text(), "sqrt(2)");
-    EXPECT_TRUE(window->InputStrs[18].empty());
+    EXPECT_TRUE(window->InputStrs.Point(2).empty());
 }
 
 TEST_F(MainWindow, ATypedPointMovesTheSpotEvenWhenItCannotBeDrawn) {

@@ -155,8 +155,8 @@ TEST_F(Panels, ALeftDragInTheDomainMovesThePointAndTheSpot) {
     EXPECT_FALSE(Field("uEdit")->isModified());
     EXPECT_NEAR(window->xDom[1], 0.4798224586623001, 1e-15);
     EXPECT_NEAR(window->xDom[2], 0.6565991539589371, 1e-15);
-    EXPECT_EQ(window->InputStrs[17], "0.4798");
-    EXPECT_EQ(window->InputStrs[18], "0.6566");
+    EXPECT_EQ(window->InputStrs.Point(1), "0.4798");
+    EXPECT_EQ(window->InputStrs.Point(2), "0.6566");
     EXPECT_FALSE(window->dirty);
     EXPECT_NE(Shot(Box("MainBox")), scene);  // the Veronese of the new point
 
@@ -216,7 +216,7 @@ TEST_F(Panels, ALeftDragInTheMeterMovesWInsideItsColumnsOnly) {
         EXPECT_EQ(Field("wEdit")->text(), c.text) << c.X;
         EXPECT_EQ(window->dirty, c.moves) << c.X;
         EXPECT_EQ(window->wCrsPos, c.moves ? c.X : 76) << c.X;
-        EXPECT_EQ(window->InputStrs[19], c.moves ? c.text : "0") << "what a save writes, " << c.X;
+        EXPECT_EQ(window->InputStrs.Point(3), c.moves ? c.text : "0") << "what a save writes, " << c.X;
         EXPECT_EQ(Shot(Box("MainBox")) != scene, c.moves) << c.X;
         if (c.moves) {
             EXPECT_EQ(window->xDom[3], static_cast<double>(-2 + c.X * 4.0L / 151)) << c.X;

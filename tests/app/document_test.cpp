@@ -1,0 +1,201 @@
+// The document format without a window: the lines Save writes, the files
+// Open refuses with the reason it gives, and the variants of hand-edited or
+// foreign files it reads.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/Document.h"
+
+namespace {
+
+using Fault = DocumentError::Fault;
+
+// The lines of the program's default input.
+std::vector<std::string> DefaultLines() {
+    return {"vqx",
+            "Ostrelvane",
+            "0",
+            "19",
+            " ",
+            "u",
+            "v",
+            "w",
+            "u^2 + v^2 - w^2",
+            "u^2 - v^2 + w^2",
+            "u v w",
+            "-sqrt(2)",
+            "sqrt(2)",
+            "-sqrt(2)",
+            "sqrt(2)",
+            "-2",
+            "2",
+            "0.1",
+            "-0.2",
+            "0"};
+}
+
+std::string Join(const std::vector<std::string>& lines, const std::string& end = "\r\n") {
+    std::string bytes;
+    for (const std::string& line : lines) bytes += line + end;
+    return bytes;
+}
+
+// The fifteen texts in file order, read through the named accessors.
+std::vector<std::string> Fields(const Document& document) {
+    std::vector<std::string> fields;
+    for (int k = 1; k <= 6; ++k) fields.push_back(document.Formula(k));
+    for (int i = 1; i <= 3; ++i)
+        for (int side = 1; side <= 2; ++side) fields.push_back(document.Bound(i, side));
+    for (int i = 1; i <= 3; ++i) fields.push_back(document.Point(i));
+    return fields;
+}
+
+std::vector<std::string> FieldsOf(const std::vector<std::string>& lines) { return {lines.begin() + 5, lines.end()}; }
+
+TEST(Document, WritesTheHeaderAndTheFieldsAsTwentyLinesEndedByCrLf) {
+    Document document;
+    const std::vector<std::string> lines = DefaultLines();
+    for (int k = 1; k <= 6; ++k) document.SetFormula(k, lines[4 + k]);
+    for (int i = 1; i <= 3; ++i) {
+        document.SetBound(i, 1, lines[9 + 2 * i]);
+        document.SetBound(i, 2, lines[10 + 2 * i]);
+        document.SetPoint(i, lines[16 + i]);
+    }
+    const auto written = document.ToLines();
+    EXPECT_EQ(std::vector<std::string>(written.begin(), written.end()), lines);
+    EXPECT_EQ(document.ToBytes(), Join(lines));
+}
+
+TEST(Document, ReadsBackWhatItWroteByteForByte) {
+    Document document;
+    const std::vector<std::string> fields = {"INT(EXP(U*R);0;1)",
+                                             "u  +\tv",
+                                             "w",
+                                             "é + u",
+                                             "x",
+                                             "y",
+                                             "-1",
+                                             "1",
+                                             "-2",
+                                             "2",
+                                             "-3",
+                                             "3",
+                                             "0.4798",
+                                             "-0",
+                                             "1e-3"};
+    for (int k = 1; k <= 6; ++k) document.SetFormula(k, fields[k - 1]);
+    for (int i = 1; i <= 3; ++i) {
+        document.SetBound(i, 1, fields[4 + 2 * i]);
+        document.SetBound(i, 2, fields[5 + 2 * i]);
+        document.SetPoint(i, fields[11 + i]);
+    }
+    const Document read = Document::FromBytes(document.ToBytes());
+    EXPECT_EQ(Fields(read), fields);
+    EXPECT_EQ(read.ToBytes(), document.ToBytes());
+}
+
+struct Malformed {
+    const char* name;
+    std::string bytes;
+    Fault fault;
+    const char* detail;
+};
+
+std::string WithLine(int n, const std::string& text) {
+    std::vector<std::string> lines = DefaultLines();
+    if (n > int(lines.size())) lines.resize(n);
+    lines[n - 1] = text;
+    return Join(lines);
+}
+
+std::string FirstLines(int count) {
+    std::vector<std::string> lines = DefaultLines();
+    lines.resize(count);
+    return Join(lines);
+}
+
+TEST(Document, RefusesWhatIsNoDocumentNamingTheLineAndTheReason) {
+    std::string smiles;
+    for (int k = 0; k < 16384; ++k) smiles += "\xF0\x9F\x98\x80";  // two UTF-16 units each
+    const Malformed cases[] = {
+        {"empty", "", Fault::WrongFileType, ""},
+        {"only the first line", "vqx\r\n", Fault::WrongFileType, ""},
+        {"line 1 in capitals", WithLine(1, "VQX"), Fault::WrongFileType, ""},
+        {"line 2 in lower case", WithLine(2, "ostrelvane"), Fault::WrongFileType, ""},
+        {"line 1 after a blank", WithLine(1, " vqx"), Fault::WrongFileType, ""},
+        {"line 3 another version", WithLine(3, "1"), Fault::Corrupted, "Line 3: expected 0, found 1"},
+        {"line 4 another count", WithLine(4, "18"), Fault::Corrupted, "Line 4: expected 19, found 18"},
+        {"line 4 not a number", WithLine(4, "19x"), Fault::Corrupted, "Line 4: expected 19, found 19x"},
+        {"line 4 empty", WithLine(4, ""), Fault::Corrupted, "Line 4: expected 19, found an empty line"},
+        {"line 4 of 20 digits", WithLine(4, "00000000000000000019999"), Fault::Corrupted,
+         "Line 4: expected 19, found 00000000000000000019..."},
+        {"ends after line 4", FirstLines(4), Fault::Corrupted, "Line 5: missing"},
+        {"19 lines", FirstLines(19), Fault::Corrupted, "Line 20: missing"},
+        {"an empty formula line", WithLine(8, ""), Fault::Corrupted, "Line 8: empty"},
+        {"a NUL", WithLine(6, std::string("u\0v", 3)), Fault::Corrupted, "Line 6: control character at column 2"},
+        {"an escape in the point", WithLine(20, "0\x1B"), Fault::Corrupted, "Line 20: control character at column 2"},
+        {"a 40,000-character line", WithLine(7, std::string(40000, 'v')), Fault::Corrupted,
+         "Line 7: longer than 32767 characters"},
+        {"32,768 UTF-16 units", WithLine(9, smiles), Fault::Corrupted, "Line 9: longer than 32767 characters"},
+        {"a non-empty 21st line", WithLine(21, "u"), Fault::Corrupted, "Line 21: text after the last line"},
+        {"a blank 23rd line", WithLine(23, " "), Fault::Corrupted, "Line 23: text after the last line"},
+        {"a 2 MB file", WithLine(21, "") + std::string(2'000'000, '\n'), Fault::Corrupted,
+         "The file is larger than 1 MiB"},
+    };
+    for (const Malformed& c : cases) {
+        try {
+            Document::FromBytes(c.bytes);
+            ADD_FAILURE() << c.name << ": read";
+        } catch (const DocumentError& e) {
+            EXPECT_EQ(e.fault, c.fault) << c.name;
+            EXPECT_STREQ(e.what(), c.detail) << c.name;
+        }
+    }
+}
+
+TEST(Document, RefusesALargerFileByItsSizeAlone) {
+    EXPECT_NO_THROW(Document::CheckFileSize(Document::maxFileBytes));
+    EXPECT_THROW(Document::CheckFileSize(Document::maxFileBytes + 1), DocumentError);
+}
+
+struct Variant {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> fields;
+};
+
+TEST(Document, ReadsTheVariantsOfHandEditedAndForeignFiles) {
+    const std::vector<std::string> lines = DefaultLines();
+    const std::vector<std::string> defaults = FieldsOf(lines);
+    auto changed = [&](int n, const std::string& text) {
+        std::vector<std::string> fields = defaults;
+        fields[n - 6] = text;
+        return fields;
+    };
+    const std::string crLf = Join(lines);
+    const Variant cases[] = {
+        {"LF only", Join(lines, "\n"), defaults},
+        {"CR only", Join(lines, "\r"), defaults},
+        {"no final line end", crLf.substr(0, crLf.size() - 2), defaults},
+        {"trailing empty lines", crLf + "\r\n\n\r\r\n", defaults},
+        {"a byte order mark", "\xEF\xBB\xBF" + crLf, defaults},
+        {"a Latin-1 byte in a formula", WithLine(6, "u\xE9"), changed(6, "u\xC3\xA9")},
+        {"UTF-8 in a formula", WithLine(6, "u\xC3\xA9"), changed(6, "u\xC3\xA9")},
+        {"a byte order mark and Latin-1", "\xEF\xBB\xBF" + WithLine(11, "\xB5 v"), changed(11, "\xC2\xB5 v")},
+        {"tabs and blanks inside and around", WithLine(9, "\t u +  v "), changed(9, "\t u +  v ")},
+        {"line 4 with a sign and a zero", WithLine(4, "+019"), defaults},
+        {"line 5 other than a blank", WithLine(5, "anything"), defaults},
+        {"a line of 32,767 characters", WithLine(7, std::string(32767, 'v')), changed(7, std::string(32767, 'v'))},
+    };
+    for (const Variant& c : cases) {
+        try {
+            EXPECT_EQ(Fields(Document::FromBytes(c.bytes)), c.fields) << c.name;
+        } catch (const DocumentError& e) {
+            ADD_FAILURE() << c.name << ": " << e.what();
+        }
+    }
+}
+
+}  // namespace
