@@ -657,13 +657,20 @@ void TQuelvarin::OnSaveAs() {
 }
 
 // The file is written whole under a temporary name and then put in the
-// place of the old one, which a failure leaves as it was.
+// place of the old one, which a failure leaves as it was. Unbuffered, each
+// failure of writing is seen where it happens and gets the system's text: a
+// buffered write that fails at commit can leave the error unnamed.
 void TQuelvarin::ToDisk(const QString& path) {
     const std::string bytes = InputStrs.ToBytes();
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) ||
-        !file.commit())
-        throw Exception(file.errorString().toStdString());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) throw Exception(file.errorString().toStdString());
+    // A write may take part of the bytes; the next one then names the fault.
+    for (qint64 done = 0; done < qint64(bytes.size());) {
+        const qint64 written = file.write(bytes.data() + done, qint64(bytes.size()) - done);
+        if (written <= 0) throw Exception(file.errorString().toStdString());
+        done += written;
+    }
+    if (!file.commit()) throw Exception(file.errorString().toStdString());
 }
 
 // The caption names the document: its file name less the extension.

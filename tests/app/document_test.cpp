@@ -7,40 +7,11 @@
 #include <vector>
 
 #include "app/Document.h"
+#include "tests/app/DocumentTestSupport.h"
 
 namespace {
 
 using Fault = DocumentError::Fault;
-
-// The lines of the program's default input.
-std::vector<std::string> DefaultLines() {
-    return {"vqx",
-            "Ostrelvane",
-            "0",
-            "19",
-            " ",
-            "u",
-            "v",
-            "w",
-            "u^2 + v^2 - w^2",
-            "u^2 - v^2 + w^2",
-            "u v w",
-            "-sqrt(2)",
-            "sqrt(2)",
-            "-sqrt(2)",
-            "sqrt(2)",
-            "-2",
-            "2",
-            "0.1",
-            "-0.2",
-            "0"};
-}
-
-std::string Join(const std::vector<std::string>& lines, const std::string& end = "\r\n") {
-    std::string bytes;
-    for (const std::string& line : lines) bytes += line + end;
-    return bytes;
-}
 
 // The fifteen texts in file order, read through the named accessors.
 std::vector<std::string> Fields(const Document& document) {
@@ -103,46 +74,21 @@ struct Malformed {
     const char* detail;
 };
 
-std::string WithLine(int n, const std::string& text) {
-    std::vector<std::string> lines = DefaultLines();
-    if (n > int(lines.size())) lines.resize(n);
-    lines[n - 1] = text;
-    return Join(lines);
-}
-
-std::string FirstLines(int count) {
-    std::vector<std::string> lines = DefaultLines();
-    lines.resize(count);
-    return Join(lines);
-}
-
+// The common faults are refused through File > Open, in the window's tests;
+// these are the edges of each check.
 TEST(Document, RefusesWhatIsNoDocumentNamingTheLineAndTheReason) {
     std::string smiles;
     for (int k = 0; k < 16384; ++k) smiles += "\xF0\x9F\x98\x80";  // two UTF-16 units each
     const Malformed cases[] = {
-        {"empty", "", Fault::WrongFileType, ""},
         {"only the first line", "vqx\r\n", Fault::WrongFileType, ""},
-        {"line 1 in capitals", WithLine(1, "VQX"), Fault::WrongFileType, ""},
-        {"line 2 in lower case", WithLine(2, "ostrelvane"), Fault::WrongFileType, ""},
         {"line 1 after a blank", WithLine(1, " vqx"), Fault::WrongFileType, ""},
-        {"line 3 another version", WithLine(3, "1"), Fault::Corrupted, "Line 3: expected 0, found 1"},
-        {"line 4 another count", WithLine(4, "18"), Fault::Corrupted, "Line 4: expected 19, found 18"},
-        {"line 4 not a number", WithLine(4, "19x"), Fault::Corrupted, "Line 4: expected 19, found 19x"},
         {"line 4 empty", WithLine(4, ""), Fault::Corrupted, "Line 4: expected 19, found an empty line"},
         {"line 4 of 20 digits", WithLine(4, "00000000000000000019999"), Fault::Corrupted,
          "Line 4: expected 19, found 00000000000000000019..."},
         {"ends after line 4", FirstLines(4), Fault::Corrupted, "Line 5: missing"},
-        {"19 lines", FirstLines(19), Fault::Corrupted, "Line 20: missing"},
-        {"an empty formula line", WithLine(8, ""), Fault::Corrupted, "Line 8: empty"},
-        {"a NUL", WithLine(6, std::string("u\0v", 3)), Fault::Corrupted, "Line 6: control character at column 2"},
         {"an escape in the point", WithLine(20, "0\x1B"), Fault::Corrupted, "Line 20: control character at column 2"},
-        {"a 40,000-character line", WithLine(7, std::string(40000, 'v')), Fault::Corrupted,
-         "Line 7: longer than 32767 characters"},
         {"32,768 UTF-16 units", WithLine(9, smiles), Fault::Corrupted, "Line 9: longer than 32767 characters"},
-        {"a non-empty 21st line", WithLine(21, "u"), Fault::Corrupted, "Line 21: text after the last line"},
         {"a blank 23rd line", WithLine(23, " "), Fault::Corrupted, "Line 23: text after the last line"},
-        {"a 2 MB file", WithLine(21, "") + std::string(2'000'000, '\n'), Fault::Corrupted,
-         "The file is larger than 1 MiB"},
     };
     for (const Malformed& c : cases) {
         try {

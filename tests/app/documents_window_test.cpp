@@ -1,0 +1,415 @@
+// Documents in the main window: what Save writes File > Open reads back into
+// a fresh window, files that are no document are refused without a change,
+// unsaved changes are offered for saving first, and a save that fails leaves
+// the old file and the changed mark as they were.
+#include <sys/resource.h>
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <csignal>
+#include <cstring>
+
+#include "app/FQuelvarin.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/app/DocumentTestSupport.h"
+
+namespace {
+
+constexpr const char* fieldNames[] = {"x1Edit",   "x2Edit",   "x3Edit",   "x4Edit",   "x5Edit",
+                                      "x6Edit",   "uMinEdit", "uMaxEdit", "vMinEdit", "vMaxEdit",
+                                      "wMinEdit", "wMaxEdit", "uEdit",    "vEdit",    "wEdit"};
+
+// Everything of the window that a document touches.
+struct Snapshot {
+    QStringList fields;
+    std::string document;
+    QString filename, title;
+    bool dirty, parsed;
+    QImage panel, domain, meter;
+};
+
+using Step = std::function<void(QWidget*)>;
+
+// Answers the modal dialogs that the code opens next, one step each, in order.
+void AnswerModals(QObject* context, std::vector<Step> steps) {
+    if (steps.empty()) return;
+    AnswerNextModal(context, [context, steps](QWidget* dialog) mutable {
+        const Step step = steps.front();
+        steps.erase(steps.begin());
+        AnswerModals(context, steps);
+        step(dialog);
+    });
+}
+
+Step Click(const char* button) {
+    return [button](QWidget* prompt) {
+        auto* found = prompt->findChild<QPushButton*>(button);
+        ASSERT_NE(found, nullptr) << button;
+        QTest::mouseClick(found, Qt::LeftButton);
+    };
+}
+
+Step ChooseFile(const QString& path, int* shown = nullptr) {
+    return [path, shown](QWidget* dialog) {
+        auto* files = qobject_cast<QFileDialog*>(dialog);
+        ASSERT_NE(files, nullptr) << "a file dialog for " << path.toStdString();
+        if (shown) ++*shown;
+        files->selectFile(path);
+        // Shown again, the dialog keeps the name typed before for a file
+        // that its filter hides; the name is typed over it.
+        if (auto* name = files->findChild<QLineEdit*>("fileNameEdit")) name->setText(QFileInfo(path).fileName());
+        static_cast<QDialog*>(files)->accept();  // public through the base class
+    };
+}
+
+Step CancelFileDialog(int* shown = nullptr) {
+    return [shown](QWidget* dialog) {
+        auto* files = qobject_cast<QFileDialog*>(dialog);
+        ASSERT_NE(files, nullptr);
+        if (shown) ++*shown;
+        files->reject();
+    };
+}
+
+Step ReadBox(QString* text) {
+    return [text](QWidget* box) {
+        const QLabel* label = box->findChild<QLabel*>("qt_msgbox_label");
+        ASSERT_NE(label, nullptr) << "a message box";
+        *text = label->text();
+        box->close();
+    };
+}
+
+class Documents : public MainWindowTest {
+protected:
+    QString Path(const QString& name) const { return dir.filePath(name); }
+
+    QString Write(const QString& name, const std::string& bytes) {
+        QFile file(Path(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes.data(), qint64(bytes.size()));
+        return Path(name);
+    }
+
+    static QByteArray Read(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    void Trigger(const char* item, std::vector<Step> answers) {
+        AnswerModals(window.get(), std::move(answers));
+        Control<QAction>(*window, item)->trigger();
+    }
+
+    QStringList Fields() {
+        QStringList texts;
+        for (const char* name : fieldNames) texts << Field(name)->text();
+        return texts;
+    }
+
+    // The 20 lines a save of the fields, as read, writes.
+    QByteArray DocumentOfFields() {
+        std::vector<std::string> lines = DefaultLines();
+        for (int n = 0; n < 15; ++n) lines[5 + n] = Field(fieldNames[n])->text().toStdString();
+        return QByteArray::fromStdString(Join(lines));
+    }
+
+    Snapshot Take() {
+        return {Fields(),
+                window->InputStrs.ToBytes(),
+                window->Filename,
+                window->windowTitle(),
+                window->dirty,
+                window->alreadyParsed,
+                Shot(Control<QWidget>(*window, "MainBox")),
+                Shot(Control<QWidget>(*window, "DomainBox")),
+                Shot(Control<QWidget>(*window, "wMeter"))};
+    }
+
+    static void ExpectSame(const Snapshot& before, const Snapshot& after, const std::string& name) {
+        EXPECT_EQ(after.fields, before.fields) << name;
+        EXPECT_EQ(after.document, before.document) << name;
+        EXPECT_EQ(after.filename, before.filename) << name;
+        EXPECT_EQ(after.title, before.title) << name;
+        EXPECT_EQ(after.dirty, before.dirty) << name;
+        EXPECT_EQ(after.parsed, before.parsed) << name;
+        EXPECT_TRUE(after.panel == before.panel) << name;
+        EXPECT_TRUE(after.domain == before.domain) << name;
+        EXPECT_TRUE(after.meter == before.meter) << name;
+    }
+
+    // A left-drag as the window system delivers it to a control.
+    void LeftDrag(const char* box, QPoint from, QPoint to) {
+        QWidget* target = Control<QWidget>(*window, box);
+        auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+            QMouseEvent event(type, QPointF(at), QPointF(target->mapToGlobal(at)), button, held, Qt::NoModifier);
+            QApplication::sendEvent(target, &event);
+        };
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    }
+
+    // The input read and saved under `name`, then changed by a drag in the
+    // meter: a named document with unsaved changes.
+    QString NamedAndChanged(const QString& name) {
+        Enter();
+        Trigger("SaveAs1", {ChooseFile(Path(name))});
+        LeftDrag("wMeter", QPoint(75, 8), QPoint(30, 8));
+        EXPECT_TRUE(window->dirty);
+        return Path(name);
+    }
+
+    QTemporaryDir dir;
+};
+
+// ---------------------------------------------------------------------------
+// Round trips
+
+struct RoundTrip {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> fields;
+    const char* drag;  // the box dragged in after reading, or none
+};
+
+TEST_F(Documents, WhatSaveWritesOpensInAFreshWindowAndSavesAgainIdentically) {
+    const RoundTrip cases[] = {
+        {"defaults", {}, nullptr},
+        {"integral", {{"x4Edit", "INT(EXP(U*R);0;1)"}, {"uMaxEdit", "1.5"}}, nullptr},
+        {"inner blanks", {{"x6Edit", "  u  v \t w "}, {"x1Edit", "\tu"}}, nullptr},
+        {"domain drag", {}, "DomainBox"},
+        {"meter drag", {}, "wMeter"},
+    };
+    for (const RoundTrip& c : cases) {
+        Restart();
+        for (const auto& [name, text] : c.fields) Field(name)->setText(text);
+        Enter();
+        if (c.drag) LeftDrag(c.drag, QPoint(40, 8), QPoint(150, 12));
+        const QStringList fields = Fields();
+        const QString first = Path(QString(c.name) + ".vqx");
+        Trigger("Save1", {ChooseFile(first)});  // no name yet: Save asks for one
+        ASSERT_EQ(Read(first), DocumentOfFields()) << c.name;
+        // Nothing of this window's picture stays for the next one to show.
+        window->Wash();
+
+        Restart();
+        Trigger("Open1", {ChooseFile(first)});
+        EXPECT_EQ(Fields(), fields) << c.name;
+        EXPECT_EQ(window->Filename, first) << c.name;
+        EXPECT_EQ(window->windowTitle(), c.name);
+        EXPECT_FALSE(window->dirty) << c.name;
+        EXPECT_TRUE(window->alreadyParsed) << c.name;
+        EXPECT_FALSE(Control<QAction>(*window, "Save1")->isEnabled()) << c.name;
+        EXPECT_TRUE(Control<QAction>(*window, "SaveAs1")->isEnabled()) << c.name;
+        const QString second = Path(QString(c.name) + " again.vqx");
+        Trigger("SaveAs1", {ChooseFile(second)});
+        EXPECT_EQ(Read(second), Read(first)) << c.name;
+        // Open showed the document as Enter shows it.
+        const Snapshot opened = Take();
+        Enter();
+        const Snapshot entered = Take();
+        EXPECT_TRUE(opened.panel == entered.panel) << c.name;
+        EXPECT_TRUE(opened.domain == entered.domain) << c.name;
+        EXPECT_TRUE(opened.meter == entered.meter) << c.name;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Refusals
+
+struct Refusal {
+    const char* name;
+    std::string bytes;
+    const char* message;
+};
+
+TEST_F(Documents, AFileThatIsNoDocumentIsRefusedWithItsReasonAndChangesNothing) {
+    const Refusal cases[] = {
+        {"empty", "", "Wrong file type"},
+        {"line 1 in capitals", WithLine(1, "VQX"), "Wrong file type"},
+        {"line 2 in lower case", WithLine(2, "ostrelvane"), "Wrong file type"},
+        {"line 3 another version", WithLine(3, "1"), "The file seems to be corrupted\nLine 3: expected 0, found 1"},
+        {"line 4 eighteen", WithLine(4, "18"), "The file seems to be corrupted\nLine 4: expected 19, found 18"},
+        {"line 4 not a number", WithLine(4, "19x"), "The file seems to be corrupted\nLine 4: expected 19, found 19x"},
+        {"19 lines", FirstLines(19), "The file seems to be corrupted\nLine 20: missing"},
+        {"an empty formula", WithLine(10, ""), "The file seems to be corrupted\nLine 10: empty"},
+        {"a NUL", WithLine(11, std::string("u v\0w", 5)),
+         "The file seems to be corrupted\nLine 11: control character at column 4"},
+        {"a long line", WithLine(6, std::string(40000, 'u')),
+         "The file seems to be corrupted\nLine 6: longer than 32767 characters"},
+        {"a 21st line", WithLine(21, "0"), "The file seems to be corrupted\nLine 21: text after the last line"},
+        {"2 MB", std::string(2'000'000, 'u'), "The file seems to be corrupted\nThe file is larger than 1 MiB"},
+    };
+    NamedAndChanged("current.vqx");
+    for (const Refusal& c : cases) {
+        const QString path = Write(QString(c.name) + ".vqx", c.bytes);
+        const Snapshot before = Take();
+        QString message;
+        Trigger("Open1", {Click("NoButton"), ChooseFile(path), ReadBox(&message)});
+        EXPECT_EQ(message, c.message) << c.name;
+        ExpectSame(before, Take(), c.name);
+    }
+}
+
+TEST_F(Documents, TheOpenDialogOffersDocumentsAndAsksAgainForAnotherExtension) {
+    const QString text = Write("notes.txt", Join(DefaultLines()));
+    const QString upper = Write("UPPER.VQX", WithLine(11, "u+v+w"));
+    int shown = 0;
+    QStringList filters;
+    QString name;
+    AnswerModals(window.get(), {[&](QWidget* dialog) {
+                                    filters = qobject_cast<QFileDialog*>(dialog)->nameFilters();
+                                    name = dialog->objectName();
+                                    ChooseFile(text, &shown)(dialog);
+                                },
+                                ChooseFile(upper, &shown)});
+    Control<QAction>(*window, "Open1")->trigger();
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(name, "OpenDialog1");
+    EXPECT_EQ(filters, QStringList{"Quelvarin (*.vqx)"});
+    EXPECT_EQ(window->Filename, upper);
+    EXPECT_EQ(window->windowTitle(), "UPPER");
+    EXPECT_EQ(Field("x6Edit")->text(), "u+v+w");
+
+    // Cancelled, the dialog changes nothing.
+    const Snapshot before = Take();
+    Trigger("Open1", {CancelFileDialog(&shown)});
+    EXPECT_EQ(shown, 3);
+    ExpectSame(before, Take(), "cancelled");
+}
+
+TEST_F(Documents, ADocumentWhoseFieldsCannotBeReadIsNamedButNotSaved) {
+    // LF line ends, a byte order mark and trailing empty lines are read as
+    // any document; the Latin-1 letter then fails the formula's reading.
+    const QString path = Write("latin.vqx", "\xEF\xBB\xBF" + Join(DefaultLines(), "\n") + "\n\n");
+    Trigger("Open1", {ChooseFile(path)});
+    ASSERT_TRUE(window->alreadyParsed);
+    const QString foreign = Write("foreign.vqx", WithLine(8, "w\xB7u"));
+    Trigger("Open1", {ChooseFile(foreign)});
+    EXPECT_EQ(Field("x3Edit")->text(), QString::fromUtf8("w\xC2\xB7u"));
+    EXPECT_EQ(Status(), "Error reading an edit field");
+    EXPECT_FALSE(window->alreadyParsed);
+    EXPECT_FALSE(window->dirty);
+    EXPECT_EQ(window->windowTitle(), "foreign");
+    for (const char* item : {"Save1", "SaveAs1", "Print1"})
+        EXPECT_FALSE(Control<QAction>(*window, item)->isEnabled()) << item;
+}
+
+// ---------------------------------------------------------------------------
+// Open with unsaved changes
+
+struct ChangesCase {
+    const char* name;
+    const char* answer;
+    bool named;  // the document has a file name
+    bool opens;
+};
+
+TEST_F(Documents, OpenWithUnsavedChangesAsksFirst) {
+    const ChangesCase cases[] = {
+        {"No opens", "NoButton", false, true},
+        {"Cancel changes nothing", "CancelButton", false, false},
+        {"Yes with a name saves then opens", "YesButton", true, true},
+        {"Yes with Save As cancelled opens nothing", "YesButton", false, false},
+    };
+    const QString other = Write("other.vqx", WithLine(11, "u+v+w"));
+    for (const ChangesCase& c : cases) {
+        Restart();
+        QString current;
+        if (c.named) current = NamedAndChanged("current.vqx");
+        else Enter();
+        const QByteArray changes = QByteArray::fromStdString(window->InputStrs.ToBytes());
+        const Snapshot before = Take();
+        int dialogs = 0;
+        std::vector<Step> answers = {Click(c.answer)};
+        if (c.answer == std::string("YesButton") && !c.named) answers.push_back(CancelFileDialog(&dialogs));
+        if (c.opens) answers.push_back(ChooseFile(other, &dialogs));
+        Trigger("Open1", answers);
+        EXPECT_EQ(dialogs, int(answers.size()) - 1) << c.name;
+        if (c.named) {
+            EXPECT_EQ(Read(current), changes) << c.name;
+        }
+        if (!c.opens) {
+            ExpectSame(before, Take(), c.name);
+            continue;
+        }
+        EXPECT_EQ(window->Filename, other) << c.name;
+        EXPECT_EQ(Field("x6Edit")->text(), "u+v+w") << c.name;
+        EXPECT_FALSE(window->dirty) << c.name;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Saving
+
+// Files written by this process may not grow past a few bytes, and writing
+// past that fails instead of ending the process.
+class FileSizeLimit {
+public:
+    FileSizeLimit() {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit small = saved;
+        small.rlim_cur = 16;
+        setrlimit(RLIMIT_FSIZE, &small);
+        previous = std::signal(SIGXFSZ, SIG_IGN);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+    }
+
+private:
+    rlimit saved{};
+    void (*previous)(int) = nullptr;
+};
+
+TEST_F(Documents, AFailedSaveKeepsTheOldFileTheNameAndTheChangedMark) {
+    for (const char* item : {"Save1", "SaveAs1"}) {
+        Restart();
+        const QString old = NamedAndChanged(QString(item) + ".vqx");
+        const QByteArray saved = Read(old);
+        const QStringList files = QDir(dir.path()).entryList(QDir::Files);
+        const QString fresh = Path("fresh.vqx");
+        QString message;
+        {
+            FileSizeLimit limit;
+            std::vector<Step> answers = {ReadBox(&message)};
+            if (item == std::string("SaveAs1")) answers.insert(answers.begin(), ChooseFile(fresh));
+            Trigger(item, answers);
+        }
+        EXPECT_EQ(message, QString::fromLocal8Bit(std::strerror(EFBIG))) << item;
+        EXPECT_EQ(Read(old), saved) << item;
+        EXPECT_TRUE(window->dirty) << item;
+        EXPECT_EQ(window->Filename, old) << item;
+        EXPECT_EQ(window->windowTitle(), item) << item;
+        // No half-written file is left behind.
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), files) << item;
+        // Without the limit the same save succeeds.
+        Trigger("Save1", {});
+        EXPECT_EQ(Read(old), QByteArray::fromStdString(window->InputStrs.ToBytes())) << item;
+        EXPECT_FALSE(window->dirty) << item;
+    }
+}
+
+TEST_F(Documents, TheCaptionIsTheFileNameLessTheDocumentsExtension) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"torus.vqx", "torus"}, {"Torus.VqX", "Torus"},
+        {"a.b.vqx", "a.b"},     {"plain", "plain"},  // the dialog adds the extension
+        {"a.b", "a.b"},  // another extension stays whole
+        {"vqx.txt", "vqx.txt"},
+    };
+    Enter();
+    for (const auto& [chosen, caption] : cases) {
+        Trigger("SaveAs1", {ChooseFile(Path(chosen))});
+        EXPECT_EQ(window->windowTitle(), caption) << chosen;
+    }
+}
+
+}  // namespace
