@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <csignal>
 #include <cstring>
 
@@ -113,6 +114,17 @@ protected:
 
     void Trigger(const char* item, std::vector<Step> answers) {
         AnswerModals(window.get(), std::move(answers));
+        // A dialog that no step answers would wait for ever: it fails the
+        // test and is closed.
+        QTimer watchdog;
+        watchdog.setInterval(10000);
+        QObject::connect(&watchdog, &QTimer::timeout, [] {
+            if (QWidget* dialog = QApplication::activeModalWidget()) {
+                ADD_FAILURE() << "an unanswered " << dialog->metaObject()->className();
+                dialog->close();
+            }
+        });
+        watchdog.start();
         Control<QAction>(*window, item)->trigger();
     }
 
@@ -275,13 +287,12 @@ TEST_F(Documents, TheOpenDialogOffersDocumentsAndAsksAgainForAnotherExtension) {
     int shown = 0;
     QStringList filters;
     QString name;
-    AnswerModals(window.get(), {[&](QWidget* dialog) {
-                                    filters = qobject_cast<QFileDialog*>(dialog)->nameFilters();
-                                    name = dialog->objectName();
-                                    ChooseFile(text, &shown)(dialog);
-                                },
-                                ChooseFile(upper, &shown)});
-    Control<QAction>(*window, "Open1")->trigger();
+    const Step look = [&](QWidget* dialog) {
+        filters = qobject_cast<QFileDialog*>(dialog)->nameFilters();
+        name = dialog->objectName();
+        ChooseFile(text, &shown)(dialog);
+    };
+    Trigger("Open1", {look, ChooseFile(upper, &shown)});
     EXPECT_EQ(shown, 2);
     EXPECT_EQ(name, "OpenDialog1");
     EXPECT_EQ(filters, QStringList{"Quelvarin (*.vqx)"});
