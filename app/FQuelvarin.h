@@ -2,7 +2,8 @@
 // The main window: the formula, bound and point fields, the curvature panel,
 // the domain panel, the w-meter, the value list, the status bar and the
 // menus. It reads the input, compiles the six coordinates and has the
-// Veronese of curvature drawn at the current point.
+// Veronese of curvature drawn at the current point; it opens and saves the
+// input as a document.
 #include <QImage>
 #include <QMainWindow>
 #include <QRect>
@@ -38,9 +39,6 @@ public:
 
     // The Enter request: reads the fields and draws the Veronese at the point.
     void OnEnterButton();
-    // Draws what ReadData has just read: the Veronese with both cameras
-    // reset, the domain panel with the spot, and the meter.
-    void ShowNewInput();
     // Reads and checks the fifteen fields; false, with the status bar
     // saying so, when one of them cannot be read.
     bool ReadData();
@@ -104,6 +102,9 @@ private:
     void CreateGammaPicker();
     void UpdateEditActions();
 
+    // Draws what ReadData has just read: the Veronese with both cameras
+    // reset, the domain panel with the spot, and the meter.
+    void ShowNewInput();
     // Trims the field's text, writes it back and returns it; throws when the
     // field is then empty.
     std::string ReadFieldText(QLineEdit* field);
