@@ -594,6 +594,8 @@ void TQuelvarin::OnExit() {
 }
 
 void TQuelvarin::OnOpen() {
+    // A focal-locus picture on its way belongs to the input shown.
+    if (implicitRenderer.busy) return;
     if (!AskToSaveChanges()) return;
     const QString path = ChooseDocumentToOpen();
     if (path.isEmpty()) return;
