@@ -497,10 +497,17 @@ bool TQuelvarin::DrawVeronese() {
     // The drawer's surface counts only once it is whole: a singular point or
     // a drawing that raises leaves none to move.
     alreadyDrawn = false;
-    if (!theMap->ComputeVeroneseData(xDom, grid)) return false;
-    paramSurfDrawer.ReceiveBasicData(theMap->min3DNorm, theMap->max3DNorm, theMap->meanCurv, grid,
-                                     ui->MainBox->width());
-    paramSurfDrawer.ComputeSurface([this](pointDataGrid& mesh) { theMap->ComputeVeroneseVertexes(mesh); });
+    try {
+        if (!theMap->ComputeVeroneseData(xDom, grid)) return false;
+        paramSurfDrawer.ReceiveBasicData(theMap->min3DNorm, theMap->max3DNorm, theMap->meanCurv, grid,
+                                         ui->MainBox->width());
+        paramSurfDrawer.ComputeSurface([this](pointDataGrid& mesh) { theMap->ComputeVeroneseVertexes(mesh); });
+    } catch (...) {
+        // No surface means an empty panel: the picture of the former point
+        // must not stay on screen where the palette no longer reaches it.
+        ClearScene();
+        throw;
+    }
     alreadyDrawn = true;
     SupplWindow->DrawContents();
     return true;
@@ -536,13 +543,15 @@ void TQuelvarin::Wash() {
     domBmp.fill(Qt::white);
     ShowDomainBitmap();
     ClearScene();
+    // No locus belongs to a singular point; a reading or a drawing that
+    // fails leaves the tangent window with those of the last point drawn.
+    SupplWindow->DrawBackground();
 }
 
 void TQuelvarin::ClearScene() {
     sceneBitmap.Fill(TRect{rctMain.left(), rctMain.top(), rctMain.right() + 1, rctMain.bottom() + 1},
                      SwapRedBlue(sceneBitmap.brushColor));
     ui->MainBox->repaint();
-    SupplWindow->DrawBackground();
 }
 
 // ---------------------------------------------------------------------------
@@ -586,9 +595,14 @@ bool TQuelvarin::AskToSaveChanges() {
 }
 
 // Saves without asking and ends the program. When nothing could be saved
-// (the input cannot be read, Save As was cancelled or the write failed,
-// which raises), the window stays open with the changes.
+// (Save As was cancelled or the write failed, which raises), the window
+// stays open with the changes. Changes whose input no longer reads cannot
+// be saved at all: the closing path asks what becomes of them.
 void TQuelvarin::OnExit() {
+    if (dirty && !alreadyParsed) {
+        close();
+        return;
+    }
     OnSave();
     if (!dirty) close();
 }

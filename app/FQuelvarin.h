@@ -45,7 +45,8 @@ public:
     // The user changed the text of a point field (uEdit, vEdit or wEdit).
     void OnChangeEditField(QLineEdit* field);
     // File > Exit: saves without asking and closes the window; it stays
-    // open when the changes could not be saved.
+    // open when the changes could not be saved. When the input no longer
+    // reads, the changes cannot be saved and the save question decides.
     void OnExit();
     // File > Open: asks to save the changes first, reads the chosen document
     // into the fields and shows it as the Enter request does. A file that is
@@ -67,6 +68,7 @@ public:
 
     void DrawScene();
     // Draws the Veronese at xDom; false at a singular point, where Wash ran.
+    // When the drawing raises, the panel is cleared and the Exception passed on.
     bool DrawVeronese();
     // The picture takes the current gamuts from its colour indices, without
     // rendering again, and the curvature panel is repainted with it; with

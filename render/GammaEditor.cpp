@@ -68,7 +68,6 @@ PaletteChange GammaEditor::PickBackground(const Bitmap32& image, int X, int Y) {
     if (!Inside(image.Extent(), X, Y)) return PaletteChange::none;
     const uint32_t pixel = image(X, Y) & 0xFFFFFF;
     palette::gamma[curves.tg][0] = pixel;
-    palette::gamma[1 - curves.tg][0] = pixel;
     return PaletteChange::background;
 }
 

@@ -36,7 +36,7 @@ struct PaletteMouse {
 enum class PaletteChange {
     none,
     gamut,  // the curve, the images and gamma[tg][1..511]
-    background,  // entry 0 of both gamuts
+    background,  // entry 0 of the current side's gamut, for the window to copy to the other side
 };
 
 class GammaEditor {
@@ -79,7 +79,8 @@ private:
     // hues turned), the curves and the gamut of the current side.
     void Refresh(bool disk);
     void RefreshLightnessCurve();
-    // Entry 0 of both gamuts := the pixel of image at (X, Y), if inside.
+    // Entry 0 of the current side's gamut := the pixel of image at (X, Y),
+    // if inside; the window copies it to the other side.
     PaletteChange PickBackground(const Bitmap32& image, int X, int Y);
     double DistanceFromCentre(int X, int Y) const;
     // The dragged point, or -1.

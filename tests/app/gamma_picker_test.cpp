@@ -89,6 +89,10 @@ TEST_F(GammaPicker, StartsShownWithTheDefaultGamutsOnTheObverseSide) {
     EXPECT_EQ(tabs->tabText(0), "Obverse");
     EXPECT_EQ(tabs->tabText(1), "Reverse");
     EXPECT_EQ(tabs->currentIndex(), 0);
+    // The tab captions are written in the window's small face.
+    tabs->ensurePolished();
+    EXPECT_EQ(tabs->font().pixelSize(), 11);
+    EXPECT_EQ(tabs->font().family(), "MS Sans Serif");
     EXPECT_EQ(HSBox()->geometry(), QRect(2, 28, 164, 164));
     EXPECT_EQ(LBox()->geometry(), QRect(178, 28, 200, 164));
     EXPECT_EQ(Curves().tg, 0);

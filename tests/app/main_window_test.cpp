@@ -20,6 +20,7 @@
 #include <QWindow>
 
 #include "app/FQuelvarin.h"
+#include "app/FYesNotCancel.h"
 #include "app/PaintBox.h"
 #include "app/TextTable.h"
 #include "platform/Exception.h"
@@ -515,18 +516,29 @@ INSTANTIATE_TEST_SUITE_P(Answers, ClosingWithChanges,
 
 // File > Exit asks nothing: it saves, to the document's file or through
 // Save As, and ends the program; when nothing could be saved it stays open
-// with the changes.
-enum class Saving { NothingChanged, NamedFile, SaveAsChosen, SaveAsCancelled, WriteFails, ReadingFailedSince };
+// with the changes. Changes whose input no longer reads cannot be saved:
+// the save question decides, Yes keeping the window open, No dropping them.
+enum class Saving {
+    NothingChanged,
+    NamedFile,
+    SaveAsChosen,
+    SaveAsCancelled,
+    WriteFails,
+    ReadingFailedSinceYes,
+    ReadingFailedSinceNo
+};
 
 struct ExitCase {
     Saving saving;
     const char* dialogs;  // the modal windows shown, in order
     bool closes;
+    bool saves;
 };
 
 std::string ExitName(const ::testing::TestParamInfo<ExitCase>& info) {
-    static const char* const names[] = {"NothingChanged",  "NamedFile",  "SaveAsChosen",
-                                        "SaveAsCancelled", "WriteFails", "ReadingFailedSince"};
+    static const char* const names[] = {"NothingChanged",      "NamedFile",  "SaveAsChosen",
+                                        "SaveAsCancelled",     "WriteFails", "ReadingFailedSinceYes",
+                                        "ReadingFailedSinceNo"};
     return names[int(info.param.saving)];
 }
 
@@ -544,7 +556,8 @@ TEST_P(ExitingFromTheFileMenu, SavesWithoutAskingOrStaysOpenWithTheChanges) {
         Enter();
         ASSERT_TRUE(window->dirty);
     }
-    if (c.saving == Saving::ReadingFailedSince) {
+    const bool readingFailed = c.saving == Saving::ReadingFailedSinceYes || c.saving == Saving::ReadingFailedSinceNo;
+    if (readingFailed) {
         SetField("x1Edit", "u+");
         Enter();
     }
@@ -560,6 +573,8 @@ TEST_P(ExitingFromTheFileMenu, SavesWithoutAskingOrStaysOpenWithTheChanges) {
                 files->selectFile(path);
                 static_cast<QDialog*>(files)->accept();
             }
+        } else if (qobject_cast<TYesNotCancel*>(dialog)) {
+            ClickButton(dialog, c.saving == Saving::ReadingFailedSinceYes ? "YesButton" : "NoButton");
         } else {
             dialog->close();
         }
@@ -569,9 +584,9 @@ TEST_P(ExitingFromTheFileMenu, SavesWithoutAskingOrStaysOpenWithTheChanges) {
     Control<QAction>(*window, "Exit1")->trigger();
     EXPECT_EQ(shown.join(' '), c.dialogs);
     EXPECT_EQ(window->isVisible(), !c.closes);
-    EXPECT_EQ(window->dirty, !c.closes);
+    EXPECT_EQ(window->dirty, c.saving != Saving::NothingChanged && !c.saves);
     QFile saved(path);
-    ASSERT_EQ(saved.exists(), c.closes && c.saving != Saving::NothingChanged);
+    ASSERT_EQ(saved.exists(), c.saves);
     if (!saved.exists()) return;
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = saved.readAll().split('\n');
@@ -580,12 +595,13 @@ TEST_P(ExitingFromTheFileMenu, SavesWithoutAskingOrStaysOpenWithTheChanges) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, ExitingFromTheFileMenu,
-                         ::testing::Values(ExitCase{Saving::NothingChanged, "", true},
-                                           ExitCase{Saving::NamedFile, "", true},
-                                           ExitCase{Saving::SaveAsChosen, "QFileDialog", true},
-                                           ExitCase{Saving::SaveAsCancelled, "QFileDialog", false},
-                                           ExitCase{Saving::WriteFails, "QMessageBox", false},
-                                           ExitCase{Saving::ReadingFailedSince, "", false}),
+                         ::testing::Values(ExitCase{Saving::NothingChanged, "", true, false},
+                                           ExitCase{Saving::NamedFile, "", true, true},
+                                           ExitCase{Saving::SaveAsChosen, "QFileDialog", true, true},
+                                           ExitCase{Saving::SaveAsCancelled, "QFileDialog", false, false},
+                                           ExitCase{Saving::WriteFails, "QMessageBox", false, false},
+                                           ExitCase{Saving::ReadingFailedSinceYes, "TYesNotCancel", false, false},
+                                           ExitCase{Saving::ReadingFailedSinceNo, "TYesNotCancel", true, false}),
                          ExitName);
 
 // ---------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "app/FQuelvarin.h"
 #include "render/FDrawParamSurf.h"
 #include "render/FRenderImplicitSurfaceWithThreads.h"
+#include "render/RenderBuffers.h"
 #include "tests/app/AppTestSupport.h"
 
 namespace {
@@ -321,6 +322,42 @@ TEST_F(Panels, ARightDragWithoutADrawnVeroneseLeavesThePanelAndTheCamera) {
             EXPECT_EQ(paramSurfDrawer.c0, camera.c0) << what;
             EXPECT_EQ(paramSurfDrawer.vN[1], camera.vN[1]) << what;
         }
+    }
+}
+
+// A point moved by typing or by the meter that cannot be drawn leaves no
+// picture of the point before: the panel shows the background alone, as
+// every other route to "nothing drawn" does.
+TEST_F(Panels, MovingThePointWhereTheDrawingRaisesEmptiesTheCurvaturePanel) {
+    constexpr uint32_t background = 0xDDDDFF;
+    enum class Route { Typing, MeterDrag };
+    for (Route route : {Route::Typing, Route::MeterDrag}) {
+        SCOPED_TRACE(route == Route::Typing ? "typing" : "meter drag");
+        Restart();
+        // Drawn at w = 0; the 400th power of 10 w overflows near w = 1.
+        SetInput({{"x6Edit", "(10 w)^400"}, {"wMinEdit", "-1"}, {"wMaxEdit", "1"}, {"wEdit", "0"}});
+        Enter();
+        ASSERT_TRUE(window->alreadyDrawn);
+        ASSERT_NE(PixelAt(Shot(Box("MainBox")), panelSide / 2, panelSide / 2), background);
+        bool reported = false;
+        AnswerNextModal(window.get(), [&](QWidget* box) {
+            reported = true;
+            box->close();
+        });
+        if (route == Route::Typing) {
+            Type(Field("wEdit"), "1");
+        } else {
+            Press(Box("wMeter"), QPoint(145, 8), Qt::LeftButton);  // w = -1 + 145 * 2 / 151
+            Drag(Box("wMeter"), QPoint(145, 8), Qt::LeftButton);
+        }
+        // Typed texts that cannot be drawn pass in silence; a drag says why.
+        EXPECT_EQ(reported, route == Route::MeterDrag);
+        EXPECT_FALSE(window->alreadyDrawn);
+        const QImage panel = Shot(Box("MainBox"));
+        int others = 0;
+        for (int y = 0; y < panelSide; ++y)
+            for (int x = 0; x < panelSide; ++x) others += PixelAt(panel, x, y) != background;
+        EXPECT_EQ(others, 0);
     }
 }
 

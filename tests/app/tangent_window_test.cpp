@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QTest>
 
+#include "app/FGammaPicker.h"
 #include "app/FSupplWindow.h"
 #include "app/PaintBox.h"
 #include "geometry/FMapR3R6.h"
@@ -196,6 +197,27 @@ TEST_F(TangentWindow, SingularPointLeavesTheEmptySphereOrDisk) {
     for (const auto& [name, text] : formulas) Field(name)->setText(text);
     Enter();
     EXPECT_GT(CountPixels(Picture(), fuchsia), 100);
+}
+
+// Only a singular point empties the window: a reading whose drawing raises,
+// and a background picked while nothing is drawn, leave the loci of the last
+// point drawn.
+TEST_F(TangentWindow, AFailedDrawingOrABackgroundPickKeepsTheLastLoci) {
+    Enter();
+    const QImage drawn = Picture();
+    ASSERT_GT(CountPixels(drawn, fuchsia), 0);
+    // The square of u 10^200 overflows at every u but 0.
+    Field("x4Edit")->setText("(u*10^200)^2");
+    AnswerNextModal(window.get(), [](QWidget* box) { box->close(); });
+    Enter();
+    ASSERT_TRUE(window->alreadyParsed);
+    ASSERT_FALSE(window->alreadyDrawn);
+    EXPECT_EQ(Picture(), drawn);
+    QWidget* disk = Control<QWidget>(*window->GammaPicker, "HSBox");
+    QMouseEvent pick(QEvent::MouseButtonPress, QPointF(82, 82), disk->mapToGlobal(QPointF(82, 82)), Qt::LeftButton,
+                     Qt::LeftButton, Qt::AltModifier);
+    QApplication::sendEvent(disk, &pick);
+    EXPECT_EQ(Picture(), drawn);
 }
 
 TEST_F(TangentWindow, RightDragTurnsTheSphereFromTheStoredCurves) {
