@@ -8,9 +8,9 @@
 #include "app/ControlColor.h"
 #include "app/ExceptionBox.h"
 #include "app/TextTable.h"
-#include "geometry/CommonZeroOnSegment.h"
 #include "geometry/FImplicitCurveLine.h"
 #include "geometry/FMapR3R6.h"
+#include "geometry/TangentSphereLoci.h"
 #include "ui_FSupplWindow.h"
 
 namespace {
@@ -46,11 +46,6 @@ void DrawDisc(QPainter& canvas, Vector2Int p, uint32_t cl) {
     canvas.setBrush(ControlColor(cl));
     canvas.drawEllipse(QRect(p.x - pointRadius, p.y - pointRadius, 2 * pointRadius - 1, 2 * pointRadius - 1));
 }
-
-// Tolerance of the rank test of a special point's twisting matrix, and the
-// length scale of the common-zero search along a traced segment.
-constexpr double specialPointRankTol = 1e-8;
-constexpr double specialPointScale = 0.001;
 
 }  // namespace
 
@@ -169,20 +164,11 @@ void TSupplWindow::TraceCurve(const LocusCurve& curve) {
         curve.cells, curve.flags);
 }
 
-// A continuing segment of the asymptotic locus may hold one special point:
-// a common zero of det T and of its second invariant where T has rank
-// below 2.
+// A continuing segment of the asymptotic locus may hold one special point.
 void TSupplWindow::StoreSegmentAsympt(const Vector2& prevX, const Vector2& currentX, int key) {
     AppendNode(asymptLocus, key, currentX, curveChunk);
-    if (key != 0) return;
-    const TMapR3R6* map = theMap;
     Vector2 p;
-    const bool found = CommonZeroOnSegment(
-        prevX, currentX, p, [map](const Vector2& x) { return map->AsymptoticFunctionStereogrCoord(x); },
-        [map](const Vector2& x) { return map->AsymptoticSecondDegreeInvar(x); },
-        [map](const Vector2& x) { return map->AsymptoticFunctionStereogrCoordGrad(x); },
-        [map](const Vector2& x) { return map->AsymptoticSecondDegreeInvarGrad(x); }, specialPointScale);
-    if (found && map->TwistingMatrixRank(p, specialPointRankTol) < 2) StorePoint(pointList, p);
+    if (key == 0 && SpecialPointOnSegment(*theMap, prevX, currentX, p)) StorePoint(pointList, p);
 }
 
 void TSupplWindow::DrawCurve(const nodeArray& crv, uint32_t cl) {

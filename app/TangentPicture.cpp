@@ -22,16 +22,6 @@ int PixelCoordinate(double x) {
     return int(std::nearbyint(std::clamp(x, -pixelLimit, pixelLimit)));
 }
 
-void AppendNode(nodeArray& na, int key, const Vector2& x, int chunk) {
-    ++na.last;
-    if (size_t(na.last) >= na.xx.size()) na.xx.resize(size_t(na.last) + size_t(chunk));
-    na.xx[size_t(na.last)] = node{key, x};
-}
-
-void StorePoint(nodeArray& na, const Vector2& x) { AppendNode(na, 0, x, pointChunk); }
-
-nodeArray EmptyNodeArray(int capacity) { return nodeArray{-1, std::vector<node>(size_t(capacity))}; }
-
 TangentPicture::TangentPicture(int W)
     : drawWidth(W * 12 / 13), offs((W - drawWidth) / 2), ctr(W / 2), sphRadius(drawWidth / 2) {}
 

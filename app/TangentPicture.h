@@ -16,18 +16,6 @@
 // far off the picture are held at a distant edge instead of overflowing.
 int PixelCoordinate(double x);
 
-// Lists of curve points grow in chunks rather than node by node.
-inline constexpr int curveChunk = 50;
-inline constexpr int pointChunk = 10;
-
-// Appends (key, x) to na, growing its storage to last + chunk nodes when the
-// new node does not fit.
-void AppendNode(nodeArray& na, int key, const Vector2& x, int chunk);
-// Appends a special point, growing by pointChunk; only its x is read.
-void StorePoint(nodeArray& na, const Vector2& x);
-// An empty list (last = -1) with storage for capacity nodes.
-nodeArray EmptyNodeArray(int capacity);
-
 struct TangentPicture {
     // The picture of side W: the sphere or disk fills W * 12 / 13 of it.
     explicit TangentPicture(int W);

@@ -10,7 +10,6 @@
 
 #include <array>
 
-#include "geometry/CommonZeroOnSegment.h"
 #include "geometry/FImplicitCurveLine.h"
 #include "geometry/FMapR3R6.h"
 #include "geometry/TangentSphereLoci.h"
@@ -43,13 +42,9 @@ bool PreparePoint(TMapR3R6& map, benchmark::State& state, const CoordinateFormul
     return true;
 }
 
-// The window's list of curve points.
+// The window's sink of a curve's points.
 StoreSegmentProcedure2D StoreInto(nodeArray& list) {
-    return [&list](const Vector2&, const Vector2& x, int32_t key) {
-        ++list.last;
-        if (static_cast<size_t>(list.last) >= list.xx.size()) list.xx.resize(list.last + 50);
-        list.xx[list.last] = node{key, x};
-    };
+    return [&list](const Vector2&, const Vector2& x, int32_t key) { AppendNode(list, key, x, curveChunk); };
 }
 
 InRange2DFunction RegionOf(const TMapR3R6& map) {
@@ -94,19 +89,14 @@ void BM_AsymptoticLocusAndSpecialPoints(benchmark::State& state) {
                       withSpecialPoints ? origin : defaultPoint))
         return;
     const R2ToR1Function F1 = [&map](const Vector2& p) { return map.AsymptoticFunctionStereogrCoord(p); };
-    const R2ToR1Function F2 = [&map](const Vector2& p) { return map.AsymptoticSecondDegreeInvar(p); };
     const R2toR2Function G1 = [&map](const Vector2& p) { return map.AsymptoticFunctionStereogrCoordGrad(p); };
-    const R2toR2Function G2 = [&map](const Vector2& p) { return map.AsymptoticSecondDegreeInvarGrad(p); };
     nodeArray asymptLocus;
     nodeArray pointList;
-    const StoreSegmentProcedure2D storeCurve = StoreInto(asymptLocus);
-    const StoreSegmentProcedure2D storePoint = StoreInto(pointList);
+    // The window's sink of the asymptotic locus.
     const StoreSegmentProcedure2D storeAsympt = [&](const Vector2& prevX, const Vector2& currentX, int32_t key) {
-        storeCurve(prevX, currentX, key);
+        AppendNode(asymptLocus, key, currentX, curveChunk);
         Vector2 p;
-        if (key == 0 && CommonZeroOnSegment(prevX, currentX, p, F1, F2, G1, G2, 0.001) &&
-            map.TwistingMatrixRank(p, 1e-8) < 2)
-            storePoint(p, p, 0);
+        if (key == 0 && SpecialPointOnSegment(map, prevX, currentX, p)) StorePoint(pointList, p);
     };
     for (auto _ : state) {
         asymptLocus.last = -1;

@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 
+#include "geometry/CommonZeroOnSegment.h"
+
 namespace {
 
 using L = long double;
@@ -19,6 +21,11 @@ constexpr L noTangentPlaneShare = 1e-15L;
 constexpr double singularTolerance = 1e-10;
 constexpr int maxSingularHalvings = 200;
 constexpr double singularThirdComponent = 0.001;
+
+// Length scale of the common-zero search along a traced segment of the
+// asymptotic locus, and the tolerance of the rank test at the zero found.
+constexpr double specialPointScale = 0.001;
+constexpr double specialPointRankTol = 1e-8;
 
 // The six B_ab in the order B11, B22, B33, B12, B13, B23.
 constexpr std::array<std::array<int, 2>, 6> formPairs = {{{1, 1}, {2, 2}, {3, 3}, {1, 2}, {1, 3}, {2, 3}}};
@@ -250,6 +257,15 @@ bool SingularPointInSegment(const SecondFundamentalForm& ff, Vector2& sp, const 
         }
     }
     return std::fabs(NormalCompVeronese(ff, 3, a)) < singularThirdComponent;
+}
+
+bool SpecialPointOnSegment(const SecondFundamentalForm& ff, const Vector2& pre, const Vector2& cur, Vector2& sp) {
+    const bool found = CommonZeroOnSegment(
+        pre, cur, sp, [&ff](const Vector2& x) { return AsymptoticFunctionStereogrCoord(ff, x); },
+        [&ff](const Vector2& x) { return AsymptoticSecondDegreeInvar(ff, x); },
+        [&ff](const Vector2& x) { return AsymptoticFunctionStereogrCoordGrad(ff, x); },
+        [&ff](const Vector2& x) { return AsymptoticSecondDegreeInvarGrad(ff, x); }, specialPointScale);
+    return found && TwistingMatrixRank(ff, sp, specialPointRankTol) < 2;
 }
 
 // ---------------------------------------------------------------------------

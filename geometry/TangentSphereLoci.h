@@ -10,8 +10,8 @@
 //
 // Pure functions of explicit data, safe on any thread. The methods of
 // TMapR3R6 with the same names run them on the form of the current point;
-// the tangent space window hands those to the curve tracer and to
-// CommonZeroOnSegment.
+// the tangent space window hands those to the curve tracer, and each
+// continuing segment of the asymptotic locus to SpecialPointOnSegment.
 #include "geometry/FMapR3R6.h"
 #include "geometry/VectorsAndUtil.h"
 
@@ -50,3 +50,7 @@ Vector2 AsymptoticFunctionSphericCoordGrad(const SecondFundamentalForm& ff, cons
 int TwistingMatrixRank(const SecondFundamentalForm& ff, const Vector2& pp, double tol);
 void FirstFFVeronese(const SecondFundamentalForm& ff, const Vector2& pp, double& E, double& F, double& G);
 bool SingularPointInSegment(const SecondFundamentalForm& ff, Vector2& sp, const Vector2& pre, const Vector2& cur);
+// A special point of the asymptotic locus near its traced segment pre-cur:
+// a common zero of det T and of its second invariant where T has rank below
+// 2. True when one is found; sp is written on every path.
+bool SpecialPointOnSegment(const SecondFundamentalForm& ff, const Vector2& pre, const Vector2& cur, Vector2& sp);

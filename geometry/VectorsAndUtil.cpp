@@ -13,6 +13,16 @@ double Distance3(const Vector3& a, const Vector3& b) {
 
 void CrossProduct(const Vector3& a, const Vector3& b, Vector3& c) { c = Cross(ExtendedVector(a), b).Rounded(); }
 
+void AppendNode(nodeArray& na, int key, const Vector2& x, int chunk) {
+    ++na.last;
+    if (size_t(na.last) >= na.xx.size()) na.xx.resize(size_t(na.last) + size_t(chunk));
+    na.xx[size_t(na.last)] = node{key, x};
+}
+
+void StorePoint(nodeArray& na, const Vector2& x) { AppendNode(na, 0, x, pointChunk); }
+
+nodeArray EmptyNodeArray(int capacity) { return nodeArray{-1, std::vector<node>(size_t(capacity))}; }
+
 void NormalizedCrossProduct(const Vector3& a, const Vector3& b, Vector3& c) {
     CrossProduct(a, b, c);
     const double len = Norm3(c);

@@ -152,6 +152,18 @@ struct nodeArray {
     std::vector<node> xx;
 };
 
+// Lists of curve points grow in chunks rather than node by node.
+inline constexpr int curveChunk = 50;
+inline constexpr int pointChunk = 10;
+
+// Appends (key, x) to na, growing its storage to last + chunk nodes when the
+// new node does not fit.
+void AppendNode(nodeArray& na, int key, const Vector2& x, int chunk);
+// Appends a special point, growing by pointChunk; only its x is read.
+void StorePoint(nodeArray& na, const Vector2& x);
+// An empty list (last = -1) with storage for capacity nodes.
+nodeArray EmptyNodeArray(int capacity);
+
 // The elementary vector algebra. Every routine copies its inputs before it
 // writes an output (an output may alias an input), accumulates in extended
 // precision and rounds each result to double.

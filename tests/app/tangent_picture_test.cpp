@@ -1,6 +1,5 @@
 // The tangent space window's arithmetic: the sphere and disk projections,
-// lifting screen points and turning the view by a drag, and the growth of
-// the point lists.
+// lifting screen points and turning the view by a drag.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -155,31 +154,6 @@ TEST(TangentPicture, DragWhoseLiftFailsChangesNothing) {
     EXPECT_EQ(picture.vh, before.vh);
     EXPECT_EQ(picture.vv, before.vv);
     EXPECT_EQ(picture.vn, before.vn);
-}
-
-// ---------------------------------------------------------------------------
-// Point lists
-
-TEST(NodeLists, CurveListGrowsByFiftyWhenFullAndKeepsItsOrder) {
-    nodeArray na = EmptyNodeArray(200);
-    for (int i = 0; i < 200; ++i) AppendNode(na, i % 7 == 0, Vector2(i, -i), curveChunk);
-    EXPECT_EQ(na.xx.size(), 200u);
-    AppendNode(na, 0, Vector2(200, -200), curveChunk);
-    EXPECT_EQ(na.last, 200);
-    EXPECT_EQ(na.xx.size(), 250u);
-    for (int i = 0; i <= na.last; ++i) {
-        EXPECT_EQ(na.xx[size_t(i)].x, Vector2(i, -i)) << i;
-        EXPECT_EQ(na.xx[size_t(i)].key, i % 7 == 0 && i < 200) << i;
-    }
-}
-
-TEST(NodeLists, FirstSpecialPointGoesIntoAnEmptyListGrownByTen) {
-    nodeArray na = EmptyNodeArray(0);
-    EXPECT_EQ(na.last, -1);
-    StorePoint(na, Vector2(0.25, -0.5));
-    EXPECT_EQ(na.last, 0);
-    EXPECT_EQ(na.xx.size(), 10u);
-    EXPECT_EQ(na.xx[0].x, Vector2(0.25, -0.5));
 }
 
 }  // namespace

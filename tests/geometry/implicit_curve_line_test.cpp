@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "geometry/CommonZeroOnSegment.h"
 #include "geometry/TangentSphereLoci.h"
 #include "platform/Exception.h"
 #include "tests/support/ExplicitMaps.h"
@@ -88,6 +87,51 @@ double DistanceToPoints(const Vector2& p, const std::vector<Vector2>& points) {
     return best;
 }
 
+// F(u, v) = phi(u) > 0 everywhere, with no zero. phi is linear on five
+// windows, each pointing Newton's method at the next: from u near 0 it steps
+// to 1/128, 3/256, 7/512, 15/1024, each step half the one before, and a
+// doubled step from 15/1024 lands on 0 again. |F| stays near 1 and never
+// changes sign, so only a bound on the steps ends the correction. Elsewhere
+// F is 4 and flat, and no correction starts. The search cell whose middle
+// sample is u = 0 starts a correction there, on every row. F throws once
+// it has been called far more often than a run with bounded corrections
+// needs, so that an unbounded one fails instead of hanging.
+struct NewtonWindow {
+    double lo, hi;  // where the window holds
+    double slope, zero;  // phi = slope (u - zero) in it
+};
+constexpr double circlingHalfWidth = 1.0 / 4096;
+constexpr NewtonWindow circlingWindows[] = {
+    {-1.0 / 256, 1.0 / 512, -64, 1.0 / 128},
+    {1.0 / 128 - circlingHalfWidth, 1.0 / 128 + circlingHalfWidth, -256, 3.0 / 256},
+    {3.0 / 256 - circlingHalfWidth, 3.0 / 256 + circlingHalfWidth, -512, 7.0 / 512},
+    {7.0 / 512 - circlingHalfWidth, 7.0 / 512 + circlingHalfWidth, -1024, 15.0 / 1024},
+    // The doubled step from 15/1024 goes twice the way to 15/2048: to 0.
+    {15.0 / 1024 - circlingHalfWidth, 15.0 / 1024 + circlingHalfWidth, 2048.0 / 15, 15.0 / 2048},
+};
+
+const NewtonWindow* CirclingWindowAt(double u) {
+    for (const NewtonWindow& w : circlingWindows)
+        if (u >= w.lo && u < w.hi) return &w;
+    return nullptr;
+}
+
+R2ToR1Function CirclingNewton() {
+    auto calls = std::make_shared<long>(0);
+    return [calls](const Vector2& p) {
+        if (++*calls > 10'000'000) throw Exception("a correction that never ends");
+        const NewtonWindow* w = CirclingWindowAt(p[1]);
+        return w ? w->slope * (p[1] - w->zero) : 4.0;
+    };
+}
+
+R2toR2Function CirclingNewtonGrad() {
+    return [](const Vector2& p) {
+        const NewtonWindow* w = CirclingWindowAt(p[1]);
+        return Vector2(w ? w->slope : 0.0, 0.0);
+    };
+}
+
 // A known zero set: its exact distance function and points of it in the
 // region that the trace must pass near, except near its singular points.
 struct ZeroSetCase {
@@ -157,6 +201,11 @@ std::vector<ZeroSetCase> ZeroSetCases() {
                      [](const Vector2& p) { return p[1] < 0 ? std::fabs(p[2] - 0.3) : std::hypot(p[1], p[2] - 0.3); },
                      Sampled(-0.99, -0.03, 100, [](double t) { return Vector2(t, 0.3); }),
                      {Vector2(0.0, 0.3)}});
+    cases.push_back({"no zeros, Newton's steps circling for ever",
+                     TraceRun(CirclingNewton(), CirclingNewtonGrad()),
+                     [](const Vector2&) { return 0.0; },
+                     {},
+                     {}});
     return cases;
 }
 
@@ -318,20 +367,17 @@ TEST(ImplicitCurveLine, TheAsymptoticLocusOfThreeParabolasCarriesItsSpecialPoint
     // equator points (+-1, 0), (0, +-1), antipodes standing for each other.
     TMapR3R6 map(TMapR3R6::DerivativesFrom{testmaps::SourceOf(testmaps::Parabolas)}, 10);
     ASSERT_TRUE(map.ComputeVeroneseData(Vector3(0, 0, 0), 10));
-    const R2ToR1Function F1 = [&map](const Vector2& p) { return map.AsymptoticFunctionStereogrCoord(p); };
-    const R2ToR1Function F2 = [&map](const Vector2& p) { return map.AsymptoticSecondDegreeInvar(p); };
-    const R2toR2Function G1 = [&map](const Vector2& p) { return map.AsymptoticFunctionStereogrCoordGrad(p); };
-    const R2toR2Function G2 = [&map](const Vector2& p) { return map.AsymptoticSecondDegreeInvarGrad(p); };
     std::vector<Vector2> special;
     int segments = 0;
     implicitCurve.ComputeImplicitCurve(
-        F1, G1, [&map](double& depth, const Vector2& p) { return map.CheckRangeStereogrCoord(depth, p); },
+        [&map](const Vector2& p) { return map.AsymptoticFunctionStereogrCoord(p); },
+        [&map](const Vector2& p) { return map.AsymptoticFunctionStereogrCoordGrad(p); },
+        [&map](double& depth, const Vector2& p) { return map.CheckRangeStereogrCoord(depth, p); },
         [&](const Vector2& prev, const Vector2& cur, int32_t key) {
             Vector2 p;
             if (key != 0) return;
             ++segments;
-            if (CommonZeroOnSegment(prev, cur, p, F1, F2, G1, G2, 0.001) && map.TwistingMatrixRank(p, 1e-8) < 2)
-                special.push_back(p);
+            if (SpecialPointOnSegment(map, prev, cur, p)) special.push_back(p);
         },
         Vector2(-1.0, -1.0), Vector2(1.0, 1.0), 41, 400);
     EXPECT_GT(segments, 300);

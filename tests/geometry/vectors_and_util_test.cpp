@@ -228,4 +228,29 @@ TEST(MatrixRankTest, RejectsSizesBeyondItsStorage) {
     EXPECT_EQ(MatrixRank(M, 7, 3, 1e-15), 0);
 }
 
+// ---------------------------------------------------------------------------
+// Point lists
+
+TEST(NodeLists, CurveListGrowsByFiftyWhenFullAndKeepsItsOrder) {
+    nodeArray na = EmptyNodeArray(200);
+    for (int i = 0; i < 200; ++i) AppendNode(na, i % 7 == 0, Vector2(i, -i), curveChunk);
+    EXPECT_EQ(na.xx.size(), 200u);
+    AppendNode(na, 0, Vector2(200, -200), curveChunk);
+    EXPECT_EQ(na.last, 200);
+    EXPECT_EQ(na.xx.size(), 250u);
+    for (int i = 0; i <= na.last; ++i) {
+        EXPECT_EQ(na.xx[size_t(i)].x, Vector2(i, -i)) << i;
+        EXPECT_EQ(na.xx[size_t(i)].key, i % 7 == 0 && i < 200) << i;
+    }
+}
+
+TEST(NodeLists, FirstSpecialPointGoesIntoAnEmptyListGrownByTen) {
+    nodeArray na = EmptyNodeArray(0);
+    EXPECT_EQ(na.last, -1);
+    StorePoint(na, Vector2(0.25, -0.5));
+    EXPECT_EQ(na.last, 0);
+    EXPECT_EQ(na.xx.size(), 10u);
+    EXPECT_EQ(na.xx[0].x, Vector2(0.25, -0.5));
+}
+
 }  // namespace
