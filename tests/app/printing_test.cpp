@@ -76,8 +76,9 @@ TEST(WrapText, LosesNoCharacterOfALongFormula) {
         for (qsizetype k = 0; k < block.lines.size(); ++k) {
             const QString text = block.lines[k].mid(k == 0 ? 0 : 3);
             joined += text;
-            if (maxWidth >= 70 && k + 1 < block.lines.size())
+            if (maxWidth >= 70 && k + 1 < block.lines.size()) {
                 EXPECT_LE(FixedWidth(block.lines[k]), maxWidth) << block.lines[k].toStdString();
+            }
         }
         QString expected = formula;
         EXPECT_EQ(joined.remove(' '), expected.remove(' '));
