@@ -50,7 +50,9 @@ PdfContents ReadPdf(const QString& path) {
 class Print : public MainWindowTest {
 protected:
     Print() {
-        pdfPath = QDir(QUELVARIN_TEST_OUTPUT_DIR).filePath("print_window_test.pdf");
+        // One file per test: CTest runs the tests at the same time.
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        pdfPath = QDir(QUELVARIN_TEST_OUTPUT_DIR).filePath(QString("print_%1.pdf").arg(test->name()));
         QDir().mkpath(QUELVARIN_TEST_OUTPUT_DIR);
         QFile::remove(pdfPath);
         window->ChoosePrinter = [this](QPrinter& printer) {
