@@ -1,6 +1,7 @@
 // File > Print as a user meets it, with a PDF file in place of the printer:
 // the page dialog and its choices, the pages and pictures written, and the
 // screen picture left exactly as it was, also when printing fails.
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -8,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTimer>
 #include <cstring>
 #include <stdexcept>
 
@@ -101,6 +103,31 @@ TEST_F(Print, WritesOnePageWithOnePictureOfTheChosenResolutionPerCopy) {
         EXPECT_GE(resolutionAsked, 600);  // high resolution
         EXPECT_EQ(Status(), "");
     }
+}
+
+// Every page dialog shown while this lives is answered with OK.
+class AnswerEveryPageDialog {
+public:
+    AnswerEveryPageDialog() {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (!dialog || dialog->objectName() != "Form2") return;
+            ++shown;
+            QTest::mouseClick(dialog->findChild<QPushButton*>("botonOK"), Qt::LeftButton);
+        });
+        timer.start(0);
+    }
+    QTimer timer;
+    int shown = 0;
+};
+
+TEST_F(Print, TheFileMenuItemPrintsOnce) {
+    Enter();
+    const AnswerEveryPageDialog answer;
+    window->findChild<QAction*>("Print1")->trigger();
+    EXPECT_EQ(answer.shown, 1);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(ReadPdf(pdfPath).pages, 1);
 }
 
 TEST_F(Print, TheDialogBringsTheResolutionIntoRangeAndShowsTheValueUsed) {
