@@ -611,7 +611,7 @@ void TQuelvarin::ManageMenus() {
 // The document begun here is ended exactly once: by the pages when they are
 // printed, else here, also when an exception leaves (the job's end).
 void TQuelvarin::OnPrint() {
-    if (!alreadyParsed) return;
+    if (implicitRenderer.busy || !alreadyParsed) return;
     if (Form2->exec() != QDialog::Accepted) {
         ui->InfoBar->showMessage(LoadText(txtPrintingCancelled));
         return;
