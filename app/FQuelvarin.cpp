@@ -603,6 +603,7 @@ void TQuelvarin::SetCaptionFromFilename() {
 void TQuelvarin::ManageMenus() {
     ui->Save1->setEnabled(alreadyParsed && dirty);
     ui->SaveAs1->setEnabled(alreadyParsed);
+    ui->Print1->setEnabled(alreadyParsed);
 }
 
 // ---------------------------------------------------------------------------
