@@ -632,7 +632,7 @@ void TQuelvarin::OnPrint() {
         job.End();
         ui->InfoBar->showMessage(LoadText(txtPrintingError));
     } else if (job.page.textCut) {
-        ui->InfoBar->showMessage(LoadText(txtPrintTextCut));
+        ui->InfoBar->showMessage(QString(printTextCutMessage));
     }
     ui->MainBox->repaint();
 }

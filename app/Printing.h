@@ -145,6 +145,11 @@ constexpr int printMesh = 80;
 bool PrintVeronese(PrintJob& job, TMapR3R6& map, const Vector3& xDom, int resolution,
                    const TDrawParamSurf::VertexWriter& writeVertexes);
 
+// The status bar's message when lines were left out of the page. The table
+// of texts holds the windows' original texts only; this one is the
+// program's own, kept with the page that it speaks of.
+inline constexpr char printTextCutMessage[] = "Not all of the text fits on the page: lines were left out";
+
 // The resolution of the page dialog's text: an integer brought into
 // 1000..3000, or 1200 for a text that is not an integer.
 int PrintResolution(const QString& text);

@@ -62,7 +62,6 @@ enum TextId : int {
     txtFileCorrupted = 65181,
     txtSingularPoint = 65182,
     txtFileMenu = 65183,
-    txtPrintTextCut = 65184,
 };
 
 // The text with this number; a carriage return separates its lines.

@@ -198,7 +198,7 @@ TEST_F(Print, AFreeTextTooLongForThePageIsCutWithAMessage) {
     EXPECT_FALSE(window->printEquations);
     EXPECT_TRUE(window->PrintSubText);
     EXPECT_EQ(window->prSubText, longText);
-    EXPECT_EQ(Status(), LoadText(txtPrintTextCut));
+    EXPECT_EQ(Status(), QString(printTextCutMessage));
     EXPECT_EQ(ReadPdf(pdfPath).pages, 1);
 }
 
