@@ -8,6 +8,8 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPen>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QSaveFile>
 #include <QStyle>
 #include <cmath>
@@ -20,6 +22,8 @@
 #include "app/FSupplWindow.h"
 #include "app/FYesNotCancel.h"
 #include "app/PaintBox.h"
+#include "app/Printing.h"
+#include "app/PrintingPrefsDlg.h"
 #include "app/TextTable.h"
 #include "formula/FEvaluator_32.h"
 #include "formula/FunctionParser_32.h"
@@ -137,6 +141,12 @@ void TQuelvarin::OnCreateForm() {
     focalRest.setSingleShot(true);
     focalRest.setInterval(focalRestMilliseconds);
     connect(&focalRest, &QTimer::timeout, this, [this] { Guarded([this] { RedrawFocalAtRest(); }); });
+    Form2 = std::make_unique<TForm2>(this);
+    ChoosePrinter = [this](QPrinter& printer) {
+        QPrintDialog PrintDialog1(&printer, this);
+        PrintDialog1.setObjectName("PrintDialog1");
+        return PrintDialog1.exec() == QDialog::Accepted;
+    };
 
     domBmp = QImage(domainSide, domainSide, QImage::Format_RGB32);
     domBmp.fill(Qt::white);
@@ -179,6 +189,7 @@ void TQuelvarin::OnCreateForm() {
         connect(item, &QAction::triggered, this, [this, item] { Guarded([this, item] { OnViewMenu(item); }); });
     for (QAction* item : {ui->NormofH1, ui->MeanCurvatureEnergy1})
         connect(item, &QAction::triggered, this, [this, item] { Guarded([this, item] { OnBackground(item); }); });
+    connect(ui->Print1, &QAction::triggered, this, [this] { Guarded([this] { OnPrint(); }); });
     connect(ui->Edit1, &QMenu::aboutToShow, this, [this] { UpdateEditActions(); });
     connect(ui->Cut1, &QAction::triggered, this, [] {
         if (QLineEdit* field = FocusedField()) field->cut();
@@ -196,6 +207,7 @@ void TQuelvarin::OnDestroyForm() {
     implicitRenderer.CancelAndWait();
     implicitRenderer.SetCallbacks({});
     Manual.reset();
+    Form2.reset();
     GammaPicker.reset();
     // The tangent space window traces on theMap: it goes first.
     SupplWindow.reset();
@@ -699,4 +711,52 @@ void TQuelvarin::SetCaptionFromFilename() {
 void TQuelvarin::ManageMenus() {
     ui->Save1->setEnabled(alreadyParsed && dirty);
     ui->SaveAs1->setEnabled(alreadyParsed);
+    ui->Print1->setEnabled(alreadyParsed);
+}
+
+// ---------------------------------------------------------------------------
+// Printing
+
+// The document begun here is ended exactly once: by the pages when they are
+// printed, else here, also when an exception leaves (the job's end).
+void TQuelvarin::OnPrint() {
+    if (implicitRenderer.busy || !alreadyParsed) return;
+    if (Form2->exec() != QDialog::Accepted) {
+        ui->InfoBar->showMessage(LoadText(txtPrintingCancelled));
+        return;
+    }
+    const TForm2::Choices& choices = Form2->LastChoices();
+    printEquations = choices.printEquations;
+    PrintSubText = !printEquations;
+    prTitle = choices.title;
+    prSubText = choices.subText;
+    prResolution = choices.resolution;
+
+    PrintJob job;
+    if (!ChoosePrinter(job.printer)) return;
+    repaint();
+    job.printer.setPageOrientation(QPageLayout::Portrait);
+    if (!job.Begin() || PrintFigure(job) == 2) {
+        job.End();
+        ui->InfoBar->showMessage(LoadText(txtPrintingError));
+    } else if (job.page.textCut) {
+        ui->InfoBar->showMessage(QString(printTextCutMessage));
+    }
+    ui->MainBox->repaint();
+}
+
+int TQuelvarin::PrintFigure(PrintJob& job) {
+    if (job.printer.copyCount() < 1) return 2;
+    PageTexts texts;
+    texts.title = prTitle;
+    texts.subtitle = LoadText(showVeronese ? txtVeroneseTitle : txtFocalSetTitle);
+    texts.printEquations = printEquations;
+    texts.subText = prSubText;
+    for (int k = 1; k <= 6; ++k) texts.formulas[k - 1] = QString::fromStdString(InputStrs.Formula(k));
+    for (int i = 1; i <= 3; ++i) texts.point[i - 1] = QString::fromStdString(InputStrs.Point(i));
+    PreparePage(job, texts);
+    if (!showVeronese) return 2;
+    const bool printed = PrintVeronese(job, *theMap, xDom, prResolution,
+                                       [this](pointDataGrid& mesh) { theMap->ComputeVeroneseVertexes(mesh); });
+    return printed ? 1 : 2;
 }

@@ -9,6 +9,7 @@
 #include <QRect>
 #include <QTimer>
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,6 +25,9 @@ class QLineEdit;
 class QMouseEvent;
 class QAction;
 class QPainter;
+class QPrinter;
+class PrintJob;
+class TForm2;
 class TGammaPicker;
 class TSupplWindow;
 class TManual;
@@ -65,6 +69,13 @@ public:
     // invariant of the domain panel, which is recoloured at once when a
     // picture of the input read exists.
     void OnBackground(QAction* sender);
+    // File > Print: the page dialog, the print dialog, then the picture
+    // drawn again at the chosen resolution with its title and texts. The
+    // screen picture is the same afterwards.
+    void OnPrint();
+    // The print dialog: true when it chose a printer for printer. Tests put
+    // a PDF file in its place.
+    std::function<bool(QPrinter&)> ChoosePrinter;
 
     void DrawScene();
     // Draws the Veronese at xDom; false at a singular point, where Wash ran.
@@ -168,6 +179,8 @@ private:
     // Replaces the file at path with the document as a whole or, raising
     // with the file's error text, not at all.
     void ToDisk(const QString& path);
+    // 1 when the pages were printed, 2 when nothing was printed.
+    int PrintFigure(PrintJob& job);
     void SetCaptionFromFilename();
     void ManageMenus();
 
@@ -201,4 +214,11 @@ public:
     std::unique_ptr<TGammaPicker> GammaPicker;  // the palette window
     std::unique_ptr<TSupplWindow> SupplWindow;  // the tangent space window
     std::unique_ptr<TManual> Manual;  // the manual window
+    std::unique_ptr<TForm2> Form2;  // the page dialog of printing
+    // The choices of the page dialog's last OK.
+    bool printEquations = true;  // the equations go under the printed picture
+    bool PrintSubText = false;  // the free text goes there instead
+    QString prTitle, prSubText;
+    int prResolution = 1200;  // pixels per side of the printed picture
+    bool printingFocalLocus = false;  // a print job renders the focal locus
 };

@@ -137,10 +137,11 @@ TEST_F(Menus, TheViewMarksMayAllBeClearedTheBackgroundMarkNever) {
     EXPECT_EQ(Item("MeanCurvatureEnergy1")->property("Tag"), 1);
 }
 
-// Printing is not offered by this window yet: its item must not pretend to work.
-TEST_F(Menus, PrintStaysDisabledAfterAReading) {
-    Enter();
+// Print needs input read: its item is enabled by a reading, not before.
+TEST_F(Menus, PrintIsEnabledByAReading) {
     EXPECT_FALSE(Item("Print1")->isEnabled());
+    Enter();
+    EXPECT_TRUE(Item("Print1")->isEnabled());
 }
 
 // ---------------------------------------------------------------------------
