@@ -192,7 +192,9 @@ bool DrawFocalPicture(const FocalDrawing& drawing, BandWorkers& workers, int ban
     };
     if (g == 1) {
         RunBands(workers, std::clamp(bands, 1, std::max(1, drawing.rows)), [&](int band, int count) {
-            const auto [first, last] = BandRange(drawing.rows, band, count);
+            // Plain copies: lambdas may not capture structured bindings on every compiler.
+            const auto [firstRow, lastRow] = BandRange(drawing.rows, band, count);
+            const int first = firstRow, last = lastRow;
             guarded([&] { DrawRowsFull(caster, drawing.gamuts, drawing.width, first, last, stop, canvas); });
         });
     } else {
@@ -200,7 +202,8 @@ bool DrawFocalPicture(const FocalDrawing& drawing, BandWorkers& workers, int ban
         const int count = std::clamp(bands, 1, grid.down);
         std::barrier samplesCast(count);
         RunBands(workers, count, [&](int band, int used) {
-            const auto [first, last] = BandRange(grid.down, band, used);
+            const auto [firstRow, lastRow] = BandRange(grid.down, band, used);
+            const int first = firstRow, last = lastRow;
             guarded([&] {
                 for (int by = first; by <= last && !stop.load(std::memory_order_relaxed); ++by) grid.Sample(caster, by);
             });
