@@ -60,7 +60,6 @@ int RegistersFor(unsigned char item, int order) {
 class EvaluatorCodeWriter {
 public:
     EvaluatorCodeWriter(TEvaluator_32& evaluator, std::string& code, int order) : x(code), ev(evaluator), order(order) {
-        ev.emptyRegisters = 8;
         LoadBases();
     }
 
@@ -146,6 +145,7 @@ private:
     TEvaluator_32& ev;
     int order;  // 1: ff, 2: vv, 3: aa
     int j = 0;  // operand-stack depth before the item
+    std::uint8_t emptyRegisters = 8;  // free x87 registers at this point of the code
     std::vector<Copy> uCopy = std::vector<Copy>(ev.u.size());
     std::vector<Copy> wCopy = std::vector<Copy>(ev.w.size());
 };
@@ -157,16 +157,16 @@ void EvaluatorCodeWriter::Item(unsigned char item, unsigned char operandByte) {
         Integral(operandByte);
     } else if (order == 1) {
         const ValueCodeSetting setting{ev.argNum, ev.data, &evaluatorConstants, &EvaluatorSnippets()};
-        EmitValueItem(x, ev.emptyRegisters, setting, item, operandByte);
+        EmitValueItem(x, emptyRegisters, setting, item, operandByte);
     } else {
-        if (binary && ev.emptyRegisters == 7) EmitReloadSpilledValue(x, ev.emptyRegisters);
-        EmitEnsureFreeRegisters(x, ev.emptyRegisters, RegistersFor(item, order));
+        if (binary && emptyRegisters == 7) EmitReloadSpilledValue(x, emptyRegisters);
+        EmitEnsureFreeRegisters(x, emptyRegisters, RegistersFor(item, order));
         if (operand) {
             Operand(item, operandByte);
-            --ev.emptyRegisters;
+            --emptyRegisters;
         } else if (binary) {
             Binary(item);
-            ++ev.emptyRegisters;
+            ++emptyRegisters;
         } else {
             Unary(item);
         }
@@ -177,11 +177,11 @@ void EvaluatorCodeWriter::Item(unsigned char item, unsigned char operandByte) {
 // Spills the whole x87 stack, calls out, and leaves the integral's value as
 // the one value in the registers.
 void EvaluatorCodeWriter::Integral(unsigned char codeByte) {
-    EmitEnsureFreeRegisters(x, ev.emptyRegisters, 8);
+    EmitEnsureFreeRegisters(x, emptyRegisters, 8);
     EmitIntegralCall(x, ev, order, j + 1, codeByte);
     LoadBases();  // the routine may change every caller-saved register
     uCopy[j + 1] = wCopy[j + 1] = Copy{};  // it wrote the cells itself
-    ev.emptyRegisters = 7;
+    emptyRegisters = 7;
 }
 
 // Operands store their derivatives first and load the value last, so that

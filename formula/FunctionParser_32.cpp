@@ -31,7 +31,6 @@ void TFunctionParser_32::ParseNewText(const std::string& text, const std::string
     // until GenerateCode installs new code there is no function to call.
     V = nullptr;
     rawText = text;
-    formula = text;
     lastIntegral1 = -1;
     lastIntegral2 = -1;
 
@@ -81,14 +80,10 @@ void TFunctionParser_32::ParseNewText(const std::string& text, const std::string
         }
     }
 
-    NormaliseText();
-    TokeniseText(withIntegrals);
-    formula.clear();
-
-    CheckSyntax();
-    ExpandIntegerPowers();
-    actorList = PostfixOfSums(textReduced);
-    textReduced.clear();
+    std::string tokens = TokeniseText(NormaliseText(text), withIntegrals);
+    CheckSyntax(tokens);
+    ExpandIntegerPowers(tokens);
+    actorList = PostfixOfSums(tokens);
     lengthActorList = static_cast<int>(actorList.size());
 
     GenerateCode();

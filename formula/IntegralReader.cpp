@@ -33,11 +33,11 @@ std::size_t NextSeparator(const std::string& text, std::size_t from) {
 
 }  // namespace
 
-std::uint8_t TFunctionParser_32::ReadIntegralArguments(std::size_t& position) {
+std::uint8_t TFunctionParser_32::ReadIntegralArguments(const std::string& text, std::size_t& position) {
     std::string argumentText;
     int depth = 1;
-    for (++position; position < textReduced.size(); ++position) {
-        const char c = textReduced[position];
+    for (++position; position < text.size(); ++position) {
+        const char c = text[position];
         if (c == '(') ++depth;
         if (c == ')' && --depth == 0) break;
         argumentText += c;

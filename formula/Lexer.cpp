@@ -52,17 +52,15 @@ std::vector<std::string> TFunctionParser_32::FunctionNames() {
     return names;
 }
 
-void TFunctionParser_32::NormaliseText() {
+std::string TFunctionParser_32::NormaliseText(const std::string& formula) {
     if (formula.empty()) throw Exception(emptyFormulaText);
     if (formula.size() > maxFormulaLength) throw Exception("La fórmula es demasiado larga.");
-    for (char& ch : formula) {
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    }
-    textReduced.clear();
+    std::string textReduced;
     char prevOut = '(';  // last character written (an inserted '*' never counts)
     char prevIn = '(';  // raw character read before the current one
     int depth = 0;
     for (char ch : formula) {
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
         char out = 0;
         bool product = false;  // an implicit '*' goes before out
         switch (ch) {
@@ -122,10 +120,10 @@ void TFunctionParser_32::NormaliseText() {
     }
     if (depth != 0) throw Exception("Compruebe, por favor, los paréntesis.");
     if (textReduced.empty()) throw Exception(emptyFormulaText);
+    return textReduced;
 }
 
-void TFunctionParser_32::TokeniseText(bool withIntegrals) {
-    const std::string& text = textReduced;
+std::string TFunctionParser_32::TokeniseText(const std::string& text, bool withIntegrals) {
     std::string tokens;
     for (std::size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
@@ -144,7 +142,7 @@ void TFunctionParser_32::TokeniseText(bool withIntegrals) {
             if (parenFollows && !followedByParen) tokens += '*';
             if (followedByParen && runTokens.size() == 1 && runTokens[0] == integralCode) {
                 ++i;  // onto the '(' that opens the arguments
-                const std::uint8_t code = ReadIntegralArguments(i);
+                const std::uint8_t code = ReadIntegralArguments(text, i);
                 tokens += '(';
                 tokens += static_cast<char>(operandMarker);
                 tokens += static_cast<char>(code);
@@ -154,7 +152,7 @@ void TFunctionParser_32::TokeniseText(bool withIntegrals) {
             tokens += c;
         }
     }
-    textReduced = std::move(tokens);
+    return tokens;
 }
 
 std::string TFunctionParser_32::ConstantOperand(double value) {

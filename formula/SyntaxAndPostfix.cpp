@@ -111,11 +111,11 @@ std::string PostfixOfChain(const std::string& text, std::string_view operators,
 
 }  // namespace
 
-void TFunctionParser_32::CheckSyntax() const {
+void TFunctionParser_32::CheckSyntax(const std::string& tokens) {
     const Exception syntaxError("Hay un defecto de sintaxis en la fórmula.");
     SyntaxClass previous = SyntaxClass::open;  // as if the formula stood in brackets
-    for (std::size_t i = 0; i < textReduced.size(); i += ItemLength(textReduced, i)) {
-        const SyntaxClass next = ClassOfItem(textReduced, i);
+    for (std::size_t i = 0; i < tokens.size(); i += ItemLength(tokens, i)) {
+        const SyntaxClass next = ClassOfItem(tokens, i);
         if (!TransitionAllowed(previous, next)) throw syntaxError;
         previous = next;
     }
@@ -139,26 +139,26 @@ std::size_t TFunctionParser_32::NextOperatorAtLevel(std::size_t start, const std
     return text.size() - 1;
 }
 
-std::size_t TFunctionParser_32::StartOfBase(std::size_t last, const std::string& set) const {
+std::size_t TFunctionParser_32::StartOfBase(const std::string& text, std::size_t last, const std::string& set) {
     int depth = 0;
     for (std::size_t end = last + 1; end > 0;) {
-        const std::size_t i = ItemStartEndingAt(textReduced, end - 1);
+        const std::size_t i = ItemStartEndingAt(text, end - 1);
         end = i;
-        if (IsMarker(textReduced[i])) continue;
-        if (textReduced[i] == ')') {
+        if (IsMarker(text[i])) continue;
+        if (text[i] == ')') {
             ++depth;
-        } else if (textReduced[i] == '(') {
+        } else if (text[i] == '(') {
             if (depth == 0) return i + 1;
             --depth;
-        } else if (depth == 0 && set.find(textReduced[i]) != std::string::npos) {
+        } else if (depth == 0 && set.find(text[i]) != std::string::npos) {
             return i + 1;
         }
     }
     return 0;
 }
 
-bool TFunctionParser_32::IsIntegerConstant(std::int32_t& n, std::size_t first, std::size_t last) const {
-    const std::string& text = textReduced;
+bool TFunctionParser_32::IsIntegerConstant(const std::string& text, std::int32_t& n, std::size_t first,
+                                           std::size_t last) const {
     if (text[first] == '(' && ItemStartEndingAt(text, last) == last && text[last] == ')') {
         ++first;
         --last;
@@ -199,8 +199,7 @@ std::string TFunctionParser_32::ExpandIntegerPower(const std::string& base, std:
     return n < 0 ? "(1/" + power + ")" : power;
 }
 
-void TFunctionParser_32::ExpandIntegerPowers() {
-    std::string& text = textReduced;
+void TFunctionParser_32::ExpandIntegerPowers(std::string& text) const {
     if (ItemCount(text) < 3) return;
     int depth = IsMarker(text[0]) ? 0 : BracketStep(text[0]);  // bracket depth at item i
     for (std::size_t i = ItemLength(text, 0); i < text.size();) {
@@ -208,9 +207,9 @@ void TFunctionParser_32::ExpandIntegerPowers() {
             char op = 0;
             const std::size_t e = NextOperatorAtLevel(i + 1, text, "+-*/^", op);
             std::int32_t n = 0;
-            if (IsIntegerConstant(n, i + 1, e)) {
+            if (IsIntegerConstant(text, n, i + 1, e)) {
                 // The base is a balanced group at the depth of the '^'.
-                const std::size_t b = StartOfBase(i - 1, "+-*/^#");
+                const std::size_t b = StartOfBase(text, i - 1, "+-*/^#");
                 const std::string expanded = ExpandIntegerPower(text.substr(b, i - b), n);
                 if (text.size() - (e + 1 - b) + expanded.size() > maxTokenTextLength) {
                     throw Exception("La fórmula es demasiado larga.");

@@ -14,8 +14,6 @@ namespace {
 std::string ActorDump(TFunctionParser_32& parser, const std::string& text, const std::string& vars) {
     parser.ParseNewText(text, vars, "", false);
     EXPECT_EQ(parser.lengthActorList, static_cast<int>(parser.actorList.size()));
-    EXPECT_TRUE(parser.textReduced.empty());
-    EXPECT_TRUE(parser.formula.empty());
     return DumpItems(parser, parser.actorList);
 }
 
@@ -199,10 +197,10 @@ TEST(Postfix, IntegralItemsAreOperands) {
     parser.argNum = 3;
     parser.data = {0.0, 2.0};  // operand byte 4 is the constant 2
     parser.dataLast = 1;
-    parser.textReduced = std::string("S(\xFF\x10)^\xFF\x04*\xFF\x01^S(\xFF)") + ")";
-    parser.ExpandIntegerPowers();
-    EXPECT_EQ(parser.textReduced, std::string("(D(S(\xFF\x10)))*\xFF\x01^S(\xFF)") + ")");
-    EXPECT_EQ(TFunctionParser_32::PostfixOfSums(parser.textReduced), std::string("S\xFF\x10"
-                                                                                 "DS\xFF)\xFF\x01"
-                                                                                 "F*C*"));
+    std::string tokens = std::string("S(\xFF\x10)^\xFF\x04*\xFF\x01^S(\xFF)") + ")";
+    parser.ExpandIntegerPowers(tokens);
+    EXPECT_EQ(tokens, std::string("(D(S(\xFF\x10)))*\xFF\x01^S(\xFF)") + ")");
+    EXPECT_EQ(TFunctionParser_32::PostfixOfSums(tokens), std::string("S\xFF\x10"
+                                                                     "DS\xFF)\xFF\x01"
+                                                                     "F*C*"));
 }
