@@ -20,10 +20,10 @@
 
 #include "formula/FEvaluator_32.h"
 #include "formula/IntegralEvaluation.h"
+#include "formula/InternalFault.h"
 #include "formula/PostfixItems.h"
 #include "formula/ValueSequences.h"
 #include "formula/X87RegisterStack.h"
-#include "platform/Exception.h"
 
 namespace {
 
@@ -370,7 +370,7 @@ void EvaluatorCodeWriter::Unary(unsigned char item) {
         case 'P': InverseHyperbolicCosine(); return;
         case 'Q': InverseHyperbolicTangent(); return;
         case 'R': InverseHyperbolicSine(); return;
-        default: throw Exception(malformedPostfixText);
+        default: throw InternalFault(malformedPostfixText);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formula/CompilerRefusals.h"
 #include "formula/FunctionParser_32.h"
 #include "formula/TokenText.h"
 #include "platform/Exception.h"
@@ -34,9 +35,6 @@ constexpr char integralCode = 'S';
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsUpperLetter(char c) { return c >= 'A' && c <= 'Z'; }
 
-const char* const emptyFormulaText = "Quizás haya olvidado escribir algo.";
-const char* const badNumberText = "Hay un número mal escrito.";
-
 }  // namespace
 
 char TFunctionParser_32::FunctionCodeOfName(const std::string& name) {
@@ -54,7 +52,7 @@ std::vector<std::string> TFunctionParser_32::FunctionNames() {
 
 std::string TFunctionParser_32::NormaliseText(const std::string& formula) {
     if (formula.empty()) throw Exception(emptyFormulaText);
-    if (formula.size() > maxFormulaLength) throw Exception("La fórmula es demasiado larga.");
+    if (formula.size() > maxFormulaLength) throw Exception(tooLongText);
     std::string textReduced;
     char prevOut = '(';  // last character written (an inserted '*' never counts)
     char prevIn = '(';  // raw character read before the current one
@@ -106,7 +104,7 @@ std::string TFunctionParser_32::NormaliseText(const std::string& formula) {
                 } else if (IsDigit(ch)) {
                     product = prevOut == ')' || IsUpperLetter(prevOut) || (IsDigit(prevOut) && prevIn == ' ');
                 } else {
-                    throw Exception("Ha utilizado un carácter no permitido.");
+                    throw Exception(badCharacterText);
                 }
                 out = ch;
         }
@@ -118,7 +116,7 @@ std::string TFunctionParser_32::NormaliseText(const std::string& formula) {
         prevIn = ch;
         if (depth < 0) break;
     }
-    if (depth != 0) throw Exception("Compruebe, por favor, los paréntesis.");
+    if (depth != 0) throw Exception(unbalancedBracketsText);
     if (textReduced.empty()) throw Exception(emptyFormulaText);
     return textReduced;
 }
@@ -161,7 +159,7 @@ std::string TFunctionParser_32::ConstantOperand(double value) {
     while (slot <= dataLast && data[slot] != value) ++slot;
     if (slot > dataLast) {
         // Operand bytes stop at 253: 0xFF is the marker, 254 is kept free.
-        if (dataLast + 1 + argNum >= 254) throw Exception("No puedo manejar tantas constantes.");
+        if (dataLast + 1 + argNum >= 254) throw Exception(tooManyConstantsText);
         ++dataLast;
         if (data.size() <= dataLast) data.resize(dataLast + 10, 0.0);
         data[dataLast] = value;
@@ -182,9 +180,9 @@ void TFunctionParser_32::SplitIdentifierRun(const std::string& run, bool withInt
             followedByParen = false;
         } else {
             if (code == integralCode) {
-                if (!withIntegrals) throw Exception("No se permiten integrales dentro de integrales");
+                if (!withIntegrals) throw Exception(nestedIntegralText);
                 // Letters before INT would leave the arguments unread.
-                if (start > 0) throw Exception("Sintaxis errónea de una integral");
+                if (start > 0) throw Exception(integralSyntaxText);
             }
             p = start;
             parts.emplace_back(1, code);
@@ -203,7 +201,7 @@ void TFunctionParser_32::SplitIdentifierRun(const std::string& run, bool withInt
             parts.emplace_back("p");
             p -= 2;
         } else {
-            throw Exception("Hay una función o variable mal escrita.");
+            throw Exception(misspeltNameText);
         }
     }
     tokens.clear();
@@ -232,7 +230,7 @@ double TFunctionParser_32::ReadNumber(const std::string& text, char& c, std::siz
         // Out of range is an overflow when the integer part is not zero,
         // otherwise an underflow, which rounds to 0 like any tiny value.
         for (const char* digit = begin; digit != result.ptr && *digit != '.'; ++digit) {
-            if (*digit != '0') throw Exception("Hay un número demasiado grande.");
+            if (*digit != '0') throw Exception(numberTooBigText);
         }
         value = 0.0;
     }

@@ -1,4 +1,5 @@
 #include "formula/PostfixItems.h"
+#include "formula/InternalFault.h"
 
 #include <algorithm>
 
@@ -13,17 +14,17 @@ int MaximalStackDepth(const std::string& actors, int argNum, std::size_t dataLen
     ForEachPostfixItem(actors, [&](unsigned char item, unsigned char operandByte) {
         if (item == 0xFF) {
             if (operandByte < 1 || (operandByte > argNum && operandByte - argNum >= static_cast<int>(dataLength)))
-                throw Exception(malformedPostfixText);
+                throw InternalFault(malformedPostfixText);
             ++depth;
         } else if (item == '1' || item == 'p' || item == 'S') {
             ++depth;
         } else if (IsBinaryOperator(item) && depth >= 2) {
             --depth;
         } else if (!(IsUnaryItem(item) && depth >= 1)) {
-            throw Exception(malformedPostfixText);
+            throw InternalFault(malformedPostfixText);
         }
         maximum = std::max(maximum, depth);
     });
-    if (depth != 1) throw Exception(malformedPostfixText);
+    if (depth != 1) throw InternalFault(malformedPostfixText);
     return maximum;
 }

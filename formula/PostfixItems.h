@@ -6,8 +6,9 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/Exception.h"
+#include "formula/InternalFault.h"
 
+// Text of the InternalFault raised on a postfix text that no compile makes.
 inline constexpr const char* malformedPostfixText = "El texto postfijo de la fórmula está mal formado.";
 
 inline bool IsBinaryOperator(unsigned char item) { return item == '+' || item == '-' || item == '*' || item == '/'; }
@@ -23,7 +24,7 @@ void ForEachPostfixItem(const std::string& actors, Visit visit) {
         const std::size_t skip = item == 0xFF ? 1 : item == 'S' ? 2 : 0;
         if (skip > 0) {
             if (i + skip >= actors.size() || (item == 'S' && static_cast<unsigned char>(actors[i + 1]) != 0xFF))
-                throw Exception(malformedPostfixText);
+                throw InternalFault(malformedPostfixText);
             operandByte = static_cast<unsigned char>(actors[i + skip]);
             i += skip;
         }

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "formula/CompilerRefusals.h"
 #include "formula/FunctionParser_32.h"
 #include "formula/NativeCall.h"
 #include "formula/TokenText.h"
@@ -112,7 +113,7 @@ std::string PostfixOfChain(const std::string& text, std::string_view operators,
 }  // namespace
 
 void TFunctionParser_32::CheckSyntax(const std::string& tokens) {
-    const Exception syntaxError("Hay un defecto de sintaxis en la fórmula.");
+    const Exception syntaxError(syntaxText);
     SyntaxClass previous = SyntaxClass::open;  // as if the formula stood in brackets
     for (std::size_t i = 0; i < tokens.size(); i += ItemLength(tokens, i)) {
         const SyntaxClass next = ClassOfItem(tokens, i);
@@ -212,7 +213,7 @@ void TFunctionParser_32::ExpandIntegerPowers(std::string& text) const {
                 const std::size_t b = StartOfBase(text, i - 1, "+-*/^#");
                 const std::string expanded = ExpandIntegerPower(text.substr(b, i - b), n);
                 if (text.size() - (e + 1 - b) + expanded.size() > maxTokenTextLength) {
-                    throw Exception("La fórmula es demasiado larga.");
+                    throw Exception(tooLongText);
                 }
                 // Squarings nest brackets; refusing here also keeps chains of
                 // powers from growing the text step by step.

@@ -2,7 +2,9 @@
 // installs it and points V at it; and the evaluation of constant formulas.
 #include <numbers>
 
+#include "formula/CompilerRefusals.h"
 #include "formula/FunctionParser_32.h"
+#include "formula/InternalFault.h"
 #include "formula/NativeCall.h"
 #include "formula/ValueSequences.h"
 #include "platform/Exception.h"
@@ -27,8 +29,6 @@ const GuardedSnippets& ParserSnippets() {
     return snippets;
 }
 
-const char* const constantWithVariableText = "Una constante no puede contener variables.";
-
 }  // namespace
 
 // A formula that holds an integral gets no V: it is evaluated only by the
@@ -46,7 +46,7 @@ void TFunctionParser_32::GenerateCode() {
         EmitValueItem(code, emptyRegisters, setting, item, operand);
     }
     // Exactly the result is left on the x87 stack.
-    if (emptyRegisters != 7) throw Exception(codeGenerationFaultText);
+    if (emptyRegisters != 7) throw InternalFault(codeGenerationFaultText);
     code.EmitReturn();
     if (!VBlock) VBlock = std::make_unique<ExecutableMemory>();
     InstallGeneratedCode(*VBlock, bytes);

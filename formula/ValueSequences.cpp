@@ -1,7 +1,7 @@
 #include "formula/ValueSequences.h"
 
+#include "formula/InternalFault.h"
 #include "formula/X87RegisterStack.h"
-#include "platform/Exception.h"
 
 namespace {
 
@@ -247,7 +247,7 @@ void EmitFunction(X87Emitter& code, const GuardConstants& c, const GuardedSnippe
         case 'P': EmitInverseHyperbolicCosine(code); break;
         case 'Q': EmitInverseHyperbolicTangent(code, c); break;
         case 'R': EmitInverseHyperbolicSine(code); break;
-        default: throw Exception(codeGenerationFaultText);
+        default: throw InternalFault(codeGenerationFaultText);
     }
 }
 
@@ -257,7 +257,7 @@ void EmitOperand(X87Emitter& code, const ValueCodeSetting& setting, unsigned cha
         return;
     }
     const std::size_t slot = t - setting.argNum;
-    if (slot >= setting.data.size()) throw Exception(codeGenerationFaultText);
+    if (slot >= setting.data.size()) throw InternalFault(codeGenerationFaultText);
     code.EmitLoadAbsolute(&setting.data[slot]);
 }
 

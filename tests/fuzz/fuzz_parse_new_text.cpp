@@ -3,15 +3,17 @@
 // the parameters; the rest is the formula text. Integrals stay off:
 // tabulating one costs thousands of quadratures by design, which would drown
 // the search in slow inputs. Every input must either be refused with an
-// Exception or leave a well-formed postfix text whose value code leaves
-// exactly one value, and from which an evaluator builds whose ff, FirstD and
-// SecondD each leave one value too and, where none raises, the same value.
+// Exception other than an InternalFault or leave a well-formed postfix text
+// whose value code leaves exactly one value, and from which an evaluator
+// builds whose ff, FirstD and SecondD each leave one value too and, where
+// none raises, the same value.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "formula/FEvaluator_32.h"
 #include "formula/FunctionParser_32.h"
+#include "formula/InternalFault.h"
 #include "formula/NativeCall.h"
 #include "platform/Exception.h"
 
@@ -49,15 +51,17 @@ void CheckPostfix(const TFunctionParser_32& parser) {
 }
 
 // Runs one generated function through its checked call. Floating-point
-// failures are the formula's; code that leaves the x87 stack other than
-// with its one result is a fault of the generator. Whether it returned.
+// failures are the formula's; an internal fault (code that leaves the x87
+// stack other than with its one result, a generator that misused its
+// emitter) is a fault of the compiler. Whether it returned.
 template <class Call>
 bool Returns(Call&& call) {
     try {
         call();
         return true;
-    } catch (const Exception& e) {
-        Require(std::string(e.what()) != brokenCodeText);
+    } catch (const InternalFault&) {
+        __builtin_trap();
+    } catch (const Exception&) {
         return false;
     }
 }
@@ -94,6 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     static TFunctionParser_32 parser;
     try {
         parser.ParseNewText(text, variableSets[mode & 3], parameterSets[(mode >> 2) & 1], false);
+    } catch (const InternalFault&) {
+        __builtin_trap();
     } catch (const Exception&) {
         return 0;
     }
