@@ -8,45 +8,36 @@
 
 #include "formula/CompilerRefusals.h"
 #include "formula/FunctionParser_32.h"
+#include "formula/PostfixItems.h"
 #include "formula/TokenText.h"
 #include "platform/Exception.h"
 
 namespace {
 
-struct FunctionName {
-    std::string_view name;
-    char code;
-};
-
-// Looked up by exact comparison; no name occurs twice.
-constexpr std::array<FunctionName, 44> functionNames{{
-    {"COS", 'A'},    {"SIN", 'B'},      {"SEN", 'B'},     {"EXP", 'C'},     {"SQR", 'D'},     {"SQRT", 'E'},
-    {"LN", 'F'},     {"LOG", 'F'},      {"TG", 'G'},      {"TAN", 'G'},     {"SH", 'H'},      {"SINH", 'H'},
-    {"CH", 'I'},     {"COSH", 'I'},     {"TH", 'J'},      {"TANH", 'J'},    {"ARCSEN", 'K'},  {"ASEN", 'K'},
-    {"ARCSIN", 'K'}, {"ASIN", 'K'},     {"ARCCOS", 'L'},  {"ACOS", 'L'},    {"ARCOS", 'L'},   {"ARCTG", 'M'},
-    {"ARCTAN", 'M'}, {"ATAN", 'M'},     {"ABS", 'N'},     {"COTG", 'O'},    {"COTAN", 'O'},   {"COT", 'O'},
-    {"ARGCH", 'P'},  {"ACOSH", 'P'},    {"ARCCOSH", 'P'}, {"ARCTANH", 'Q'}, {"ARGTANH", 'Q'}, {"ARGTH", 'Q'},
-    {"ATANH", 'Q'},  {"ARCSINH", 'R'},  {"ASINH", 'R'},   {"ARGSH", 'R'},   {"ARGSINH", 'R'}, {"ARGCOSH", 'P'},
-    {"INT", 'S'},    {"INTEGRAL", 'S'},
-}};
-
-constexpr char integralCode = 'S';
+constexpr char integralCode = ItemByte(PostfixItem::integral);
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsUpperLetter(char c) { return c >= 'A' && c <= 'Z'; }
 
 }  // namespace
 
+// No name occurs in two rows.
 char TFunctionParser_32::FunctionCodeOfName(const std::string& name) {
-    for (const FunctionName& row : functionNames) {
-        if (row.name == name) return row.code;
+    for (const PostfixItemRow& row : postfixItems) {
+        for (std::string_view itemName : row.names) {
+            if (!itemName.empty() && itemName == name) return ItemByte(row.item);
+        }
     }
     return '?';
 }
 
 std::vector<std::string> TFunctionParser_32::FunctionNames() {
     std::vector<std::string> names;
-    for (const FunctionName& row : functionNames) names.emplace_back(row.name);
+    for (const PostfixItemRow& row : postfixItems) {
+        for (std::string_view itemName : row.names) {
+            if (!itemName.empty()) names.emplace_back(itemName);
+        }
+    }
     return names;
 }
 
@@ -154,7 +145,7 @@ std::string TFunctionParser_32::TokeniseText(const std::string& text, bool withI
 }
 
 std::string TFunctionParser_32::ConstantOperand(double value) {
-    if (value == 1.0) return "1";
+    if (value == 1.0) return {ItemByte(PostfixItem::one)};
     int slot = parNum + 1;
     while (slot <= dataLast && data[slot] != value) ++slot;
     if (slot > dataLast) {
@@ -198,7 +189,7 @@ void TFunctionParser_32::SplitIdentifierRun(const std::string& run, bool withInt
             if (usedVarsAndParams.find(letter) == std::string::npos) usedVarsAndParams += letter;
             p -= 1;
         } else if (letter == 'I' && p >= 2 && run[p - 2] == 'P') {
-            parts.emplace_back("p");
+            parts.emplace_back(1, ItemByte(PostfixItem::pi));
             p -= 2;
         } else {
             throw Exception(misspeltNameText);

@@ -9,6 +9,7 @@
 #include "formula/CompilerRefusals.h"
 #include "formula/FunctionParser_32.h"
 #include "formula/NativeCall.h"
+#include "formula/PostfixItems.h"
 #include "formula/TokenText.h"
 #include "platform/Exception.h"
 
@@ -22,20 +23,15 @@ enum class SyntaxClass { open, close, binaryOperator, minus, operand, function, 
 
 SyntaxClass ClassOfItem(const std::string& text, std::size_t i) {
     const char c = text[i];
-    if (IsMarker(c) || c == '1' || c == 'p') return SyntaxClass::operand;
-    switch (c) {
-        case '(': return SyntaxClass::open;
-        case ')': return SyntaxClass::close;
-        case '+':
-        case '-':
-        case '*':
-        case '/':
-        case '^': return SyntaxClass::binaryOperator;
-        case '#': return SyntaxClass::minus;
-        default: break;
-    }
+    if (c == '(') return SyntaxClass::open;
+    if (c == ')') return SyntaxClass::close;
+    if (c == '^') return SyntaxClass::binaryOperator;  // gone before the postfix text
+    const PostfixItemRow* row = RowOfItem(static_cast<unsigned char>(c));
     // A ';' here stands outside any integral and has no meaning: bad.
-    return c >= 'A' && c <= 'Z' ? SyntaxClass::function : SyntaxClass::bad;
+    if (row == nullptr) return SyntaxClass::bad;
+    if (!row->names[0].empty()) return SyntaxClass::function;  // a function or an integral, written by name
+    if (row->arity == 0) return SyntaxClass::operand;
+    return row->arity == 2 ? SyntaxClass::binaryOperator : SyntaxClass::minus;
 }
 
 bool TransitionAllowed(SyntaxClass previous, SyntaxClass next) {
@@ -237,14 +233,15 @@ std::string TFunctionParser_32::PostfixOfProducts(const std::string& text) {
 }
 
 std::string TFunctionParser_32::PostfixOfPowers(const std::string& text) {
-    const bool negated = !text.empty() && text[0] == '#';
+    const bool negated = !text.empty() && text[0] == ItemByte(PostfixItem::negate);
     const auto atoms = SplitAtDepthZero(negated ? text.substr(1) : text, "^");
     std::string postfix = PostfixOfAtom(atoms.front().second);
     for (std::size_t j = 1; j < atoms.size(); ++j) {
         // a^b is exp(b * ln a): b, a, ln, '*', exp.
-        postfix = PostfixOfAtom(atoms[j].second) + postfix + "F*C";
+        postfix = PostfixOfAtom(atoms[j].second) + postfix + ItemByte(PostfixItem::logarithm) +
+                  ItemByte(PostfixItem::multiply) + ItemByte(PostfixItem::exponential);
     }
-    if (negated) postfix += '#';
+    if (negated) postfix += ItemByte(PostfixItem::negate);
     return postfix;
 }
 
@@ -253,7 +250,7 @@ std::string TFunctionParser_32::PostfixOfAtom(const std::string& text) {
     const char first = text[0];
     if (IsMarker(first)) return text.substr(0, 2);
     if (first == '(') return PostfixOfSums(text.substr(1, text.size() - 2));
-    if (first == '1' || first == 'p') return {first};
-    if (first == 'S') return "S" + text.substr(2, 2);  // S ( 0xFF c )
+    if (first == ItemByte(PostfixItem::one) || first == ItemByte(PostfixItem::pi)) return {first};
+    if (first == ItemByte(PostfixItem::integral)) return first + text.substr(2, 2);  // S ( 0xFF c )
     return PostfixOfSums(text.substr(2, text.size() - 3)) + first;  // L ( ... )
 }

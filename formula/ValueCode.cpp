@@ -6,6 +6,7 @@
 #include "formula/FunctionParser_32.h"
 #include "formula/InternalFault.h"
 #include "formula/NativeCall.h"
+#include "formula/PostfixItems.h"
 #include "formula/ValueSequences.h"
 #include "platform/Exception.h"
 #include "platform/ExecutableMemory.h"
@@ -41,7 +42,7 @@ void TFunctionParser_32::GenerateCode() {
     const ValueCodeSetting setting{argNum, data, &parserGuards, &ParserSnippets()};
     for (std::size_t i = 0; i < actorList.size(); ++i) {
         const auto item = static_cast<unsigned char>(actorList[i]);
-        if (item == 'S') return;
+        if (item == static_cast<unsigned char>(PostfixItem::integral)) return;
         const auto operand = static_cast<unsigned char>(item == operandMarker ? actorList.at(++i) : 0);
         EmitValueItem(code, emptyRegisters, setting, item, operand);
     }

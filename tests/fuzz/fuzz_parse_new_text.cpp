@@ -15,6 +15,7 @@
 #include "formula/FunctionParser_32.h"
 #include "formula/InternalFault.h"
 #include "formula/NativeCall.h"
+#include "formula/PostfixItems.h"
 #include "platform/Exception.h"
 
 namespace {
@@ -32,20 +33,16 @@ void CheckPostfix(const TFunctionParser_32& parser) {
     int depth = 0;
     for (std::size_t i = 0; i < postfix.size(); ++i) {
         const unsigned char item = static_cast<unsigned char>(postfix[i]);
-        if (item == TFunctionParser_32::operandMarker) {
+        const PostfixItemRow* row = RowOfItem(item);
+        // Integrals stay off, so every item is one byte or an operand.
+        Require(row != nullptr && row->item != PostfixItem::integral && depth >= row->arity);
+        if (row->item == PostfixItem::operand) {
             Require(i + 1 < postfix.size());
             const int t = static_cast<unsigned char>(postfix[++i]);
             Require(t >= 1 && t <= parser.argNum + parser.dataLast);
             Require(t <= parser.argNum || static_cast<std::size_t>(t - parser.argNum) < parser.data.size());
-            ++depth;
-        } else if (item == '1' || item == 'p') {
-            ++depth;
-        } else if (item == '+' || item == '-' || item == '*' || item == '/') {
-            Require(depth >= 2);
-            --depth;
-        } else {
-            Require(depth >= 1 && (item == '#' || (item >= 'A' && item <= 'R')));
         }
+        depth += 1 - row->arity;
     }
     Require(depth == 1);
 }
