@@ -75,10 +75,8 @@ public:
     static std::string ExpandIntegerPower(const std::string& base, std::int32_t n);
     // Rewrites the constant integer powers of a token text in place.
     void ExpandIntegerPowers(std::string& text) const;
+    // The postfix text of a well-formed token text (linear in its length).
     static std::string PostfixOfSums(const std::string& text);
-    static std::string PostfixOfProducts(const std::string& text);
-    static std::string PostfixOfPowers(const std::string& text);
-    static std::string PostfixOfAtom(const std::string& text);
 
     // ---- Value code generator (defined with the code generator) ---------
     // Generates V from actorList and installs it in VBlock (made on first

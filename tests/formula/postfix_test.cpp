@@ -204,3 +204,40 @@ TEST(Postfix, IntegralItemsAreOperands) {
                                                                      "DS\xFF)\xFF\x01"
                                                                      "F*C*"));
 }
+
+// The postfix text takes time linear in the token text, whatever the shape:
+// long chains of powers (whose atoms come out in reverse order) and deep
+// brackets around long sums. A writer that copied the text at every level
+// or every link would take hours on these.
+TEST(Postfix, LongChainsAndDeepBracketsTakeLinearTime) {
+    const std::string u = "\xFF\x01";
+    struct Case {
+        const char* shape;
+        std::string tokens;
+        std::string postfix;
+    };
+    constexpr std::size_t links = 2'000'000;
+    constexpr std::size_t depth = 2000;
+    constexpr std::size_t terms = 500'000;
+    // u^v^v^...^v: the exponents, the base, then ln * exp for every link.
+    Case chain{"power chain", u, ""};
+    for (std::size_t k = 1; k < links; ++k) {
+        chain.tokens += "^\xFF\x02";
+        chain.postfix += "\xFF\x02";
+    }
+    chain.postfix += u;
+    for (std::size_t k = 1; k < links; ++k) chain.postfix += "F*C";
+
+    Case nested{"deep brackets", std::string(depth, '(') + u, u};
+    for (std::size_t k = 1; k < terms; ++k) {
+        nested.tokens += "+" + u;
+        nested.postfix += u + "+";
+    }
+    nested.tokens += std::string(depth, ')');
+
+    for (const Case* c : {&chain, &nested}) {
+        const std::string postfix = TFunctionParser_32::PostfixOfSums(c->tokens);
+        EXPECT_EQ(postfix.size(), c->postfix.size()) << c->shape;
+        EXPECT_TRUE(postfix == c->postfix) << c->shape;
+    }
+}
