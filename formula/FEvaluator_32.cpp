@@ -49,7 +49,6 @@ void TEvaluator_32::Build(const CompiledFormula& compiled) {
     lastIntegral2 = compiled.lastIntegral2;
     theArg.assign(3 * static_cast<std::size_t>(argNum), 0.0);
     data = compiled.data;
-    lengthActorList = static_cast<int>(compiled.actorList.size());
     actorList = compiled.actorList;
     minCorner = compiled.minCorner;
     maxCorner = compiled.maxCorner;

@@ -69,7 +69,6 @@ public:
     std::string fC, dC, ddC;  // the generated code of ff, vv and aa
     std::vector<double> theArg;  // 3 * argNum: the arguments of the running call
     std::int32_t currentJ = 0;  // depth at which an integral stores its derivatives
-    int lengthActorList = 0;
     // One executable block holds the three functions, so that a Build
     // changes the protection of one block rather than three (each change
     // costs a system call and a flush of the translation buffers). ff and vv

@@ -31,7 +31,6 @@ void TFunctionParser_32::ParseNewText(const std::string& text, const std::string
     // The previous V reads the previous data, which this compile replaces:
     // until GenerateCode installs new code there is no function to call.
     V = nullptr;
-    rawText = text;
     lastIntegral1 = -1;
     lastIntegral2 = -1;
 
@@ -85,7 +84,6 @@ void TFunctionParser_32::ParseNewText(const std::string& text, const std::string
     CheckSyntax(tokens);
     ExpandIntegerPowers(tokens);
     actorList = PostfixOfSums(tokens);
-    lengthActorList = static_cast<int>(actorList.size());
 
     GenerateCode();
 

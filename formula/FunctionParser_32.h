@@ -101,9 +101,7 @@ public:
     std::string allowedVars;  // variable letters, upper case, in argument order
     std::string allowedPars;  // parameter letters, upper case
     std::string allVars;  // allowedVars + allowedPars; position+1 is the operand byte
-    std::string rawText;  // the text passed to the compile
     std::uint8_t dataLast = 0;  // last used index of data
-    int lengthActorList = 0;  // length of actorList
     std::string usedVarsAndParams;  // letters the formula names, each once
 
 private:

@@ -13,7 +13,6 @@ namespace {
 
 std::string ActorDump(TFunctionParser_32& parser, const std::string& text, const std::string& vars) {
     parser.ParseNewText(text, vars, "", false);
-    EXPECT_EQ(parser.lengthActorList, static_cast<int>(parser.actorList.size()));
     return DumpItems(parser, parser.actorList);
 }
 

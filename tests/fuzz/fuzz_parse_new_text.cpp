@@ -29,7 +29,6 @@ void Require(bool condition) {
 // one value must remain.
 void CheckPostfix(const TFunctionParser_32& parser) {
     const std::string& postfix = parser.actorList;
-    Require(parser.lengthActorList == static_cast<int>(postfix.size()));
     int depth = 0;
     for (std::size_t i = 0; i < postfix.size(); ++i) {
         const unsigned char item = static_cast<unsigned char>(postfix[i]);
