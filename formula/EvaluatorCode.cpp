@@ -20,10 +20,10 @@
 
 #include "formula/FEvaluator_32.h"
 #include "formula/IntegralEvaluation.h"
+#include "formula/InternalFault.h"
 #include "formula/PostfixItems.h"
 #include "formula/ValueSequences.h"
 #include "formula/X87RegisterStack.h"
-#include "platform/Exception.h"
 
 namespace {
 
@@ -39,28 +39,10 @@ const GuardedSnippets& EvaluatorSnippets() {
     return snippets;
 }
 
-// Registers reserved before an item of vv (order 2) or aa (order 3), beyond
-// those its operands hold.
-int RegistersFor(unsigned char item, int order) {
-    switch (item) {
-        case 0xFF:
-        case '1':
-        case 'p':
-        case '+':
-        case '-':
-        case '#': return 1;
-        case 'N': return order == 2 ? 2 : 1;
-        case 'C': return 2;
-        default:  // '*', '/' and the other functions
-            return order == 2 ? 2 : 3;
-    }
-}
-
 // Writes one generated function of an evaluator, item by item.
 class EvaluatorCodeWriter {
 public:
     EvaluatorCodeWriter(TEvaluator_32& evaluator, std::string& code, int order) : x(code), ev(evaluator), order(order) {
-        ev.emptyRegisters = 8;
         LoadBases();
     }
 
@@ -108,11 +90,11 @@ private:
     void LoadConstant(const double& c) { x.EmitLoadAbsolute(&c); }
 
     void Integral(unsigned char codeByte);
-    void Operand(unsigned char item, unsigned char t);
-    void Binary(unsigned char item);
+    void Operand(PostfixItem item, unsigned char t);
+    void Binary(PostfixItem item);
     void Product();
     void Quotient();
-    void Unary(unsigned char item);
+    void Unary(PostfixItem item);
 
     // Shared pieces of the item sequences.
     void ZeroDerivatives(int d);  // u[d] := 0 (aa: w[d] := 0 too)
@@ -146,49 +128,50 @@ private:
     TEvaluator_32& ev;
     int order;  // 1: ff, 2: vv, 3: aa
     int j = 0;  // operand-stack depth before the item
+    std::uint8_t emptyRegisters = 8;  // free x87 registers at this point of the code
     std::vector<Copy> uCopy = std::vector<Copy>(ev.u.size());
     std::vector<Copy> wCopy = std::vector<Copy>(ev.w.size());
 };
 
 void EvaluatorCodeWriter::Item(unsigned char item, unsigned char operandByte) {
-    const bool operand = item == 0xFF || item == '1' || item == 'p' || item == 'S';
-    const bool binary = IsBinaryOperator(item);
-    if (item == 'S') {
+    const PostfixItemRow* row = RowOfItem(item);
+    if (row == nullptr) throw InternalFault(malformedPostfixText);
+    if (row->item == PostfixItem::integral) {
         Integral(operandByte);
     } else if (order == 1) {
         const ValueCodeSetting setting{ev.argNum, ev.data, &evaluatorConstants, &EvaluatorSnippets()};
-        EmitValueItem(x, ev.emptyRegisters, setting, item, operandByte);
+        EmitValueItem(x, emptyRegisters, setting, item, operandByte);
     } else {
-        if (binary && ev.emptyRegisters == 7) EmitReloadSpilledValue(x, ev.emptyRegisters);
-        EmitEnsureFreeRegisters(x, ev.emptyRegisters, RegistersFor(item, order));
-        if (operand) {
-            Operand(item, operandByte);
-            --ev.emptyRegisters;
-        } else if (binary) {
-            Binary(item);
-            ++ev.emptyRegisters;
+        if (row->arity == 2 && emptyRegisters == 7) EmitReloadSpilledValue(x, emptyRegisters);
+        EmitEnsureFreeRegisters(x, emptyRegisters, row->reserve[order - 1]);
+        if (row->arity == 0) {
+            Operand(row->item, operandByte);
+            --emptyRegisters;
+        } else if (row->arity == 2) {
+            Binary(row->item);
+            ++emptyRegisters;
         } else {
-            Unary(item);
+            Unary(row->item);
         }
     }
-    j += operand ? 1 : binary ? -1 : 0;
+    j += 1 - row->arity;
 }
 
 // Spills the whole x87 stack, calls out, and leaves the integral's value as
 // the one value in the registers.
 void EvaluatorCodeWriter::Integral(unsigned char codeByte) {
-    EmitEnsureFreeRegisters(x, ev.emptyRegisters, 8);
+    EmitEnsureFreeRegisters(x, emptyRegisters, RowOfItem(ItemByte(PostfixItem::integral))->reserve[order - 1]);
     EmitIntegralCall(x, ev, order, j + 1, codeByte);
     LoadBases();  // the routine may change every caller-saved register
     uCopy[j + 1] = wCopy[j + 1] = Copy{};  // it wrote the cells itself
-    ev.emptyRegisters = 7;
+    emptyRegisters = 7;
 }
 
 // Operands store their derivatives first and load the value last, so that
 // each needs one register.
-void EvaluatorCodeWriter::Operand(unsigned char item, unsigned char t) {
+void EvaluatorCodeWriter::Operand(PostfixItem item, unsigned char t) {
     const int d = j + 1;
-    if (item == 0xFF && t <= ev.argNum) {  // variable t: x_t, v_t, w_t
+    if (item == PostfixItem::operand && t <= ev.argNum) {  // variable t: x_t, v_t, w_t
         x.EmitLoadArgument(ev.argNum + t);
         StoreU(d);
         if (Second()) {
@@ -202,8 +185,8 @@ void EvaluatorCodeWriter::Operand(unsigned char item, unsigned char t) {
     }
     ZeroDerivatives(d);
     uCopy[d] = wCopy[d] = Copy{Copy::zero};
-    if (item == 0xFF) x.EmitLoadAbsolute(&ev.data[t - ev.argNum]);
-    else Op(item == 'p' ? FLDPI : FLD1);
+    if (item == PostfixItem::operand) x.EmitLoadAbsolute(&ev.data[t - ev.argNum]);
+    else Op(item == PostfixItem::pi ? FLDPI : FLD1);
 }
 
 void EvaluatorCodeWriter::ZeroDerivatives(int d) {
@@ -246,17 +229,17 @@ void EvaluatorCodeWriter::NegateDerivatives() {
 }
 
 // [b, a]; a' = u[j-1], b' = u[j], a'' = w[j-1], b'' = w[j].
-void EvaluatorCodeWriter::Binary(unsigned char item) {
+void EvaluatorCodeWriter::Binary(PostfixItem item) {
     switch (item) {
-        case '+':
+        case PostfixItem::add:
             Op(FADDP, 1);
             CombineDerivatives(FADDP);
             return;
-        case '-':
+        case PostfixItem::subtract:
             Op(FSUBP, 1);
             CombineDerivatives(FSUBP);
             return;
-        case '*': Product(); return;
+        case PostfixItem::multiply: Product(); return;
         default: Quotient(); return;
     }
 }
@@ -346,31 +329,31 @@ void EvaluatorCodeWriter::SecondOfInverseRoot(X87RegOp combine, bool negate) {
     StoreW(j);
 }
 
-void EvaluatorCodeWriter::Unary(unsigned char item) {
+void EvaluatorCodeWriter::Unary(PostfixItem item) {
     switch (item) {
-        case '#':
+        case PostfixItem::negate:
             Op(FCHS);
             NegateDerivatives();
             return;
-        case 'A': SineOrCosine(true); return;
-        case 'B': SineOrCosine(false); return;
-        case 'C': Exponential(); return;
-        case 'D': Square(); return;
-        case 'E': SquareRoot(); return;
-        case 'F': Logarithm(); return;
-        case 'G': TangentOrCotangent(false); return;
-        case 'H': HyperbolicSineOrCosine(false); return;
-        case 'I': HyperbolicSineOrCosine(true); return;
-        case 'J': HyperbolicTangent(); return;
-        case 'K': ArcSine(); return;
-        case 'L': ArcCosine(); return;
-        case 'M': ArcTangent(); return;
-        case 'N': Absolute(); return;
-        case 'O': TangentOrCotangent(true); return;
-        case 'P': InverseHyperbolicCosine(); return;
-        case 'Q': InverseHyperbolicTangent(); return;
-        case 'R': InverseHyperbolicSine(); return;
-        default: throw Exception(malformedPostfixText);
+        case PostfixItem::cosine: SineOrCosine(true); return;
+        case PostfixItem::sine: SineOrCosine(false); return;
+        case PostfixItem::exponential: Exponential(); return;
+        case PostfixItem::square: Square(); return;
+        case PostfixItem::squareRoot: SquareRoot(); return;
+        case PostfixItem::logarithm: Logarithm(); return;
+        case PostfixItem::tangent: TangentOrCotangent(false); return;
+        case PostfixItem::hyperbolicSine: HyperbolicSineOrCosine(false); return;
+        case PostfixItem::hyperbolicCosine: HyperbolicSineOrCosine(true); return;
+        case PostfixItem::hyperbolicTangent: HyperbolicTangent(); return;
+        case PostfixItem::arcSine: ArcSine(); return;
+        case PostfixItem::arcCosine: ArcCosine(); return;
+        case PostfixItem::arcTangent: ArcTangent(); return;
+        case PostfixItem::absolute: Absolute(); return;
+        case PostfixItem::cotangent: TangentOrCotangent(true); return;
+        case PostfixItem::inverseHyperbolicCosine: InverseHyperbolicCosine(); return;
+        case PostfixItem::inverseHyperbolicTangent: InverseHyperbolicTangent(); return;
+        case PostfixItem::inverseHyperbolicSine: InverseHyperbolicSine(); return;
+        default: throw InternalFault(malformedPostfixText);
     }
 }
 

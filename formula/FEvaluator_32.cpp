@@ -1,4 +1,4 @@
-// The evaluator object: copying the compiled state of a parser, the runs of
+// The evaluator object: copying a compiled record, the runs of
 // the generated functions, and the gradient and Hessian built on them.
 #include "formula/FEvaluator_32.h"
 
@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <string>
 
-#include "formula/FunctionParser_32.h"
 #include "formula/NativeCall.h"
 #include "formula/PostfixItems.h"
 #include "platform/Exception.h"
@@ -25,8 +24,6 @@ inline void CheckDerivative(double value) {
     if (!std::isfinite(value)) RaiseForNonFinite(value);
 }
 
-// One counter for every Build, whichever the source of the compiled state
-// (a static inside the template would give each source its own counter).
 std::uint64_t NextBuildSerial() {
     static std::atomic<std::uint64_t> lastSerial{0};
     return ++lastSerial;
@@ -37,38 +34,35 @@ std::uint64_t NextBuildSerial() {
 TEvaluator_32::TEvaluator_32() = default;
 TEvaluator_32::~TEvaluator_32() = default;
 
-void TEvaluator_32::Build(TFunctionParser_32& theF) { BuildFromCompiledState(theF); }
-
 void TEvaluator_32::Build(const TEvaluator_32& model) {
     if (model.aa == nullptr) throw Exception(noCodeText);
-    BuildFromCompiledState(model);
+    Build(static_cast<const CompiledFormula&>(model));
 }
 
-template <class Compiled>
-void TEvaluator_32::BuildFromCompiledState(const Compiled& theF) {
+void TEvaluator_32::Build(const CompiledFormula& compiled) {
     buildSerial = NextBuildSerial();
     // The old code addresses the arrays that are about to be replaced.
     ff = vv = aa = nullptr;
-    argNum = theF.argNum;
-    parNum = theF.parNum;
-    lastIntegral1 = theF.lastIntegral1;
-    lastIntegral2 = theF.lastIntegral2;
+    argNum = compiled.argNum;
+    parNum = compiled.parNum;
+    lastIntegral1 = compiled.lastIntegral1;
+    lastIntegral2 = compiled.lastIntegral2;
     theArg.assign(3 * static_cast<std::size_t>(argNum), 0.0);
-    data = theF.data;
-    lengthActorList = static_cast<int>(theF.actorList.size());
-    actorList = theF.actorList;
-    minCorner = theF.minCorner;
-    jump1 = theF.jump1;
-    jump2 = theF.jump2;
-    invJump1 = theF.invJump1;
-    invJump2 = theF.invJump2;
+    data = compiled.data;
+    actorList = compiled.actorList;
+    minCorner = compiled.minCorner;
+    maxCorner = compiled.maxCorner;
+    jump1 = compiled.jump1;
+    jump2 = compiled.jump2;
+    invJump1 = compiled.invJump1;
+    invJump2 = compiled.invJump2;
     if (lastIntegral1 >= 0) {
         if (intList1.size() < static_cast<std::size_t>(lastIntegral1) + 1) intList1.resize(lastIntegral1 + 1);
-        std::copy_n(theF.intList1.begin(), lastIntegral1 + 1, intList1.begin());
+        std::copy_n(compiled.intList1.begin(), lastIntegral1 + 1, intList1.begin());
     }
     if (lastIntegral2 >= 0) {
         if (intList2.size() < static_cast<std::size_t>(lastIntegral2) + 1) intList2.resize(lastIntegral2 + 1);
-        std::copy_n(theF.intList2.begin(), lastIntegral2 + 1, intList2.begin());
+        std::copy_n(compiled.intList2.begin(), lastIntegral2 + 1, intList2.begin());
     }
     ComputeStackDepth();
     for (int order = 1; order <= 3; ++order) GenerateFunction(order);

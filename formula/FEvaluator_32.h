@@ -1,6 +1,7 @@
 #pragma once
 // TEvaluator_32 keeps one compiled formula f in three native forms, generated
-// from the compiled state of a TFunctionParser_32:
+// from a copy of the compiled record (formula/CompiledFormula.h) of a parser
+// or of another evaluator:
 //   ff: the value f(x);
 //   vv: the value and the first directional derivative Df(x)v;
 //   aa: the value, Df(x)v and d^2/dt^2 f(x + t v + t^2/2 w) at t = 0,
@@ -19,26 +20,23 @@
 #include <string>
 #include <vector>
 
-#include "formula/IntegralData.h"
-#include "formula/RealFunction.h"
+#include "formula/CompiledFormula.h"
 #include "platform/ExecutableMemory.h"
 
-class TFunctionParser_32;
-
-class TEvaluator_32 {
+class TEvaluator_32 : public CompiledFormula {
 public:
     TEvaluator_32();
     ~TEvaluator_32();
     TEvaluator_32(const TEvaluator_32&) = delete;
     TEvaluator_32& operator=(const TEvaluator_32&) = delete;
 
-    // Copies the compiled state of theF (after a successful ParseNewText)
-    // and generates ff, vv and aa. The entry points stay the same from one
-    // Build to the next while the code of ff, vv and aa together fits in
-    // the code block's 57344 bytes; longer code moves them.
+    // Copies the compiled record (of a parser after a successful
+    // ParseNewText) and generates ff, vv and aa. The entry points stay the
+    // same from one Build to the next while the code of ff, vv and aa
+    // together fits in the code block's 57344 bytes; longer code moves them.
     // When Build raises, the evaluator has no code until the next Build.
-    void Build(TFunctionParser_32& theF);
-    // Generates the same three functions from the compiled state of model,
+    void Build(const CompiledFormula& compiled);
+    // Generates the same three functions from the compiled record of model,
     // which must have been built: a second evaluator of the same formula for
     // another thread. Raises like the other Build.
     void Build(const TEvaluator_32& model);
@@ -63,24 +61,14 @@ public:
     // parNum; otherwise does nothing. The compiled code reads the new values.
     void UpdateParameters(const std::vector<double>& pars);
 
-    // ---- State, named as the compiled formula's ------------------------
-    std::vector<double> data;  // [1..parNum] parameters, then the constants
+    // ---- State besides the compiled record ------------------------------
+    // Of the record, a Build copies all but the value code; the integral
+    // tables are lengthened as needed, never shortened.
     std::vector<double> u;  // u[d]: first derivative of the entry at depth d
     std::vector<double> w;  // w[d]: second derivative of the entry at depth d
-    std::uint8_t emptyRegisters = 8;  // free x87 registers while code is generated
-    std::vector<double> minCorner;  // integral tables: origin per variable
-    std::vector<double> jump1, jump2, invJump1, invJump2;  // and their steps
-    IntegralDataList1 intList1;  // copies of the parser's integral tables,
-    IntegralDataList2 intList2;  // lengthened as needed, never shortened
-    int lastIntegral1 = -1;  // last table in use, -1 when none
-    int lastIntegral2 = -1;
     std::string fC, dC, ddC;  // the generated code of ff, vv and aa
     std::vector<double> theArg;  // 3 * argNum: the arguments of the running call
     std::int32_t currentJ = 0;  // depth at which an integral stores its derivatives
-    int argNum = 0;  // number of variables
-    int parNum = 0;  // number of parameters
-    int lengthActorList = 0;
-    std::string actorList;  // copy of the parser's postfix text
     // One executable block holds the three functions, so that a Build
     // changes the protection of one block rather than three (each change
     // costs a system call and a flush of the translation buffers). ff and vv
@@ -91,10 +79,6 @@ public:
     RealFunction aa = nullptr;
 
 private:
-    // Takes argNum, parNum, data, the postfix text and the integral tables
-    // from a parser or from another evaluator, and generates the code.
-    template <class Compiled>
-    void BuildFromCompiledState(const Compiled& theF);
     // Generates the code of ff (order 1), vv (order 2) or aa (order 3) into
     // fC, dC or ddC.
     void GenerateFunction(int order);

@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 
+#include "formula/CompilerRefusals.h"
 #include "platform/Exception.h"
 
 TFunctionParser_32 globalParser;
@@ -30,8 +31,6 @@ void TFunctionParser_32::ParseNewText(const std::string& text, const std::string
     // The previous V reads the previous data, which this compile replaces:
     // until GenerateCode installs new code there is no function to call.
     V = nullptr;
-    rawText = text;
-    formula = text;
     lastIntegral1 = -1;
     lastIntegral2 = -1;
 
@@ -39,11 +38,11 @@ void TFunctionParser_32::ParseNewText(const std::string& text, const std::string
     argNum = static_cast<int>(allowedVars.size());
     for (std::size_t i = 0; i < allowedVars.size(); ++i) {
         if (!IsVariableLetter(allowedVars[i])) {
-            throw Exception("Las variables permitidas han de estar entre 'p' y 'z'");
+            throw Exception(variableLetterText);
         }
         // A repeated letter would give one operand two argument slots.
         if (allowedVars.find(allowedVars[i]) != i) {
-            throw Exception("Hay una variable o un parámetro repetido.");
+            throw Exception(repeatedLetterText);
         }
     }
     allowedPars = UpperCase(pars);
@@ -51,9 +50,9 @@ void TFunctionParser_32::ParseNewText(const std::string& text, const std::string
     for (std::size_t i = 0; i < allowedPars.size(); ++i) {
         const char letter = allowedPars[i];
         if (!IsVariableLetter(letter) || allowedVars.find(letter) != std::string::npos) {
-            throw Exception("Un parámetro no puede ser también una variable");
+            throw Exception(parameterIsVariableText);
         }
-        if (allowedPars.find(letter) != i) throw Exception("Hay una variable o un parámetro repetido.");
+        if (allowedPars.find(letter) != i) throw Exception(repeatedLetterText);
     }
     allVars = allowedVars + allowedPars;
     usedVarsAndParams.clear();
@@ -81,15 +80,10 @@ void TFunctionParser_32::ParseNewText(const std::string& text, const std::string
         }
     }
 
-    NormaliseText();
-    TokeniseText(withIntegrals);
-    formula.clear();
-
-    CheckSyntax();
-    ExpandIntegerPowers();
-    actorList = PostfixOfSums(textReduced);
-    textReduced.clear();
-    lengthActorList = static_cast<int>(actorList.size());
+    std::string tokens = TokeniseText(NormaliseText(text), withIntegrals);
+    CheckSyntax(tokens);
+    ExpandIntegerPowers(tokens);
+    actorList = PostfixOfSums(tokens);
 
     GenerateCode();
 

@@ -1,7 +1,9 @@
 #pragma once
 // The formula compiler: turns a formula text in named variables and
-// parameters into the postfix text `actorList`, its numeric constants in
-// `data`, tabulated integrals, and the native value function `V`.
+// parameters into the compiled record it is (formula/CompiledFormula.h): the
+// postfix text `actorList`, its numeric constants in `data`, tabulated
+// integrals, and the native value function `V`. The texts of the passes
+// between them live only while a compile runs.
 //
 // Texts are byte strings. In the token text and in `actorList` the byte 0xFF
 // and the byte after it form one operand item; that second byte is an index,
@@ -10,15 +12,13 @@
 // first, then constants.
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "formula/IntegralData.h"
-#include "formula/RealFunction.h"
+#include "formula/CompiledFormula.h"
 
-class TFunctionParser_32 {
+class TFunctionParser_32 : public CompiledFormula {
 public:
     // Marker byte that opens an operand item.
     static constexpr unsigned char operandMarker = 0xFF;
@@ -47,10 +47,11 @@ public:
     static char FunctionCodeOfName(const std::string& name);
     // Every function name the lexer accepts, upper case.
     static std::vector<std::string> FunctionNames();
-    // Upper-cases `formula` and writes the normalised text into textReduced.
-    void NormaliseText();
-    // Replaces textReduced by the token text; stores constants in `data`.
-    void TokeniseText(bool withIntegrals);
+    // The normalised text of `formula` (upper case, no blanks, explicit
+    // products, '#' for the unary minus).
+    static std::string NormaliseText(const std::string& formula);
+    // The token text of a normalised text; stores constants in `data`.
+    std::string TokeniseText(const std::string& text, bool withIntegrals);
     // Tokens of one run of letters; followedByParen says on entry whether a
     // '(' follows the run and on return whether the run ended in a call.
     void SplitIdentifierRun(const std::string& run, bool withIntegrals, std::string& tokens, bool& followedByParen);
@@ -59,38 +60,36 @@ public:
     static double ReadNumber(const std::string& text, char& c, std::size_t& position);
 
     // ---- Syntax check, integer powers, postfix (0-based positions) ------
-    void CheckSyntax() const;
+    static void CheckSyntax(const std::string& tokens);
     // From `start`, the position of the last item before the first item of
     // `set` at depth 0, or before the ')' closing a bracket opened before
     // `start`; op is that item. Otherwise the last position and op '?'.
     static std::size_t NextOperatorAtLevel(std::size_t start, const std::string& text, const std::string& set,
                                            char& op);
-    // Backwards from `last` in textReduced, the position just after the first
-    // item of `set` at depth 0 or of an unclosed '('; 0 when none.
-    std::size_t StartOfBase(std::size_t last, const std::string& set) const;
-    // Whether textReduced[first..last] is an integer constant, and its value.
-    bool IsIntegerConstant(std::int32_t& n, std::size_t first, std::size_t last) const;
+    // Backwards from `last` in the token text, the position just after the
+    // first item of `set` at depth 0 or of an unclosed '('; 0 when none.
+    static std::size_t StartOfBase(const std::string& text, std::size_t last, const std::string& set);
+    // Whether text[first..last] is an integer constant, and its value.
+    bool IsIntegerConstant(const std::string& text, std::int32_t& n, std::size_t first, std::size_t last) const;
     static std::string IntegerPowerText(const std::string& base, std::int32_t n);
     static std::string ExpandIntegerPower(const std::string& base, std::int32_t n);
-    void ExpandIntegerPowers();
+    // Rewrites the constant integer powers of a token text in place.
+    void ExpandIntegerPowers(std::string& text) const;
+    // The postfix text of a well-formed token text (linear in its length).
     static std::string PostfixOfSums(const std::string& text);
-    static std::string PostfixOfProducts(const std::string& text);
-    static std::string PostfixOfPowers(const std::string& text);
-    static std::string PostfixOfAtom(const std::string& text);
 
     // ---- Value code generator (defined with the code generator) ---------
-    // Generates V from actorList and installs it; no V for a formula that
-    // holds an integral. The register accounting (spills and reloads through
-    // emptyRegisters) is shared with the evaluator: formula/X87RegisterStack.h.
+    // Generates V from actorList and installs it in VBlock (made on first
+    // use); no V for a formula that holds an integral. The register
+    // accounting (spills and reloads) is shared with the evaluator:
+    // formula/X87RegisterStack.h.
     void GenerateCode();
-    // Copies the code into the block (made on first use) and makes it executable.
-    void InstallCode(const std::string& code, std::shared_ptr<void>& block);
 
     // ---- Integral tabulation (defined with the integral reader) ---------
-    // With `position` on the '(' after INT or INTEGRAL in textReduced, reads
-    // the arguments up to the matching ')' (position ends on it), compiles and
-    // tabulates the integral and returns its code byte.
-    std::uint8_t ReadIntegralArguments(std::size_t& position);
+    // With `position` on the '(' after INT or INTEGRAL in the normalised
+    // text, reads the arguments up to the matching ')' (position ends on
+    // it), compiles and tabulates the integral and returns its code byte.
+    std::uint8_t ReadIntegralArguments(const std::string& text, std::size_t& position);
     std::uint8_t ParseIntegralArguments(const std::string& argumentText);
     void TabulateIntegral(TFunctionParser_32& integrandParser, TFunctionParser_32& lowerParser,
                           TFunctionParser_32& upperParser);
@@ -98,37 +97,12 @@ public:
     void BuildIntegralFirstDerivatives();
     void BuildIntegralSecondDerivatives();
 
-    // ---- State (public: the evaluator copies it) ------------------------
+    // ---- State of the compile besides the compiled record --------------
     std::string allowedVars;  // variable letters, upper case, in argument order
     std::string allowedPars;  // parameter letters, upper case
     std::string allVars;  // allowedVars + allowedPars; position+1 is the operand byte
-    std::string rawText;  // the text passed to the compile
-    std::string formula;  // working copy for the lexer; cleared after tokenising
-    std::string textReduced;  // normalised text, then token text; cleared after postfix
-    std::string fCode;  // machine code being generated; cleared after installing
     std::uint8_t dataLast = 0;  // last used index of data
-    std::uint8_t emptyRegisters = 0;  // free x87 registers while code is generated
-    // The executable block holding V. Type-erased so that the code generator
-    // may keep whatever block object the platform layer gives; released with
-    // the parser.
-    std::shared_ptr<void> VBlock;
-    std::vector<double> data;  // [1..parNum] parameters, then the constants
-    std::vector<double> minCorner;  // lower bound per variable (index 0: first variable)
-    std::vector<double> maxCorner;  // upper bound per variable
-    std::vector<double> jump1;  // (max - min) / 512: step of one-variable integral tables
-    std::vector<double> jump2;  // (max - min) / 128: step of two-variable integral tables
-    std::vector<double> invJump1;  // 1 / jump1
-    std::vector<double> invJump2;  // 1 / jump2
-    IntegralDataList1 intList1;  // one-variable integral tables
-    IntegralDataList2 intList2;  // two-variable integral tables
-    int lastIntegral1 = 0;  // last one-variable integral of this compile, -1 for none
-    int lastIntegral2 = 0;  // the same for two-variable integrals
-    int argNum = 0;  // number of variables
-    int parNum = 0;  // number of parameters
-    std::string actorList;  // the postfix text
-    int lengthActorList = 0;  // length of actorList
     std::string usedVarsAndParams;  // letters the formula names, each once
-    RealFunction V = nullptr;  // the compiled value function, inside VBlock
 
 private:
     // The token of a numeric constant: '1' for 1.0, else the operand of its

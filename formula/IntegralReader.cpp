@@ -2,12 +2,11 @@
 // the integral of f from a to b in the integration variable R.
 #include <algorithm>
 
+#include "formula/CompilerRefusals.h"
 #include "formula/FunctionParser_32.h"
 #include "platform/Exception.h"
 
 namespace {
-
-const char* const kIntegralSyntaxError = "Sintaxis errónea de una integral";
 
 // A part of the arguments as the user wrote it: the normalised text from
 // which the parts are cut has already turned a minus after '(' into '#', and
@@ -33,24 +32,23 @@ std::size_t NextSeparator(const std::string& text, std::size_t from) {
 
 }  // namespace
 
-std::uint8_t TFunctionParser_32::ReadIntegralArguments(std::size_t& position) {
+std::uint8_t TFunctionParser_32::ReadIntegralArguments(const std::string& text, std::size_t& position) {
     std::string argumentText;
     int depth = 1;
-    for (++position; position < textReduced.size(); ++position) {
-        const char c = textReduced[position];
+    for (++position; position < text.size(); ++position) {
+        const char c = text[position];
         if (c == '(') ++depth;
         if (c == ')' && --depth == 0) break;
         argumentText += c;
     }
-    if (argumentText.empty()) throw Exception(kIntegralSyntaxError);
+    if (argumentText.empty()) throw Exception(integralSyntaxText);
     return ParseIntegralArguments(argumentText);
 }
 
 std::uint8_t TFunctionParser_32::ParseIntegralArguments(const std::string& argumentText) {
     // R is appended to the formula's variables for the integrand: it cannot
     // be one of them.
-    if (allowedVars.find('R') != std::string::npos)
-        throw Exception("La variable de integración R no puede ser una variable de la fórmula");
+    if (allowedVars.find('R') != std::string::npos) throw Exception(integrationVariableText);
     TFunctionParser_32 integrandParser;
     TFunctionParser_32 lowerParser;
     TFunctionParser_32 upperParser;
@@ -59,12 +57,12 @@ std::uint8_t TFunctionParser_32::ParseIntegralArguments(const std::string& argum
     const std::size_t firstSemicolon = NextSeparator(argumentText, 0);
     if (firstSemicolon != std::string::npos)
         integrandParser.ParseNewText(PartText(argumentText, 0, firstSemicolon), allowedVars + "R", "", false);
-    if (firstSemicolon == std::string::npos || n - firstSemicolon - 1 < 3) throw Exception(kIntegralSyntaxError);
+    if (firstSemicolon == std::string::npos || n - firstSemicolon - 1 < 3) throw Exception(integralSyntaxText);
 
     const std::size_t secondSemicolon = NextSeparator(argumentText, firstSemicolon + 1);
     if (secondSemicolon != std::string::npos)
         lowerParser.ParseNewText(PartText(argumentText, firstSemicolon + 1, secondSemicolon), allowedVars, "", false);
-    if (secondSemicolon == std::string::npos || secondSemicolon + 1 >= n) throw Exception(kIntegralSyntaxError);
+    if (secondSemicolon == std::string::npos || secondSemicolon + 1 >= n) throw Exception(integralSyntaxText);
 
     upperParser.ParseNewText(PartText(argumentText, secondSemicolon + 1, n), allowedVars, "", false);
 

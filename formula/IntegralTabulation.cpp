@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "formula/CompilerRefusals.h"
 #include "formula/FunctionParser_32.h"
 #include "formula/NativeCall.h"
 #include "platform/Exception.h"
@@ -326,7 +327,7 @@ void RaiseFloatingPointFault() {
 // the list when needed (records of earlier compiles are overwritten).
 template <class List>
 int TakeNextRecord(List& list, int& last) {
-    if (last + 1 >= kMaxIntegralsOfAKind) throw Exception("No puedo manejar tantas integrales.");
+    if (last + 1 >= kMaxIntegralsOfAKind) throw Exception(tooManyIntegralsText);
     ++last;
     if (list.size() <= static_cast<std::size_t>(last)) list.resize(last + 1);
     return last;
@@ -341,8 +342,8 @@ void TFunctionParser_32::TabulateIntegral(TFunctionParser_32& integrandParser, T
     const int count =
         CountIntegralVariables(integrandParser.allowedVars, integrandParser.usedVarsAndParams,
                                lowerParser.usedVarsAndParams, upperParser.usedVarsAndParams, first, second);
-    if (count >= 3) throw Exception("Las integrales pueden depender a lo sumo de dos variables");
-    if (count == 0) throw Exception("Encontrada una integral inútil:  no depende de ninguna variable");
+    if (count >= 3) throw Exception(integralOfThreeVariablesText);
+    if (count == 0) throw Exception(uselessIntegralText);
 
     const IntegralDefinition integral{Wrap(integrandParser.V), Wrap(lowerParser.V), Wrap(upperParser.V), argNum,
                                       RaiseFloatingPointFault};

@@ -6,63 +6,50 @@
 #include <string_view>
 #include <vector>
 
+#include "formula/CompilerRefusals.h"
 #include "formula/FunctionParser_32.h"
+#include "formula/PostfixItems.h"
 #include "formula/TokenText.h"
 #include "platform/Exception.h"
 
 namespace {
 
-struct FunctionName {
-    std::string_view name;
-    char code;
-};
-
-// Looked up by exact comparison; no name occurs twice.
-constexpr std::array<FunctionName, 44> functionNames{{
-    {"COS", 'A'},    {"SIN", 'B'},      {"SEN", 'B'},     {"EXP", 'C'},     {"SQR", 'D'},     {"SQRT", 'E'},
-    {"LN", 'F'},     {"LOG", 'F'},      {"TG", 'G'},      {"TAN", 'G'},     {"SH", 'H'},      {"SINH", 'H'},
-    {"CH", 'I'},     {"COSH", 'I'},     {"TH", 'J'},      {"TANH", 'J'},    {"ARCSEN", 'K'},  {"ASEN", 'K'},
-    {"ARCSIN", 'K'}, {"ASIN", 'K'},     {"ARCCOS", 'L'},  {"ACOS", 'L'},    {"ARCOS", 'L'},   {"ARCTG", 'M'},
-    {"ARCTAN", 'M'}, {"ATAN", 'M'},     {"ABS", 'N'},     {"COTG", 'O'},    {"COTAN", 'O'},   {"COT", 'O'},
-    {"ARGCH", 'P'},  {"ACOSH", 'P'},    {"ARCCOSH", 'P'}, {"ARCTANH", 'Q'}, {"ARGTANH", 'Q'}, {"ARGTH", 'Q'},
-    {"ATANH", 'Q'},  {"ARCSINH", 'R'},  {"ASINH", 'R'},   {"ARGSH", 'R'},   {"ARGSINH", 'R'}, {"ARGCOSH", 'P'},
-    {"INT", 'S'},    {"INTEGRAL", 'S'},
-}};
-
-constexpr char integralCode = 'S';
+constexpr char integralCode = ItemByte(PostfixItem::integral);
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsUpperLetter(char c) { return c >= 'A' && c <= 'Z'; }
 
-const char* const emptyFormulaText = "Quizás haya olvidado escribir algo.";
-const char* const badNumberText = "Hay un número mal escrito.";
-
 }  // namespace
 
+// No name occurs in two rows.
 char TFunctionParser_32::FunctionCodeOfName(const std::string& name) {
-    for (const FunctionName& row : functionNames) {
-        if (row.name == name) return row.code;
+    for (const PostfixItemRow& row : postfixItems) {
+        for (std::string_view itemName : row.names) {
+            if (!itemName.empty() && itemName == name) return ItemByte(row.item);
+        }
     }
     return '?';
 }
 
 std::vector<std::string> TFunctionParser_32::FunctionNames() {
     std::vector<std::string> names;
-    for (const FunctionName& row : functionNames) names.emplace_back(row.name);
+    for (const PostfixItemRow& row : postfixItems) {
+        for (std::string_view itemName : row.names) {
+            if (!itemName.empty()) names.emplace_back(itemName);
+        }
+    }
     return names;
 }
 
-void TFunctionParser_32::NormaliseText() {
+std::string TFunctionParser_32::NormaliseText(const std::string& formula) {
     if (formula.empty()) throw Exception(emptyFormulaText);
-    if (formula.size() > maxFormulaLength) throw Exception("La fórmula es demasiado larga.");
-    for (char& ch : formula) {
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    }
-    textReduced.clear();
+    if (formula.size() > maxFormulaLength) throw Exception(tooLongText);
+    std::string textReduced;
     char prevOut = '(';  // last character written (an inserted '*' never counts)
     char prevIn = '(';  // raw character read before the current one
     int depth = 0;
     for (char ch : formula) {
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
         char out = 0;
         bool product = false;  // an implicit '*' goes before out
         switch (ch) {
@@ -108,7 +95,7 @@ void TFunctionParser_32::NormaliseText() {
                 } else if (IsDigit(ch)) {
                     product = prevOut == ')' || IsUpperLetter(prevOut) || (IsDigit(prevOut) && prevIn == ' ');
                 } else {
-                    throw Exception("Ha utilizado un carácter no permitido.");
+                    throw Exception(badCharacterText);
                 }
                 out = ch;
         }
@@ -120,12 +107,12 @@ void TFunctionParser_32::NormaliseText() {
         prevIn = ch;
         if (depth < 0) break;
     }
-    if (depth != 0) throw Exception("Compruebe, por favor, los paréntesis.");
+    if (depth != 0) throw Exception(unbalancedBracketsText);
     if (textReduced.empty()) throw Exception(emptyFormulaText);
+    return textReduced;
 }
 
-void TFunctionParser_32::TokeniseText(bool withIntegrals) {
-    const std::string& text = textReduced;
+std::string TFunctionParser_32::TokeniseText(const std::string& text, bool withIntegrals) {
     std::string tokens;
     for (std::size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
@@ -144,7 +131,7 @@ void TFunctionParser_32::TokeniseText(bool withIntegrals) {
             if (parenFollows && !followedByParen) tokens += '*';
             if (followedByParen && runTokens.size() == 1 && runTokens[0] == integralCode) {
                 ++i;  // onto the '(' that opens the arguments
-                const std::uint8_t code = ReadIntegralArguments(i);
+                const std::uint8_t code = ReadIntegralArguments(text, i);
                 tokens += '(';
                 tokens += static_cast<char>(operandMarker);
                 tokens += static_cast<char>(code);
@@ -154,16 +141,16 @@ void TFunctionParser_32::TokeniseText(bool withIntegrals) {
             tokens += c;
         }
     }
-    textReduced = std::move(tokens);
+    return tokens;
 }
 
 std::string TFunctionParser_32::ConstantOperand(double value) {
-    if (value == 1.0) return "1";
+    if (value == 1.0) return {ItemByte(PostfixItem::one)};
     int slot = parNum + 1;
     while (slot <= dataLast && data[slot] != value) ++slot;
     if (slot > dataLast) {
         // Operand bytes stop at 253: 0xFF is the marker, 254 is kept free.
-        if (dataLast + 1 + argNum >= 254) throw Exception("No puedo manejar tantas constantes.");
+        if (dataLast + 1 + argNum >= 254) throw Exception(tooManyConstantsText);
         ++dataLast;
         if (data.size() <= dataLast) data.resize(dataLast + 10, 0.0);
         data[dataLast] = value;
@@ -184,9 +171,9 @@ void TFunctionParser_32::SplitIdentifierRun(const std::string& run, bool withInt
             followedByParen = false;
         } else {
             if (code == integralCode) {
-                if (!withIntegrals) throw Exception("No se permiten integrales dentro de integrales");
+                if (!withIntegrals) throw Exception(nestedIntegralText);
                 // Letters before INT would leave the arguments unread.
-                if (start > 0) throw Exception("Sintaxis errónea de una integral");
+                if (start > 0) throw Exception(integralSyntaxText);
             }
             p = start;
             parts.emplace_back(1, code);
@@ -202,10 +189,10 @@ void TFunctionParser_32::SplitIdentifierRun(const std::string& run, bool withInt
             if (usedVarsAndParams.find(letter) == std::string::npos) usedVarsAndParams += letter;
             p -= 1;
         } else if (letter == 'I' && p >= 2 && run[p - 2] == 'P') {
-            parts.emplace_back("p");
+            parts.emplace_back(1, ItemByte(PostfixItem::pi));
             p -= 2;
         } else {
-            throw Exception("Hay una función o variable mal escrita.");
+            throw Exception(misspeltNameText);
         }
     }
     tokens.clear();
@@ -234,7 +221,7 @@ double TFunctionParser_32::ReadNumber(const std::string& text, char& c, std::siz
         // Out of range is an overflow when the integer part is not zero,
         // otherwise an underflow, which rounds to 0 like any tiny value.
         for (const char* digit = begin; digit != result.ptr && *digit != '.'; ++digit) {
-            if (*digit != '0') throw Exception("Hay un número demasiado grande.");
+            if (*digit != '0') throw Exception(numberTooBigText);
         }
         value = 0.0;
     }

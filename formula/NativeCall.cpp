@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "formula/InternalFault.h"
 #include "platform/Exception.h"
 #include "platform/ExecutableMemory.h"
 
@@ -19,7 +20,7 @@ bool LeftTheStackAsFound(const Outcome& outcome) {
 [[noreturn]] void RepairAndRaise() {
     std::uint16_t control;
     asm volatile("fnstcw %0\n\tfninit\n\tfldcw %0" : "=m"(control) : : "memory");
-    throw Exception(brokenCodeText);
+    throw InternalFault(brokenCodeText);
 }
 
 }  // namespace

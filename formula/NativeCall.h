@@ -22,7 +22,7 @@ inline constexpr const char* overflowText = "Desbordamiento de coma flotante.";
 // A function that does not exist (for example a compile that gave no code).
 inline constexpr const char* noCodeText = "La fórmula no tiene código que ejecutar.";
 // Generated code that broke its contract (left more or less than its result
-// on the x87 stack); the stack is emptied before this is raised.
+// on the x87 stack): an InternalFault, raised once the stack is emptied.
 inline constexpr const char* brokenCodeText = "El código de la fórmula ha dejado la pila x87 desordenada.";
 
 // Installs generated code into its block. The system's refusal of memory or

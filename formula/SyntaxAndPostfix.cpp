@@ -1,13 +1,16 @@
 // Syntax check of the token text, expansion of constant integer powers into
 // squarings and products, and the conversion to the postfix text actorList.
 // Every scan steps over an operand item (0xFF and its index byte) as a whole.
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "formula/CompilerRefusals.h"
 #include "formula/FunctionParser_32.h"
 #include "formula/NativeCall.h"
+#include "formula/PostfixItems.h"
 #include "formula/TokenText.h"
 #include "platform/Exception.h"
 
@@ -21,20 +24,15 @@ enum class SyntaxClass { open, close, binaryOperator, minus, operand, function, 
 
 SyntaxClass ClassOfItem(const std::string& text, std::size_t i) {
     const char c = text[i];
-    if (IsMarker(c) || c == '1' || c == 'p') return SyntaxClass::operand;
-    switch (c) {
-        case '(': return SyntaxClass::open;
-        case ')': return SyntaxClass::close;
-        case '+':
-        case '-':
-        case '*':
-        case '/':
-        case '^': return SyntaxClass::binaryOperator;
-        case '#': return SyntaxClass::minus;
-        default: break;
-    }
+    if (c == '(') return SyntaxClass::open;
+    if (c == ')') return SyntaxClass::close;
+    if (c == '^') return SyntaxClass::binaryOperator;  // gone before the postfix text
+    const PostfixItemRow* row = RowOfItem(static_cast<unsigned char>(c));
     // A ';' here stands outside any integral and has no meaning: bad.
-    return c >= 'A' && c <= 'Z' ? SyntaxClass::function : SyntaxClass::bad;
+    if (row == nullptr) return SyntaxClass::bad;
+    if (!row->names[0].empty()) return SyntaxClass::function;  // a function or an integral, written by name
+    if (row->arity == 0) return SyntaxClass::operand;
+    return row->arity == 2 ? SyntaxClass::binaryOperator : SyntaxClass::minus;
 }
 
 bool TransitionAllowed(SyntaxClass previous, SyntaxClass next) {
@@ -74,48 +72,110 @@ std::size_t ItemCount(const std::string& text) {
     return count;
 }
 
-// The parts of `text` between the items of `set` at depth 0; each part but the
-// first comes with the operator before it.
-std::vector<std::pair<char, std::string>> SplitAtDepthZero(const std::string& text, std::string_view set) {
-    std::vector<std::pair<char, std::string>> parts;
-    char op = 0;
-    std::size_t partStart = 0;
-    int depth = 0;
-    for (std::size_t i = 0; i < text.size(); i += ItemLength(text, i)) {
-        if (IsMarker(text[i])) continue;
-        if (text[i] == '(') {
-            ++depth;
-        } else if (text[i] == ')') {
-            --depth;
-        } else if (depth == 0 && set.find(text[i]) != std::string_view::npos) {
-            parts.emplace_back(op, text.substr(partStart, i - partStart));
-            op = text[i];
-            partStart = i + 1;
+// Writes the postfix text of a well-formed token text in one pass over it.
+// Each level (sums, products, powers, atoms) scans only the items of its own
+// range at bracket depth 0 and steps over a bracketed group by its matching
+// bracket, and every item is written straight into the one output: the work
+// is linear in the length of the text, however deep the brackets nest.
+class PostfixWriter {
+public:
+    explicit PostfixWriter(const std::string& text) : text(text), closing(text.size(), text.size()) {
+        std::vector<std::size_t> open;
+        for (std::size_t i = 0; i < text.size(); i += ItemLength(text, i)) {
+            if (text[i] == '(') open.push_back(i);
+            if (text[i] == ')' && !open.empty()) {
+                closing[open.back()] = i;
+                open.pop_back();
+            }
         }
     }
-    parts.emplace_back(op, text.substr(partStart));
-    return parts;
-}
 
-// Left-grouping chain of binary operators: the postfix of each part, each
-// followed by the operator that joins it to what came before.
-std::string PostfixOfChain(const std::string& text, std::string_view operators,
-                           std::string (*postfixOfPart)(const std::string&)) {
-    std::string postfix;
-    for (const auto& [op, part] : SplitAtDepthZero(text, operators)) {
-        postfix += postfixOfPart(part);
-        if (op != 0) postfix += op;
+    std::string Write() {
+        Sums(0, text.size());
+        return std::move(out);
     }
-    return postfix;
-}
+
+private:
+    // The position after the item at i, a bracketed group counting as one.
+    std::size_t Next(std::size_t i) const {
+        if (text[i] == '(') return std::min(closing[i], text.size() - 1) + 1;
+        return std::min(i + ItemLength(text, i), text.size());
+    }
+
+    // A left-grouping chain of binary operators from `operators` in
+    // [begin, end): the postfix of each part, each but the first followed by
+    // the operator that joins it to what came before.
+    void Chain(std::size_t begin, std::size_t end, std::string_view operators,
+               void (PostfixWriter::*part)(std::size_t, std::size_t)) {
+        char pending = 0;
+        std::size_t partStart = begin;
+        for (std::size_t i = begin; i < end; i = Next(i)) {
+            if (IsMarker(text[i]) || operators.find(text[i]) == std::string_view::npos) continue;
+            (this->*part)(partStart, i);
+            if (pending != 0) out += pending;
+            pending = text[i];
+            partStart = i + 1;
+        }
+        (this->*part)(partStart, end);
+        if (pending != 0) out += pending;
+    }
+
+    void Sums(std::size_t begin, std::size_t end) { Chain(begin, end, "+-", &PostfixWriter::Products); }
+    void Products(std::size_t begin, std::size_t end) { Chain(begin, end, "*/", &PostfixWriter::Powers); }
+
+    // a^b^c groups from the left and a^b is exp(b * ln a): the exponents come
+    // first, the last one outermost, then the base, then ln, '*', exp for
+    // each '^'. A leading '#' negates the whole chain.
+    void Powers(std::size_t begin, std::size_t end) {
+        const bool negated = begin < end && text[begin] == ItemByte(PostfixItem::negate);
+        if (negated) ++begin;
+        std::vector<std::size_t> starts{begin};  // of the atoms; each ends before the next '^'
+        for (std::size_t i = begin; i < end; i = Next(i)) {
+            if (!IsMarker(text[i]) && text[i] == '^') starts.push_back(i + 1);
+        }
+        for (std::size_t k = starts.size() - 1; k > 0; --k) Atom(starts[k], AtomEnd(starts, k, end));
+        Atom(begin, AtomEnd(starts, 0, end));
+        for (std::size_t k = 1; k < starts.size(); ++k) {
+            out += ItemByte(PostfixItem::logarithm);
+            out += ItemByte(PostfixItem::multiply);
+            out += ItemByte(PostfixItem::exponential);
+        }
+        if (negated) out += ItemByte(PostfixItem::negate);
+    }
+    static std::size_t AtomEnd(const std::vector<std::size_t>& starts, std::size_t k, std::size_t end) {
+        return k + 1 < starts.size() ? starts[k + 1] - 1 : end;
+    }
+
+    void Atom(std::size_t begin, std::size_t end) {
+        if (begin >= end) return;
+        const char first = text[begin];
+        if (IsMarker(first)) {
+            out.append(text, begin, 2);
+        } else if (first == '(') {
+            Sums(begin + 1, end - 1);
+        } else if (first == ItemByte(PostfixItem::one) || first == ItemByte(PostfixItem::pi)) {
+            out += first;
+        } else if (first == ItemByte(PostfixItem::integral)) {
+            out += first;  // S ( 0xFF c )
+            out.append(text, std::min(begin + 2, text.size()), 2);
+        } else if (end >= begin + 3) {
+            Sums(begin + 2, end - 1);  // L ( ... )
+            out += first;
+        }
+    }
+
+    const std::string& text;
+    std::vector<std::size_t> closing;  // position of the ')' closing the '(' at each position
+    std::string out;
+};
 
 }  // namespace
 
-void TFunctionParser_32::CheckSyntax() const {
-    const Exception syntaxError("Hay un defecto de sintaxis en la fórmula.");
+void TFunctionParser_32::CheckSyntax(const std::string& tokens) {
+    const Exception syntaxError(syntaxText);
     SyntaxClass previous = SyntaxClass::open;  // as if the formula stood in brackets
-    for (std::size_t i = 0; i < textReduced.size(); i += ItemLength(textReduced, i)) {
-        const SyntaxClass next = ClassOfItem(textReduced, i);
+    for (std::size_t i = 0; i < tokens.size(); i += ItemLength(tokens, i)) {
+        const SyntaxClass next = ClassOfItem(tokens, i);
         if (!TransitionAllowed(previous, next)) throw syntaxError;
         previous = next;
     }
@@ -139,26 +199,26 @@ std::size_t TFunctionParser_32::NextOperatorAtLevel(std::size_t start, const std
     return text.size() - 1;
 }
 
-std::size_t TFunctionParser_32::StartOfBase(std::size_t last, const std::string& set) const {
+std::size_t TFunctionParser_32::StartOfBase(const std::string& text, std::size_t last, const std::string& set) {
     int depth = 0;
     for (std::size_t end = last + 1; end > 0;) {
-        const std::size_t i = ItemStartEndingAt(textReduced, end - 1);
+        const std::size_t i = ItemStartEndingAt(text, end - 1);
         end = i;
-        if (IsMarker(textReduced[i])) continue;
-        if (textReduced[i] == ')') {
+        if (IsMarker(text[i])) continue;
+        if (text[i] == ')') {
             ++depth;
-        } else if (textReduced[i] == '(') {
+        } else if (text[i] == '(') {
             if (depth == 0) return i + 1;
             --depth;
-        } else if (depth == 0 && set.find(textReduced[i]) != std::string::npos) {
+        } else if (depth == 0 && set.find(text[i]) != std::string::npos) {
             return i + 1;
         }
     }
     return 0;
 }
 
-bool TFunctionParser_32::IsIntegerConstant(std::int32_t& n, std::size_t first, std::size_t last) const {
-    const std::string& text = textReduced;
+bool TFunctionParser_32::IsIntegerConstant(const std::string& text, std::int32_t& n, std::size_t first,
+                                           std::size_t last) const {
     if (text[first] == '(' && ItemStartEndingAt(text, last) == last && text[last] == ')') {
         ++first;
         --last;
@@ -199,8 +259,7 @@ std::string TFunctionParser_32::ExpandIntegerPower(const std::string& base, std:
     return n < 0 ? "(1/" + power + ")" : power;
 }
 
-void TFunctionParser_32::ExpandIntegerPowers() {
-    std::string& text = textReduced;
+void TFunctionParser_32::ExpandIntegerPowers(std::string& text) const {
     if (ItemCount(text) < 3) return;
     int depth = IsMarker(text[0]) ? 0 : BracketStep(text[0]);  // bracket depth at item i
     for (std::size_t i = ItemLength(text, 0); i < text.size();) {
@@ -208,12 +267,12 @@ void TFunctionParser_32::ExpandIntegerPowers() {
             char op = 0;
             const std::size_t e = NextOperatorAtLevel(i + 1, text, "+-*/^", op);
             std::int32_t n = 0;
-            if (IsIntegerConstant(n, i + 1, e)) {
+            if (IsIntegerConstant(text, n, i + 1, e)) {
                 // The base is a balanced group at the depth of the '^'.
-                const std::size_t b = StartOfBase(i - 1, "+-*/^#");
+                const std::size_t b = StartOfBase(text, i - 1, "+-*/^#");
                 const std::string expanded = ExpandIntegerPower(text.substr(b, i - b), n);
                 if (text.size() - (e + 1 - b) + expanded.size() > maxTokenTextLength) {
-                    throw Exception("La fórmula es demasiado larga.");
+                    throw Exception(tooLongText);
                 }
                 // Squarings nest brackets; refusing here also keeps chains of
                 // powers from growing the text step by step.
@@ -228,32 +287,4 @@ void TFunctionParser_32::ExpandIntegerPowers() {
     }
 }
 
-std::string TFunctionParser_32::PostfixOfSums(const std::string& text) {
-    return PostfixOfChain(text, "+-", &PostfixOfProducts);
-}
-
-std::string TFunctionParser_32::PostfixOfProducts(const std::string& text) {
-    return PostfixOfChain(text, "*/", &PostfixOfPowers);
-}
-
-std::string TFunctionParser_32::PostfixOfPowers(const std::string& text) {
-    const bool negated = !text.empty() && text[0] == '#';
-    const auto atoms = SplitAtDepthZero(negated ? text.substr(1) : text, "^");
-    std::string postfix = PostfixOfAtom(atoms.front().second);
-    for (std::size_t j = 1; j < atoms.size(); ++j) {
-        // a^b is exp(b * ln a): b, a, ln, '*', exp.
-        postfix = PostfixOfAtom(atoms[j].second) + postfix + "F*C";
-    }
-    if (negated) postfix += '#';
-    return postfix;
-}
-
-std::string TFunctionParser_32::PostfixOfAtom(const std::string& text) {
-    if (text.empty()) return {};
-    const char first = text[0];
-    if (IsMarker(first)) return text.substr(0, 2);
-    if (first == '(') return PostfixOfSums(text.substr(1, text.size() - 2));
-    if (first == '1' || first == 'p') return {first};
-    if (first == 'S') return "S" + text.substr(2, 2);  // S ( 0xFF c )
-    return PostfixOfSums(text.substr(2, text.size() - 3)) + first;  // L ( ... )
-}
+std::string TFunctionParser_32::PostfixOfSums(const std::string& text) { return PostfixWriter(text).Write(); }

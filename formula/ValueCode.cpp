@@ -2,8 +2,11 @@
 // installs it and points V at it; and the evaluation of constant formulas.
 #include <numbers>
 
+#include "formula/CompilerRefusals.h"
 #include "formula/FunctionParser_32.h"
+#include "formula/InternalFault.h"
 #include "formula/NativeCall.h"
+#include "formula/PostfixItems.h"
 #include "formula/ValueSequences.h"
 #include "platform/Exception.h"
 #include "platform/ExecutableMemory.h"
@@ -27,38 +30,28 @@ const GuardedSnippets& ParserSnippets() {
     return snippets;
 }
 
-const char* const constantWithVariableText = "Una constante no puede contener variables.";
-
 }  // namespace
-
-void TFunctionParser_32::InstallCode(const std::string& code, std::shared_ptr<void>& block) {
-    if (!block) block = std::make_shared<ExecutableMemory>();
-    InstallGeneratedCode(*static_cast<ExecutableMemory*>(block.get()), code);
-}
 
 // A formula that holds an integral gets no V: it is evaluated only by the
 // evaluator's functions, which generate the integral calls.
 void TFunctionParser_32::GenerateCode() {
     V = nullptr;
-    fCode.clear();
-    emptyRegisters = 8;
-    X87Emitter code(fCode);
+    std::string bytes;
+    std::uint8_t emptyRegisters = 8;
+    X87Emitter code(bytes);
     const ValueCodeSetting setting{argNum, data, &parserGuards, &ParserSnippets()};
     for (std::size_t i = 0; i < actorList.size(); ++i) {
         const auto item = static_cast<unsigned char>(actorList[i]);
-        if (item == 'S') {
-            fCode.clear();
-            return;
-        }
+        if (item == static_cast<unsigned char>(PostfixItem::integral)) return;
         const auto operand = static_cast<unsigned char>(item == operandMarker ? actorList.at(++i) : 0);
         EmitValueItem(code, emptyRegisters, setting, item, operand);
     }
     // Exactly the result is left on the x87 stack.
-    if (emptyRegisters != 7) throw Exception(codeGenerationFaultText);
+    if (emptyRegisters != 7) throw InternalFault(codeGenerationFaultText);
     code.EmitReturn();
-    InstallCode(fCode, VBlock);
-    V = reinterpret_cast<RealFunction>(const_cast<void*>(static_cast<ExecutableMemory*>(VBlock.get())->Entry()));
-    fCode.clear();
+    if (!VBlock) VBlock = std::make_unique<ExecutableMemory>();
+    InstallGeneratedCode(*VBlock, bytes);
+    V = reinterpret_cast<RealFunction>(const_cast<void*>(VBlock->Entry()));
 }
 
 // Without variables named, the code reads no argument, so none is passed.

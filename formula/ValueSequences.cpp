@@ -1,7 +1,8 @@
 #include "formula/ValueSequences.h"
 
+#include "formula/InternalFault.h"
+#include "formula/PostfixItems.h"
 #include "formula/X87RegisterStack.h"
-#include "platform/Exception.h"
 
 namespace {
 
@@ -192,62 +193,46 @@ void EmitHyperbolicTangent(X87Emitter& code, const GuardedSnippets& s) {
     code.Emit(FDIVP, 1);
 }
 
-// Free registers that the code of an item needs besides its operands.
-int ValueItemReserve(unsigned char item) {
+void EmitFunction(X87Emitter& code, const GuardConstants& c, const GuardedSnippets& s, PostfixItem item) {
     switch (item) {
-        case '#':
-        case 'D':
-        case 'N': return 0;
-        case 'A':
-        case 'B':
-        case 'E':
-        case 'F':
-        case 'G':
-        case 'M': return 1;
-        default: return 2;
-    }
-}
-
-void EmitFunction(X87Emitter& code, const GuardConstants& c, const GuardedSnippets& s, unsigned char item) {
-    switch (item) {
-        case '#': code.Emit(FCHS); break;
-        case 'A':
+        case PostfixItem::negate: code.Emit(FCHS); break;
+        case PostfixItem::cosine:
             EmitReduceModuloPi(code, 2);
             code.Emit(FCOS);
             break;
-        case 'B':
+        case PostfixItem::sine:
             EmitReduceModuloPi(code, 2);
             code.Emit(FSIN);
             break;
-        case 'C': EmitGuardedExp(code, s); break;
-        case 'D': code.Emit(FMUL, 0); break;
-        case 'E': EmitSquareRoot(code); break;
-        case 'F': code.EmitBytes(s.guardedLnCode); break;
-        case 'G':
+        case PostfixItem::exponential: EmitGuardedExp(code, s); break;
+        case PostfixItem::square: code.Emit(FMUL, 0); break;
+        case PostfixItem::squareRoot: EmitSquareRoot(code); break;
+        case PostfixItem::logarithm: code.EmitBytes(s.guardedLnCode); break;
+        case PostfixItem::tangent:
             EmitReduceModuloPi(code, 1);
             code.Emit(FPTAN);
             code.Emit(FSTP, 0);
             break;
-        case 'H': EmitHyperbolic(code, s, FSUBP); break;
-        case 'I': EmitHyperbolic(code, s, FADDP); break;
-        case 'J': EmitHyperbolicTangent(code, s); break;
-        case 'K': EmitArcSine(code, c); break;
-        case 'L': EmitArcCosine(code); break;
-        case 'M':
+        case PostfixItem::hyperbolicSine: EmitHyperbolic(code, s, FSUBP); break;
+        case PostfixItem::hyperbolicCosine: EmitHyperbolic(code, s, FADDP); break;
+        case PostfixItem::hyperbolicTangent: EmitHyperbolicTangent(code, s); break;
+        case PostfixItem::arcSine: EmitArcSine(code, c); break;
+        case PostfixItem::arcCosine: EmitArcCosine(code); break;
+        case PostfixItem::arcTangent:
             code.Emit(FLD1);
             code.Emit(FPATAN);
             break;
-        case 'N': code.Emit(FABS); break;
-        case 'O':
+        case PostfixItem::absolute: code.Emit(FABS); break;
+        case PostfixItem::cotangent:
             EmitReduceModuloPi(code, 1);
             code.Emit(FSINCOS);
             code.Emit(FXCH, 1);
             code.EmitBytes(s.guardedDivCode);  // cos / sin
             break;
-        case 'P': EmitInverseHyperbolicCosine(code); break;
-        case 'Q': EmitInverseHyperbolicTangent(code, c); break;
-        case 'R': EmitInverseHyperbolicSine(code); break;
-        default: throw Exception(codeGenerationFaultText);
+        case PostfixItem::inverseHyperbolicCosine: EmitInverseHyperbolicCosine(code); break;
+        case PostfixItem::inverseHyperbolicTangent: EmitInverseHyperbolicTangent(code, c); break;
+        case PostfixItem::inverseHyperbolicSine: EmitInverseHyperbolicSine(code); break;
+        default: throw InternalFault(codeGenerationFaultText);
     }
 }
 
@@ -257,16 +242,17 @@ void EmitOperand(X87Emitter& code, const ValueCodeSetting& setting, unsigned cha
         return;
     }
     const std::size_t slot = t - setting.argNum;
-    if (slot >= setting.data.size()) throw Exception(codeGenerationFaultText);
+    if (slot >= setting.data.size()) throw InternalFault(codeGenerationFaultText);
     code.EmitLoadAbsolute(&setting.data[slot]);
 }
 
-void EmitBinaryOperator(X87Emitter& code, const GuardedSnippets& s, unsigned char item) {
+void EmitBinaryOperator(X87Emitter& code, const GuardedSnippets& s, PostfixItem item) {
     switch (item) {
-        case '+': code.Emit(FADDP, 1); break;
-        case '-': code.Emit(FSUBP, 1); break;
-        case '*': code.Emit(FMULP, 1); break;
-        case '/': code.EmitBytes(s.guardedDivCode); break;
+        case PostfixItem::add: code.Emit(FADDP, 1); break;
+        case PostfixItem::subtract: code.Emit(FSUBP, 1); break;
+        case PostfixItem::multiply: code.Emit(FMULP, 1); break;
+        case PostfixItem::divide: code.EmitBytes(s.guardedDivCode); break;
+        default: throw InternalFault(codeGenerationFaultText);
     }
 }
 
@@ -379,27 +365,25 @@ void EmitReduceModuloPi(X87Emitter& code, int periodInPi) {
 
 void EmitValueItem(X87Emitter& code, std::uint8_t& emptyRegisters, const ValueCodeSetting& setting, unsigned char item,
                    unsigned char operandByte) {
-    switch (item) {
-        case 0xFF:
-        case '1':
-        case 'p':
-            EmitEnsureFreeRegisters(code, emptyRegisters, 1);
-            if (item == 0xFF) EmitOperand(code, setting, operandByte);
-            else code.Emit(item == '1' ? FLD1 : FLDPI);
+    const PostfixItemRow* row = RowOfItem(item);
+    if (row == nullptr || row->item == PostfixItem::integral) throw InternalFault(codeGenerationFaultText);
+    const int reserve = row->reserve[0];
+    switch (row->arity) {
+        case 0:
+            EmitEnsureFreeRegisters(code, emptyRegisters, reserve);
+            if (row->item == PostfixItem::operand) EmitOperand(code, setting, operandByte);
+            else code.Emit(row->item == PostfixItem::one ? FLD1 : FLDPI);
             --emptyRegisters;
             return;
-        case '+':
-        case '-':
-        case '*':
-        case '/':
+        case 2:
             if (emptyRegisters == 7) EmitReloadSpilledValue(code, emptyRegisters);
-            if (item == '/') EmitEnsureFreeRegisters(code, emptyRegisters, 1);
-            EmitBinaryOperator(code, *setting.snippets, item);
+            EmitEnsureFreeRegisters(code, emptyRegisters, reserve);
+            EmitBinaryOperator(code, *setting.snippets, row->item);
             ++emptyRegisters;
             return;
         default:
-            EmitEnsureFreeRegisters(code, emptyRegisters, ValueItemReserve(item));
-            EmitFunction(code, *setting.constants, *setting.snippets, item);
+            EmitEnsureFreeRegisters(code, emptyRegisters, reserve);
+            EmitFunction(code, *setting.constants, *setting.snippets, row->item);
             return;
     }
 }

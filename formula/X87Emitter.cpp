@@ -1,18 +1,18 @@
 #include "formula/X87Emitter.h"
 
-#include "platform/Exception.h"
+#include "formula/InternalFault.h"
 
 void X87Emitter::Emit(X87Op op) { Opcode(static_cast<std::uint16_t>(op)); }
 
 void X87Emitter::Emit(X87RegOp op, int i) {
-    if (i < 0 || i > 7) throw Exception(codeGenerationFaultText);
+    if (i < 0 || i > 7) throw InternalFault(codeGenerationFaultText);
     Opcode(static_cast<std::uint16_t>(op) + i);
 }
 
 // FLD qword [RDI + disp]: no displacement for the first argument, then an
 // 8-bit one while it fits, else a 32-bit one.
 void X87Emitter::EmitLoadArgument(int t) {
-    if (t < 1) throw Exception(codeGenerationFaultText);
+    if (t < 1) throw InternalFault(codeGenerationFaultText);
     const std::int64_t displacement = 8 * static_cast<std::int64_t>(t - 1);
     Byte(0xDD);
     if (displacement == 0) {
@@ -131,7 +131,7 @@ void X87Emitter::JumpTo(Jump kind, Label& target) {
 }
 
 void X87Emitter::Bind(Label& label) {
-    if (label.position >= 0) throw Exception(codeGenerationFaultText);
+    if (label.position >= 0) throw InternalFault(codeGenerationFaultText);
     label.position = static_cast<std::ptrdiff_t>(code.size());
     for (std::size_t at : label.pendingDisplacements) SetDisplacement(at, label.position);
     label.pendingDisplacements.clear();
@@ -141,6 +141,6 @@ void X87Emitter::Bind(Label& label) {
 // after its displacement, and must reach its target within -128..127.
 void X87Emitter::SetDisplacement(std::size_t at, std::ptrdiff_t target) {
     const std::ptrdiff_t distance = target - static_cast<std::ptrdiff_t>(at + 1);
-    if (distance < -128 || distance > 127) throw Exception(codeGenerationFaultText);
+    if (distance < -128 || distance > 127) throw InternalFault(codeGenerationFaultText);
     code[at] = static_cast<char>(static_cast<std::int8_t>(distance));
 }

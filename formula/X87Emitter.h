@@ -71,8 +71,8 @@ enum class X87RegOp : std::uint16_t {
     FDIVRP = 0xDEF0,
 };
 
-// Text of the exception raised when a generator misuses the emitter or the
-// register accounting (a fault of the generator, not of the formula).
+// Text of the InternalFault raised when a generator misuses the emitter or
+// the register accounting (a fault of the generator, not of the formula).
 inline constexpr const char* codeGenerationFaultText = "Error interno al generar el código de la fórmula.";
 
 // Short jumps, by their opcode byte. After FCOMIP: JB is "ST0 < STi", JA "ST0 > STi".

@@ -1,6 +1,6 @@
 #include "formula/X87RegisterStack.h"
 
-#include "platform/Exception.h"
+#include "formula/InternalFault.h"
 
 // With e free registers, 8 - e values are held, the deepest in ST(7 - e).
 void EmitEnsureFreeRegisters(X87Emitter& code, std::uint8_t& emptyRegisters, int n) {
@@ -24,7 +24,7 @@ void EmitEnsureFreeRegisters(X87Emitter& code, std::uint8_t& emptyRegisters, int
 void EmitReloadSpilledValue(X87Emitter& code, std::uint8_t& emptyRegisters) {
     // The sequence puts the reloaded value right below ST(0) only when ST(0)
     // is the one value held, which is the one case of a spilled left operand.
-    if (emptyRegisters != 7) throw Exception(codeGenerationFaultText);
+    if (emptyRegisters != 7) throw InternalFault(codeGenerationFaultText);
     code.Emit(X87RegOp::FSTP, 1);  // the held value moves one register down
     code.EmitReloadTop();  // the spilled value lands above it
     code.Emit(X87RegOp::FXCH, 1);  // and goes below it

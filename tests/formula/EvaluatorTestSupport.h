@@ -33,7 +33,6 @@ inline void SetPostfix(TFunctionParser_32& parser, const std::string& postfix,
     parser.data.insert(parser.data.end(), constants.begin(), constants.end());
     parser.dataLast = static_cast<std::uint8_t>(constants.size());
     parser.actorList = postfix;
-    parser.lengthActorList = static_cast<int>(postfix.size());
     parser.lastIntegral1 = -1;
     parser.lastIntegral2 = -1;
 }

@@ -12,30 +12,22 @@ struct TextCase {
     const char* expected;
 };
 
-std::string Normalised(const std::string& text) {
-    TFunctionParser_32 parser;
-    parser.formula = text;
-    parser.NormaliseText();
-    return parser.textReduced;
-}
+std::string Normalised(const std::string& text) { return TFunctionParser_32::NormaliseText(text); }
 
 // The state that a compile in the variables u, v, w sets up before its lexer
 // runs.
-void PrepareUvw(TFunctionParser_32& parser, const std::string& text) {
+void PrepareUvw(TFunctionParser_32& parser) {
     parser.allowedVars = parser.allVars = "UVW";
     parser.argNum = 3;
     parser.parNum = 0;
     parser.data.assign(8, 0.0);
     parser.dataLast = 0;
-    parser.formula = text;
 }
 
 std::string TokenDump(const std::string& text) {
     TFunctionParser_32 parser;
-    PrepareUvw(parser, text);
-    parser.NormaliseText();
-    parser.TokeniseText(true);
-    return DumpItems(parser, parser.textReduced);
+    PrepareUvw(parser);
+    return DumpItems(parser, parser.TokeniseText(TFunctionParser_32::NormaliseText(text), true));
 }
 
 }  // namespace
@@ -132,12 +124,11 @@ TEST(TokeniseText, AllFunctionNamesGiveTheirCodeLetters) {
 
 TEST(TokeniseText, OperandBytesAreLetterPositionsAndConstantSlots) {
     TFunctionParser_32 parser;
-    PrepareUvw(parser, "w+2.5*u+7+2.5");
-    parser.NormaliseText();
-    parser.TokeniseText(true);
+    PrepareUvw(parser);
+    const std::string tokens = parser.TokeniseText(TFunctionParser_32::NormaliseText("w+2.5*u+7+2.5"), true);
     // w is the third variable; the first constant takes byte 4, the next 5,
     // and the repeated 2.5 shares its slot.
-    EXPECT_EQ(parser.textReduced, std::string("\xFF\x03+\xFF\x04*\xFF\x01+\xFF\x05+\xFF\x04"));
+    EXPECT_EQ(tokens, std::string("\xFF\x03+\xFF\x04*\xFF\x01+\xFF\x05+\xFF\x04"));
     EXPECT_EQ(parser.dataLast, 2);
     EXPECT_EQ(parser.data[1], 2.5);
     EXPECT_EQ(parser.data[2], 7.0);

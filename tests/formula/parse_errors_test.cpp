@@ -136,12 +136,10 @@ TEST(ParseErrors, CheckSyntaxWalksTokenItems) {
         {"1*a", false},
     };
     for (const Case& c : cases) {
-        TFunctionParser_32 parser;
-        parser.textReduced = c.tokens;
         if (c.accepted) {
-            EXPECT_NO_THROW(parser.CheckSyntax()) << c.tokens;
+            EXPECT_NO_THROW(TFunctionParser_32::CheckSyntax(c.tokens)) << c.tokens;
         } else {
-            EXPECT_THROW(parser.CheckSyntax(), Exception) << c.tokens;
+            EXPECT_THROW(TFunctionParser_32::CheckSyntax(c.tokens), Exception) << c.tokens;
         }
     }
 }

@@ -13,9 +13,6 @@ namespace {
 
 std::string ActorDump(TFunctionParser_32& parser, const std::string& text, const std::string& vars) {
     parser.ParseNewText(text, vars, "", false);
-    EXPECT_EQ(parser.lengthActorList, static_cast<int>(parser.actorList.size()));
-    EXPECT_TRUE(parser.textReduced.empty());
-    EXPECT_TRUE(parser.formula.empty());
     return DumpItems(parser, parser.actorList);
 }
 
@@ -199,10 +196,47 @@ TEST(Postfix, IntegralItemsAreOperands) {
     parser.argNum = 3;
     parser.data = {0.0, 2.0};  // operand byte 4 is the constant 2
     parser.dataLast = 1;
-    parser.textReduced = std::string("S(\xFF\x10)^\xFF\x04*\xFF\x01^S(\xFF)") + ")";
-    parser.ExpandIntegerPowers();
-    EXPECT_EQ(parser.textReduced, std::string("(D(S(\xFF\x10)))*\xFF\x01^S(\xFF)") + ")");
-    EXPECT_EQ(TFunctionParser_32::PostfixOfSums(parser.textReduced), std::string("S\xFF\x10"
-                                                                                 "DS\xFF)\xFF\x01"
-                                                                                 "F*C*"));
+    std::string tokens = std::string("S(\xFF\x10)^\xFF\x04*\xFF\x01^S(\xFF)") + ")";
+    parser.ExpandIntegerPowers(tokens);
+    EXPECT_EQ(tokens, std::string("(D(S(\xFF\x10)))*\xFF\x01^S(\xFF)") + ")");
+    EXPECT_EQ(TFunctionParser_32::PostfixOfSums(tokens), std::string("S\xFF\x10"
+                                                                     "DS\xFF)\xFF\x01"
+                                                                     "F*C*"));
+}
+
+// The postfix text takes time linear in the token text, whatever the shape:
+// long chains of powers (whose atoms come out in reverse order) and deep
+// brackets around long sums. A writer that copied the text at every level
+// or every link would take hours on these.
+TEST(Postfix, LongChainsAndDeepBracketsTakeLinearTime) {
+    const std::string u = "\xFF\x01";
+    struct Case {
+        const char* shape;
+        std::string tokens;
+        std::string postfix;
+    };
+    constexpr std::size_t links = 2'000'000;
+    constexpr std::size_t depth = 2000;
+    constexpr std::size_t terms = 500'000;
+    // u^v^v^...^v: the exponents, the base, then ln * exp for every link.
+    Case chain{"power chain", u, ""};
+    for (std::size_t k = 1; k < links; ++k) {
+        chain.tokens += "^\xFF\x02";
+        chain.postfix += "\xFF\x02";
+    }
+    chain.postfix += u;
+    for (std::size_t k = 1; k < links; ++k) chain.postfix += "F*C";
+
+    Case nested{"deep brackets", std::string(depth, '(') + u, u};
+    for (std::size_t k = 1; k < terms; ++k) {
+        nested.tokens += "+" + u;
+        nested.postfix += u + "+";
+    }
+    nested.tokens += std::string(depth, ')');
+
+    for (const Case* c : {&chain, &nested}) {
+        const std::string postfix = TFunctionParser_32::PostfixOfSums(c->tokens);
+        EXPECT_EQ(postfix.size(), c->postfix.size()) << c->shape;
+        EXPECT_TRUE(postfix == c->postfix) << c->shape;
+    }
 }

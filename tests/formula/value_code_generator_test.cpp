@@ -30,7 +30,6 @@ protected:
         parser.data = {0.0};
         parser.data.insert(parser.data.end(), constants.begin(), constants.end());
         parser.actorList = postfix;
-        parser.lengthActorList = static_cast<int>(postfix.size());
         parser.GenerateCode();
     }
     double Run(std::vector<double> arguments) { return CallRealFunction(parser.V, arguments.data()); }

@@ -3,16 +3,19 @@
 // the parameters; the rest is the formula text. Integrals stay off:
 // tabulating one costs thousands of quadratures by design, which would drown
 // the search in slow inputs. Every input must either be refused with an
-// Exception or leave a well-formed postfix text whose value code leaves
-// exactly one value, and from which an evaluator builds whose ff, FirstD and
-// SecondD each leave one value too and, where none raises, the same value.
+// Exception other than an InternalFault or leave a well-formed postfix text
+// whose value code leaves exactly one value, and from which an evaluator
+// builds whose ff, FirstD and SecondD each leave one value too and, where
+// none raises, the same value.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "formula/FEvaluator_32.h"
 #include "formula/FunctionParser_32.h"
+#include "formula/InternalFault.h"
 #include "formula/NativeCall.h"
+#include "formula/PostfixItems.h"
 #include "platform/Exception.h"
 
 namespace {
@@ -26,39 +29,35 @@ void Require(bool condition) {
 // one value must remain.
 void CheckPostfix(const TFunctionParser_32& parser) {
     const std::string& postfix = parser.actorList;
-    Require(parser.lengthActorList == static_cast<int>(postfix.size()));
-    Require(parser.textReduced.empty() && parser.formula.empty());
     int depth = 0;
     for (std::size_t i = 0; i < postfix.size(); ++i) {
         const unsigned char item = static_cast<unsigned char>(postfix[i]);
-        if (item == TFunctionParser_32::operandMarker) {
+        const PostfixItemRow* row = RowOfItem(item);
+        // Integrals stay off, so every item is one byte or an operand.
+        Require(row != nullptr && row->item != PostfixItem::integral && depth >= row->arity);
+        if (row->item == PostfixItem::operand) {
             Require(i + 1 < postfix.size());
             const int t = static_cast<unsigned char>(postfix[++i]);
             Require(t >= 1 && t <= parser.argNum + parser.dataLast);
             Require(t <= parser.argNum || static_cast<std::size_t>(t - parser.argNum) < parser.data.size());
-            ++depth;
-        } else if (item == '1' || item == 'p') {
-            ++depth;
-        } else if (item == '+' || item == '-' || item == '*' || item == '/') {
-            Require(depth >= 2);
-            --depth;
-        } else {
-            Require(depth >= 1 && (item == '#' || (item >= 'A' && item <= 'R')));
         }
+        depth += 1 - row->arity;
     }
     Require(depth == 1);
 }
 
 // Runs one generated function through its checked call. Floating-point
-// failures are the formula's; code that leaves the x87 stack other than
-// with its one result is a fault of the generator. Whether it returned.
+// failures are the formula's; an internal fault (code that leaves the x87
+// stack other than with its one result, a generator that misused its
+// emitter) is a fault of the compiler. Whether it returned.
 template <class Call>
 bool Returns(Call&& call) {
     try {
         call();
         return true;
-    } catch (const Exception& e) {
-        Require(std::string(e.what()) != brokenCodeText);
+    } catch (const InternalFault&) {
+        __builtin_trap();
+    } catch (const Exception&) {
         return false;
     }
 }
@@ -95,6 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     static TFunctionParser_32 parser;
     try {
         parser.ParseNewText(text, variableSets[mode & 3], parameterSets[(mode >> 2) & 1], false);
+    } catch (const InternalFault&) {
+        __builtin_trap();
     } catch (const Exception&) {
         return 0;
     }
