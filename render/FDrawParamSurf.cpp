@@ -33,18 +33,6 @@ Vector3 Make(long double a, long double b, long double c) {
     return r;
 }
 
-// a + s * b
-Vector3 AddScaled(const Vector3& a, long double s, const Vector3& b) {
-    return Make(a[1] + s * b[1], a[2] + s * b[2], a[3] + s * b[3]);
-}
-
-Vector3 Difference(const Vector3& a, const Vector3& b) {
-    return Make(a[1] - static_cast<long double>(b[1]), a[2] - static_cast<long double>(b[2]),
-                a[3] - static_cast<long double>(b[3]));
-}
-
-Vector3 Divided(const Vector3& a, long double d) { return Make(a[1] / d, a[2] / d, a[3] / d); }
-
 // ---- rounding guarded against values that are not finite or out of range ----
 
 // Round (halves to the even neighbour) into 0..top; values that are not
@@ -334,7 +322,7 @@ void TDrawParamSurf::FrameFromViewPoint(int32_t w) {
 
 void TDrawParamSurf::GetCorrectViewPoint(int32_t w) {
     PlaceEyeFromFrame();
-    viewPoint = AddScaled(ctr3DRed, -static_cast<long double>(dist), vN);
+    viewPoint = (ExtendedVector3(ctr3DRed) - static_cast<Extended>(dist) * ExtendedVector3(vN)).Rounded();
     c1 = Dot3(viewPoint, vH);
     c2 = Dot3(viewPoint, vV);
     c3 = Dot3(viewPoint, vN);
@@ -344,9 +332,11 @@ void TDrawParamSurf::GetCorrectViewPoint(int32_t w) {
 
 void TDrawParamSurf::FrameFromFocus(int32_t w) {
     const long double eyeDistance = Distance3(ctr3DRed, viewPoint);
-    const Vector3 upLeft = AddScaled(vH, 1, vV);
-    focus = AddScaled(viewPoint, -0.3L * eyeDistance, upLeft);
-    fN = Divided(Difference(ctr3DRed, focus), Distance3(ctr3DRed, focus));
+    const Vector3 upLeft = (ExtendedVector3(vH) + ExtendedVector3(vV)).Rounded();
+    focus = (ExtendedVector3(viewPoint) - 0.3L * eyeDistance * ExtendedVector3(upLeft)).Rounded();
+    // The direction is rounded to double before it is scaled to unit length.
+    const Vector3 toCentre = (ExtendedVector3(ctr3DRed) - ExtendedVector3(focus)).Rounded();
+    fN = (ExtendedVector3(toCentre) / Extended{Distance3(ctr3DRed, focus)}).Rounded();
     const long double h = std::hypot(static_cast<long double>(fN[1]), static_cast<long double>(fN[2]));
     if (h <= 1e-6L) {
         fH = Make(1, 0, 0);
