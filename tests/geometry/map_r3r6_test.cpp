@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/Exception.h"
+#include "tests/support/Differences.h"
 #include "tests/support/ExplicitMaps.h"
 
 namespace {
@@ -554,14 +555,8 @@ TEST_F(MapTest, FocalLocusFunctionAndGradient) {
     // The default map: the gradient against central differences.
     Use(DefaultMap);
     ASSERT_TRUE(map.ComputeVeroneseData(Vector3(0.1, -0.2, 0.0), 50));
-    const double h = 1e-6;
-    Vector3 numeric;
-    for (int k = 1; k <= 3; ++k) {
-        Vector3 up = u, down = u;
-        up[k] += h;
-        down[k] -= h;
-        numeric[k] = (map.FocalLocusFunction(up) - map.FocalLocusFunction(down)) / (2 * h);
-    }
+    const Vector3 numeric =
+        testmaps::GradientByDifferences([&](const Vector3& x) { return map.FocalLocusFunction(x); }, u);
     map.FocalLocusFunction(u);
     const Vector3 grad = map.FocalLocusFunctionGrad(u);
     for (int k = 1; k <= 3; ++k) EXPECT_NEAR(grad[k], numeric[k], 1e-6 * (1 + std::fabs(numeric[k])));

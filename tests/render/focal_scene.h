@@ -4,6 +4,7 @@
 #include <random>
 
 #include "render/FocalRayCaster.h"
+#include "tests/support/Differences.h"
 
 // The standard view: the cube [-5, 5]^3 seen from (15, 0, 0) along -x,
 // screen right +y, screen down +z, the lamp up and left of the eye.
@@ -54,13 +55,5 @@ inline double FocalFunction(const matrix333& bb, const Vector3& x) {
 
 // The gradient of det(A(x) - I) at P by central differences.
 inline Vector3 FocalGradientByDifferences(const matrix333& bb, const Vector3& P) {
-    const double h = 1e-6;
-    Vector3 g;
-    for (int k = 1; k <= 3; ++k) {
-        Vector3 p = P, m = P;
-        p[k] += h;
-        m[k] -= h;
-        g[k] = (FocalFunction(bb, p) - FocalFunction(bb, m)) / (2 * h);
-    }
-    return g;
+    return testmaps::GradientByDifferences([&](const Vector3& x) { return FocalFunction(bb, x); }, P);
 }
