@@ -57,6 +57,39 @@ int CheckedMeshSize(int grid) {
     return grid;
 }
 
+// <v, frame[k]> for k = 1..3, each accumulated from 0 in index order; the
+// three sums share the loads of v and run side by side.
+ExtendedVector3 DotsWithFrame(const Vector6& v, const Vector6x3& frame) {
+    Extended s1 = 0, s2 = 0, s3 = 0;
+    for (int i = 1; i <= 6; ++i) {
+        const Extended x = v[i];
+        s1 += x * frame[1][i];
+        s2 += x * frame[2][i];
+        s3 += x * frame[3][i];
+    }
+    return {s1, s2, s3};
+}
+
+// One term ttc(a, c) ttc(b, d) L(c, d, .) of the sum that gives B_ab.
+struct FormTerm {
+    int a, b, c, d;
+};
+
+// The terms of the six sums B_ab, a <= b, each over c = 1..a (outer) and
+// d = 1..b (inner): ttc is lower triangular, so the other terms are zeros
+// and are left out. Listed round by round (the first term of every sum, then
+// the second, ...), so that neighbouring terms belong to different sums.
+constexpr int formTermCount = 1 + 2 + 3 + 4 + 6 + 9;
+constexpr std::array<FormTerm, formTermCount> formTerms = [] {
+    std::array<FormTerm, formTermCount> terms{};
+    int n = 0;
+    for (int round = 0; round < 9; ++round)
+        for (int a = 1; a <= 3; ++a)
+            for (int b = a; b <= 3; ++b)
+                if (round < a * b) terms[n++] = {a, b, 1 + round / b, 1 + round % b};
+    return terms;
+}();
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -135,24 +168,32 @@ void DefineOrthonormalNormalBasis(const Vector6x3& tt, Vector6x3& nn) {
 
 void ComputeSecondFFGeneratingVectors(const Vector6x33& xs, const Vector6x3& nn, const matrix33& ttc,
                                       SecondFundamentalForm& ff) {
-    matrix333 Lf;  // II(xp[c], xp[d]) in the normal frame
+    // L(c, d, k) = II(xp[c], xp[d]) in the normal frame; the three normal
+    // components of one pair share the loads of xs(c, d) and add side by side.
+    matrix333 L;
     for (int c = 1; c <= 3; ++c)
-        for (int d = c; d <= 3; ++d)
-            for (int k = 1; k <= 3; ++k) Lf(c, d, k) = Lf(d, c, k) = Dot6(xs(c, d), nn[k]);
-    // ttc is lower triangular: the terms with c > a or d > b are zeros and
-    // are left out of the sums.
+        for (int d = c; d <= 3; ++d) {
+            const ExtendedVector3 l = DotsWithFrame(xs(c, d), nn);
+            for (int k = 1; k <= 3; ++k) L(c, d, k) = L(d, c, k) = R(l[k]);
+        }
+    // B_ab(k) = sum of ttc(a, c) ttc(b, d) L(c, d, k), rounded after every
+    // addition, over the terms listed in formTerms: eighteen chains of
+    // dependent additions, each waiting for its last rounding, run side by side.
+    const matrix33 T = ttc;
+    matrix333 bb;
+    for (const FormTerm& t : formTerms) {
+        // Only the multiplication by L differs between the three components.
+        const Extended p = Extended(T(t.a, t.c)) * T(t.b, t.d);
+        for (int k = 1; k <= 3; ++k) bb(t.a, t.b, k) = R(bb(t.a, t.b, k) + p * L(t.c, t.d, k));
+    }
     for (int a = 1; a <= 3; ++a)
-        for (int b = a; b <= 3; ++b)
-            for (int k = 1; k <= 3; ++k) {
-                double acc = 0.0;
-                for (int c = 1; c <= a; ++c)
-                    for (int d = 1; d <= b; ++d) acc = R(acc + Extended(ttc(a, c)) * ttc(b, d) * Lf(c, d, k));
-                ff.bb(a, b, k) = ff.bb(b, a, k) = acc;
-            }
+        for (int b = a + 1; b <= 3; ++b)
+            for (int k = 1; k <= 3; ++k) bb(b, a, k) = bb(a, b, k);
+    ff.bb = bb;
     for (int k = 1; k <= 3; ++k) {
-        const Extended b11 = ff.bb(1, 1, k);
-        const Extended b22 = ff.bb(2, 2, k);
-        const Extended b33 = ff.bb(3, 3, k);
+        const Extended b11 = bb(1, 1, k);
+        const Extended b22 = bb(2, 2, k);
+        const Extended b33 = bb(3, 3, k);
         ff.bb12mTwo3[k] = R((b11 + b22 - 2 * b33) / 4);
         ff.bb1m2[k] = R((b11 - b22) / 2);
         ff.meanCurv[k] = R((b11 + b22 + b33) / 3);
