@@ -1,5 +1,6 @@
 #include "geometry/FMapR3R6.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -70,6 +71,28 @@ ExtendedVector3 DotsWithFrame(const Vector6& v, const Vector6x3& frame) {
     return {s1, s2, s3};
 }
 
+// For the candidates w[i], i in group, side by side: w[i] -= <w[i], *n> *n
+// (each rounded as it is stored) when n is given, then sqr[i] := |w[i]|^2.
+template <size_t G>
+void ProjectOutAndMeasure(std::array<Vector6, 7>& w, const std::array<int, G>& group, const Vector6* n,
+                          std::array<double, 7>& sqr) {
+    std::array<Vector6*, G> v;
+    for (size_t g = 0; g < G; ++g) v[g] = &w[group[g]];
+    if (n != nullptr) {
+        std::array<Extended, G> d{};
+        for (int j = 1; j <= 6; ++j)
+            for (size_t g = 0; g < G; ++g) d[g] += Extended((*v[g])[j]) * (*n)[j];
+        std::array<double, G> dr;
+        for (size_t g = 0; g < G; ++g) dr[g] = R(d[g]);
+        for (int j = 1; j <= 6; ++j)
+            for (size_t g = 0; g < G; ++g) (*v[g])[j] = R((*v[g])[j] - Extended(dr[g]) * (*n)[j]);
+    }
+    std::array<Extended, G> s{};
+    for (int j = 1; j <= 6; ++j)
+        for (size_t g = 0; g < G; ++g) s[g] += Extended((*v[g])[j]) * (*v[g])[j];
+    for (size_t g = 0; g < G; ++g) sqr[group[g]] = R(s[g]);
+}
+
 // One term ttc(a, c) ttc(b, d) L(c, d, .) of the sum that gives B_ab.
 struct FormTerm {
     int a, b, c, d;
@@ -101,33 +124,37 @@ void ComputeCoeffsFFF(const Vector6x3& xp, matrix33& gg) {
 }
 
 bool ComputeOrthonormalTangentBasis(const Vector6x3& xp, const matrix33& gg, Vector6x3& tt, matrix33& ttc) {
+    // Each component is stored from its x87 register straight into tt, where
+    // the next step reads it: gathering a vector in SSE registers first would
+    // add a second store and reload to the chain from xp[1] to tt[3].
+    using X = Extended;
     ttc = matrix33{};
     const double len1 = Norm6(xp[1]);
     if (len1 <= frameTolerance) return false;
     const double inv1 = 1.0 / len1;
     ttc(1, 1) = inv1;
-    tt[1] = (inv1 * ExtendedVector(xp[1])).Rounded();
+    for (int j = 1; j <= 6; ++j) tt[1][j] = R(X(inv1) * xp[1][j]);
 
     // gg11 times the part of xp[2] orthogonal to xp[1]; the test is on this scaled vector.
-    tt[2] = (gg(1, 1) * ExtendedVector(xp[2]) - gg(1, 2) * ExtendedVector(xp[1])).Rounded();
+    for (int j = 1; j <= 6; ++j) tt[2][j] = R(X(gg(1, 1)) * xp[2][j] - X(gg(1, 2)) * xp[1][j]);
     ttc(2, 1) = -gg(1, 2);
     ttc(2, 2) = gg(1, 1);
     const double len2 = Norm6(tt[2]);
     if (len2 <= frameTolerance) return false;
     const double inv2 = 1.0 / len2;
-    tt[2] = (inv2 * ExtendedVector(tt[2])).Rounded();
-    for (int b = 1; b <= 2; ++b) ttc(2, b) = R(Extended(inv2) * ttc(2, b));
+    for (int j = 1; j <= 6; ++j) tt[2][j] = R(X(inv2) * tt[2][j]);
+    for (int b = 1; b <= 2; ++b) ttc(2, b) = R(X(inv2) * ttc(2, b));
 
     const double c1 = -Dot6(tt[1], xp[3]);
     const double c2 = -Dot6(tt[2], xp[3]);
-    tt[3] = (c1 * ExtendedVector(tt[1]) + xp[3] + c2 * ExtendedVector(tt[2])).Rounded();
-    for (int b = 1; b <= 2; ++b) ttc(3, b) = R(Extended(c1) * ttc(1, b) + Extended(c2) * ttc(2, b));
+    for (int j = 1; j <= 6; ++j) tt[3][j] = R(X(c1) * tt[1][j] + xp[3][j] + X(c2) * tt[2][j]);
+    for (int b = 1; b <= 2; ++b) ttc(3, b) = R(X(c1) * ttc(1, b) + X(c2) * ttc(2, b));
     ttc(3, 3) = 1.0;
     const double len3 = Norm6(tt[3]);
     if (len3 <= frameTolerance) return false;
     const double inv3 = 1.0 / len3;
-    tt[3] = (inv3 * ExtendedVector(tt[3])).Rounded();
-    for (int b = 1; b <= 3; ++b) ttc(3, b) = R(Extended(inv3) * ttc(3, b));
+    for (int j = 1; j <= 6; ++j) tt[3][j] = R(X(inv3) * tt[3][j]);
+    for (int b = 1; b <= 3; ++b) ttc(3, b) = R(X(inv3) * ttc(3, b));
     return true;
 }
 
@@ -140,29 +167,35 @@ void DefineOrthonormalNormalBasis(const Vector6x3& tt, Vector6x3& nn) {
             for (int a = 1; a <= 3; ++a) x -= Extended(tt[a][i]) * tt[a][j];
             w[i][j] = w[j][i] = R(x);
         }
-    std::array<bool, 7> used{};
+    // The w[i] still to choose from, in index order; the chosen ones are
+    // never read again.
+    std::array<int, 6> open = {1, 2, 3, 4, 5, 6};
+    int openCount = 6;
     for (int n = 1; n <= 3; ++n) {
-        // Over the w[i] still to choose from (the chosen ones are never read
-        // again): remove the direction of the previous normal vector, then
-        // take the longest, the first of equal lengths.
-        double best = 0.0;
-        int chosen = 0;
-        for (int i = 1; i <= 6; ++i) {
-            if (used[i]) continue;
-            if (n > 1) {
-                const double d = Dot6(w[i], nn[n - 1]);
-                w[i] = (w[i] - d * ExtendedVector(nn[n - 1])).Rounded();
-            }
-            const double s = SqrNorm6(w[i]);
-            if (s > best) {
-                best = s;
-                chosen = i;
-            }
+        // Remove the direction of the previous normal vector and take the
+        // squared lengths, two candidates side by side; an odd last one is
+        // paired with a copy of itself in the unused w[0].
+        std::array<double, 7> sqr{};
+        const Vector6* previous = n > 1 ? &nn[n - 1] : nullptr;
+        for (int q = 0; q < openCount; q += 2) {
+            std::array<int, 2> pair = {open[q], 0};
+            if (q + 1 < openCount) pair[1] = open[q + 1];
+            else w[0] = w[open[q]];
+            ProjectOutAndMeasure(w, pair, previous, sqr);
         }
+        // The longest, the first of equal lengths.
+        double best = 0.0;
+        int chosen = -1;
+        for (int q = 0; q < openCount; ++q)
+            if (sqr[open[q]] > best) {
+                best = sqr[open[q]];
+                chosen = q;
+            }
         if (best <= normalTolerance) return;
-        used[chosen] = true;
         const Extended inv = 1.0L / std::sqrt(Extended(best));
-        nn[n] = (ExtendedVector(w[chosen]) * inv).Rounded();
+        for (int j = 1; j <= 6; ++j) nn[n][j] = R(w[open[chosen]][j] * inv);
+        std::copy(open.begin() + chosen + 1, open.begin() + openCount, open.begin() + chosen);
+        --openCount;
     }
 }
 
