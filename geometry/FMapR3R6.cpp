@@ -159,30 +159,30 @@ bool ComputeOrthonormalTangentBasis(const Vector6x3& xp, const matrix33& gg, Vec
 }
 
 void DefineOrthonormalNormalBasis(const Vector6x3& tt, Vector6x3& nn) {
-    // w[i] = e_i minus its tangent part; w[i][j] = w[j][i].
+    // w[i] = e_i minus its tangent part; w[i][j] = w[j][i], copied once the
+    // upper triangle is stored.
     std::array<Vector6, 7> w;
     for (int i = 1; i <= 6; ++i)
         for (int j = i; j <= 6; ++j) {
             Extended x = (i == j) ? 1.0L : 0.0L;
             for (int a = 1; a <= 3; ++a) x -= Extended(tt[a][i]) * tt[a][j];
-            w[i][j] = w[j][i] = R(x);
+            w[i][j] = R(x);
         }
+    for (int i = 2; i <= 6; ++i)
+        for (int j = 1; j < i; ++j) w[i][j] = w[j][i];
     // The w[i] still to choose from, in index order; the chosen ones are
     // never read again.
     std::array<int, 6> open = {1, 2, 3, 4, 5, 6};
     int openCount = 6;
     for (int n = 1; n <= 3; ++n) {
         // Remove the direction of the previous normal vector and take the
-        // squared lengths, two candidates side by side; an odd last one is
-        // paired with a copy of itself in the unused w[0].
+        // squared lengths, two candidates side by side.
         std::array<double, 7> sqr{};
         const Vector6* previous = n > 1 ? &nn[n - 1] : nullptr;
-        for (int q = 0; q < openCount; q += 2) {
-            std::array<int, 2> pair = {open[q], 0};
-            if (q + 1 < openCount) pair[1] = open[q + 1];
-            else w[0] = w[open[q]];
-            ProjectOutAndMeasure(w, pair, previous, sqr);
-        }
+        int first = 0;
+        for (; first + 1 < openCount; first += 2)
+            ProjectOutAndMeasure(w, std::array{open[first], open[first + 1]}, previous, sqr);
+        if (first < openCount) ProjectOutAndMeasure(w, std::array{open[first]}, previous, sqr);
         // The longest, the first of equal lengths.
         double best = 0.0;
         int chosen = -1;
@@ -207,8 +207,11 @@ void ComputeSecondFFGeneratingVectors(const Vector6x33& xs, const Vector6x3& nn,
     for (int c = 1; c <= 3; ++c)
         for (int d = c; d <= 3; ++d) {
             const ExtendedVector3 l = DotsWithFrame(xs(c, d), nn);
-            for (int k = 1; k <= 3; ++k) L(c, d, k) = L(d, c, k) = R(l[k]);
+            for (int k = 1; k <= 3; ++k) L(c, d, k) = R(l[k]);
         }
+    for (int c = 2; c <= 3; ++c)
+        for (int d = 1; d < c; ++d)
+            for (int k = 1; k <= 3; ++k) L(c, d, k) = L(d, c, k);
     // B_ab(k) = sum of ttc(a, c) ttc(b, d) L(c, d, k), rounded after every
     // addition, over the terms listed in formTerms: eighteen chains of
     // dependent additions, each waiting for its last rounding, run side by side.
