@@ -1,8 +1,8 @@
 #pragma once
 // The tangent frame, the normal frame and the second fundamental form written
-// as plain loops, one rounding to double at every point the algorithms name
-// and nothing interleaved. Test-only: the program's routines schedule the
-// same arithmetic for speed and must give these results bit for bit.
+// as plain loops, each sum in extended precision rounded to double where it
+// is stored, one sum after the other. Test-only: the program's routines
+// schedule the same arithmetic for speed and must give these results bit for bit.
 #include <array>
 #include <cmath>
 
