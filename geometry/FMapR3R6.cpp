@@ -71,26 +71,59 @@ ExtendedVector3 DotsWithFrame(const Vector6& v, const Vector6x3& frame) {
     return {s1, s2, s3};
 }
 
+// f(0), ..., f(G - 1), written out so that every index is a constant and the
+// extended values of all G candidates stay in registers.
+template <size_t G, class F>
+void ForEachCandidate(F&& f) {
+    [&]<size_t... g>(std::index_sequence<g...>) { (f(g), ...); }
+    (std::make_index_sequence<G>{});
+}
+
+// The longest of a group of candidates: its squared length and its place in the group.
+struct Longest {
+    double sqr = 0.0;
+    size_t at = 0;
+};
+
 // For the candidates w[i], i in group, side by side: w[i] -= <w[i], *n> *n
-// (each rounded as it is stored) when n is given, then sqr[i] := |w[i]|^2.
+// (each component rounded as it is stored) when n is given; then the
+// longest of them, the first of equal squared lengths.
 template <size_t G>
-void ProjectOutAndMeasure(std::array<Vector6, 7>& w, const std::array<int, G>& group, const Vector6* n,
-                          std::array<double, 7>& sqr) {
+Longest ProjectOutAndFindLongest(std::array<Vector6, 7>& w, const std::array<int, G>& group, const Vector6* n) {
     std::array<Vector6*, G> v;
-    for (size_t g = 0; g < G; ++g) v[g] = &w[group[g]];
+    ForEachCandidate<G>([&](size_t g) { v[g] = &w[group[g]]; });
     if (n != nullptr) {
         std::array<Extended, G> d{};
-        for (int j = 1; j <= 6; ++j)
-            for (size_t g = 0; g < G; ++g) d[g] += Extended((*v[g])[j]) * (*n)[j];
+        for (int j = 1; j <= 6; ++j) ForEachCandidate<G>([&](size_t g) { d[g] += Extended((*v[g])[j]) * (*n)[j]; });
         std::array<double, G> dr;
-        for (size_t g = 0; g < G; ++g) dr[g] = R(d[g]);
+        ForEachCandidate<G>([&](size_t g) { dr[g] = R(d[g]); });
         for (int j = 1; j <= 6; ++j)
-            for (size_t g = 0; g < G; ++g) (*v[g])[j] = R((*v[g])[j] - Extended(dr[g]) * (*n)[j]);
+            ForEachCandidate<G>([&](size_t g) { (*v[g])[j] = R((*v[g])[j] - Extended(dr[g]) * (*n)[j]); });
     }
     std::array<Extended, G> s{};
-    for (int j = 1; j <= 6; ++j)
-        for (size_t g = 0; g < G; ++g) s[g] += Extended((*v[g])[j]) * (*v[g])[j];
-    for (size_t g = 0; g < G; ++g) sqr[group[g]] = R(s[g]);
+    for (int j = 1; j <= 6; ++j) ForEachCandidate<G>([&](size_t g) { s[g] += Extended((*v[g])[j]) * (*v[g])[j]; });
+    Longest longest;
+    ForEachCandidate<G>([&](size_t g) {
+        const double sqr = R(s[g]);
+        if (sqr > longest.sqr) longest = {sqr, g};
+    });
+    return longest;
+}
+
+// One vector of the normal frame from the Count candidates w[open[0..Count)]:
+// removes the direction of the previous normal vector (none for the first),
+// normalises the longest candidate into normal and removes its index from open. False, normal untouched, where no
+// candidate is longer than the tolerance.
+template <size_t Count>
+bool ChooseNormal(std::array<Vector6, 7>& w, std::array<int, 6>& open, const Vector6* previous, Vector6& normal) {
+    std::array<int, Count> candidates;
+    std::copy_n(open.begin(), Count, candidates.begin());
+    const Longest longest = ProjectOutAndFindLongest(w, candidates, previous);
+    if (longest.sqr <= normalTolerance) return false;
+    const Extended inv = 1.0L / std::sqrt(Extended(longest.sqr));
+    for (int j = 1; j <= 6; ++j) normal[j] = R(w[candidates[longest.at]][j] * inv);
+    std::copy(open.begin() + longest.at + 1, open.end(), open.begin() + longest.at);
+    return true;
 }
 
 // One term ttc(a, c) ttc(b, d) L(c, d, .) of the sum that gives B_ab.
@@ -170,33 +203,12 @@ void DefineOrthonormalNormalBasis(const Vector6x3& tt, Vector6x3& nn) {
         }
     for (int i = 2; i <= 6; ++i)
         for (int j = 1; j < i; ++j) w[i][j] = w[j][i];
-    // The w[i] still to choose from, in index order; the chosen ones are
-    // never read again.
+    // The w[i] still to choose from, in index order, all of them side by
+    // side; the chosen ones are never read again.
     std::array<int, 6> open = {1, 2, 3, 4, 5, 6};
-    int openCount = 6;
-    for (int n = 1; n <= 3; ++n) {
-        // Remove the direction of the previous normal vector and take the
-        // squared lengths, two candidates side by side.
-        std::array<double, 7> sqr{};
-        const Vector6* previous = n > 1 ? &nn[n - 1] : nullptr;
-        int first = 0;
-        for (; first + 1 < openCount; first += 2)
-            ProjectOutAndMeasure(w, std::array{open[first], open[first + 1]}, previous, sqr);
-        if (first < openCount) ProjectOutAndMeasure(w, std::array{open[first]}, previous, sqr);
-        // The longest, the first of equal lengths.
-        double best = 0.0;
-        int chosen = -1;
-        for (int q = 0; q < openCount; ++q)
-            if (sqr[open[q]] > best) {
-                best = sqr[open[q]];
-                chosen = q;
-            }
-        if (best <= normalTolerance) return;
-        const Extended inv = 1.0L / std::sqrt(Extended(best));
-        for (int j = 1; j <= 6; ++j) nn[n][j] = R(w[open[chosen]][j] * inv);
-        std::copy(open.begin() + chosen + 1, open.begin() + openCount, open.begin() + chosen);
-        --openCount;
-    }
+    if (!ChooseNormal<6>(w, open, nullptr, nn[1])) return;
+    if (!ChooseNormal<5>(w, open, &nn[1], nn[2])) return;
+    ChooseNormal<4>(w, open, &nn[2], nn[3]);
 }
 
 void ComputeSecondFFGeneratingVectors(const Vector6x33& xs, const Vector6x3& nn, const matrix33& ttc,
