@@ -126,9 +126,12 @@ bool ChooseNormal(std::array<Vector6, 7>& w, std::array<int, 6>& open, const Vec
     return true;
 }
 
-// One term ttc(a, c) ttc(b, d) L(c, d, .) of the sum that gives B_ab.
+// One term ttc(a, c) ttc(b, d) L(c, d, .) of the sum that gives B_ab, as
+// places in the storage of the matrices, so that the loop over the terms
+// reads them instead of working them out from a, b, c, d every time.
 struct FormTerm {
-    int a, b, c, d;
+    size_t ac, bd;  // ttc(a, c) and ttc(b, d)
+    size_t ab, cd;  // bb(a, b, 1) and L(c, d, 1); components 2 and 3 follow
 };
 
 // The terms of the six sums B_ab, a <= b, each over c = 1..a (outer) and
@@ -136,13 +139,20 @@ struct FormTerm {
 // and are left out. Listed round by round (the first term of every sum, then
 // the second, ...), so that neighbouring terms belong to different sums.
 constexpr int formTermCount = 1 + 2 + 3 + 4 + 6 + 9;
-constexpr std::array<FormTerm, formTermCount> formTerms = [] {
+const std::array<FormTerm, formTermCount> formTerms = [] {
+    const matrix33 tc;
+    const matrix333 form;
+    auto at = [](const auto& matrix, const double& entry) { return static_cast<size_t>(&entry - matrix.e.data()); };
     std::array<FormTerm, formTermCount> terms{};
     int n = 0;
     for (int round = 0; round < 9; ++round)
         for (int a = 1; a <= 3; ++a)
-            for (int b = a; b <= 3; ++b)
-                if (round < a * b) terms[n++] = {a, b, 1 + round / b, 1 + round % b};
+            for (int b = a; b <= 3; ++b) {
+                if (round >= a * b) continue;
+                const int c = 1 + round / b;
+                const int d = 1 + round % b;
+                terms[n++] = {at(tc, tc(a, c)), at(tc, tc(b, d)), at(form, form(a, b, 1)), at(form, form(c, d, 1))};
+            }
     return terms;
 }();
 
@@ -231,8 +241,8 @@ void ComputeSecondFFGeneratingVectors(const Vector6x33& xs, const Vector6x3& nn,
     matrix333 bb;
     for (const FormTerm& t : formTerms) {
         // Only the multiplication by L differs between the three components.
-        const Extended p = Extended(T(t.a, t.c)) * T(t.b, t.d);
-        for (int k = 1; k <= 3; ++k) bb(t.a, t.b, k) = R(bb(t.a, t.b, k) + p * L(t.c, t.d, k));
+        const Extended p = Extended(T.e[t.ac]) * T.e[t.bd];
+        for (size_t k = 0; k < 3; ++k) bb.e[t.ab + k] = R(bb.e[t.ab + k] + p * L.e[t.cd + k]);
     }
     for (int a = 1; a <= 3; ++a)
         for (int b = a + 1; b <= 3; ++b)
