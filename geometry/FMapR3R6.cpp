@@ -112,8 +112,8 @@ Longest ProjectOutAndFindLongest(std::array<Vector6, 7>& w, const std::array<int
 
 // One vector of the normal frame from the Count candidates w[open[0..Count)]:
 // removes the direction of the previous normal vector (none for the first),
-// normalises the longest candidate into normal and removes its index from open. False, normal untouched, where no
-// candidate is longer than the tolerance.
+// normalises the longest candidate into normal and removes its index from
+// open. False, normal untouched, where no candidate is longer than the tolerance.
 template <size_t Count>
 bool ChooseNormal(std::array<Vector6, 7>& w, std::array<int, 6>& open, const Vector6* previous, Vector6& normal) {
     std::array<int, Count> candidates;
