@@ -83,6 +83,51 @@ void BM_PointPipeline(benchmark::State& state) {
 }
 BENCHMARK(BM_PointPipeline)->ArgName("compiled")->Arg(1)->Arg(0);
 
+// The point's data up to each of the three frame and form routines, from the
+// C++ map at the point of BM_PointPipeline.
+struct PointStages {
+    Vector6 xx;
+    Vector6x3 xp, tt, nn;
+    Vector6x33 xs;
+    matrix33 gg, ttc;
+    PointStages() {
+        PointDerivativesFromSecondD(Vector3(0.1, -0.2, 0.0), DefaultMapSecondD, xx, xp, xs);
+        ComputeCoeffsFFF(xp, gg);
+        ComputeOrthonormalTangentBasis(xp, gg, tt, ttc);
+        DefineOrthonormalNormalBasis(tt, nn);
+    }
+};
+
+// Each routine alone on its own inputs, so that a change to one shows apart
+// from the derivatives and the rest of the pipeline.
+void BM_TangentBasis(benchmark::State& state) {
+    PointStages d;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ComputeOrthonormalTangentBasis(d.xp, d.gg, d.tt, d.ttc));
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_TangentBasis);
+
+void BM_NormalBasis(benchmark::State& state) {
+    PointStages d;
+    for (auto _ : state) {
+        DefineOrthonormalNormalBasis(d.tt, d.nn);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_NormalBasis);
+
+void BM_SecondFFGeneratingVectors(benchmark::State& state) {
+    PointStages d;
+    SecondFundamentalForm ff;
+    for (auto _ : state) {
+        ComputeSecondFFGeneratingVectors(d.xs, d.nn, d.ttc, ff);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_SecondFFGeneratingVectors);
+
 void BM_NormOfHDomainGrid(benchmark::State& state) {
     TMapR3R6 map(50, {});
     if (!Prepare(map, state)) return;

@@ -1,5 +1,6 @@
 #include "geometry/FMapR3R6.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -57,6 +58,104 @@ int CheckedMeshSize(int grid) {
     return grid;
 }
 
+// <v, frame[k]> for k = 1..3, each accumulated from 0 in index order; the
+// three sums share the loads of v and run side by side.
+ExtendedVector3 DotsWithFrame(const Vector6& v, const Vector6x3& frame) {
+    Extended s1 = 0, s2 = 0, s3 = 0;
+    for (int i = 1; i <= 6; ++i) {
+        const Extended x = v[i];
+        s1 += x * frame[1][i];
+        s2 += x * frame[2][i];
+        s3 += x * frame[3][i];
+    }
+    return {s1, s2, s3};
+}
+
+// f(0), ..., f(G - 1), written out so that every index is a constant and the
+// extended values of all G candidates stay in registers.
+template <size_t G, class F>
+void ForEachCandidate(F&& f) {
+    [&]<size_t... g>(std::index_sequence<g...>) { (f(g), ...); }
+    (std::make_index_sequence<G>{});
+}
+
+// The longest of a group of candidates: its squared length and its place in the group.
+struct Longest {
+    double sqr = 0.0;
+    size_t at = 0;
+};
+
+// For the candidates w[i], i in group, side by side: w[i] -= <w[i], *n> *n
+// (each component rounded as it is stored) when n is given; then the
+// longest of them, the first of equal squared lengths.
+template <size_t G>
+Longest ProjectOutAndFindLongest(std::array<Vector6, 7>& w, const std::array<int, G>& group, const Vector6* n) {
+    std::array<Vector6*, G> v;
+    ForEachCandidate<G>([&](size_t g) { v[g] = &w[group[g]]; });
+    if (n != nullptr) {
+        std::array<Extended, G> d{};
+        for (int j = 1; j <= 6; ++j) ForEachCandidate<G>([&](size_t g) { d[g] += Extended((*v[g])[j]) * (*n)[j]; });
+        std::array<double, G> dr;
+        ForEachCandidate<G>([&](size_t g) { dr[g] = R(d[g]); });
+        for (int j = 1; j <= 6; ++j)
+            ForEachCandidate<G>([&](size_t g) { (*v[g])[j] = R((*v[g])[j] - Extended(dr[g]) * (*n)[j]); });
+    }
+    std::array<Extended, G> s{};
+    for (int j = 1; j <= 6; ++j) ForEachCandidate<G>([&](size_t g) { s[g] += Extended((*v[g])[j]) * (*v[g])[j]; });
+    Longest longest;
+    ForEachCandidate<G>([&](size_t g) {
+        const double sqr = R(s[g]);
+        if (sqr > longest.sqr) longest = {sqr, g};
+    });
+    return longest;
+}
+
+// One vector of the normal frame from the Count candidates w[open[0..Count)]:
+// removes the direction of the previous normal vector (none for the first),
+// normalises the longest candidate into normal and removes its index from
+// open. False, normal untouched, where no candidate is longer than the tolerance.
+template <size_t Count>
+bool ChooseNormal(std::array<Vector6, 7>& w, std::array<int, 6>& open, const Vector6* previous, Vector6& normal) {
+    std::array<int, Count> candidates;
+    std::copy_n(open.begin(), Count, candidates.begin());
+    const Longest longest = ProjectOutAndFindLongest(w, candidates, previous);
+    if (longest.sqr <= normalTolerance) return false;
+    const Extended inv = 1.0L / std::sqrt(Extended(longest.sqr));
+    for (int j = 1; j <= 6; ++j) normal[j] = R(w[candidates[longest.at]][j] * inv);
+    std::copy(open.begin() + longest.at + 1, open.end(), open.begin() + longest.at);
+    return true;
+}
+
+// One term ttc(a, c) ttc(b, d) L(c, d, .) of the sum that gives B_ab, as
+// places in the storage of the matrices, so that the loop over the terms
+// reads them instead of working them out from a, b, c, d every time.
+struct FormTerm {
+    size_t ac, bd;  // ttc(a, c) and ttc(b, d)
+    size_t ab, cd;  // bb(a, b, 1) and L(c, d, 1); components 2 and 3 follow
+};
+
+// The terms of the six sums B_ab, a <= b, each over c = 1..a (outer) and
+// d = 1..b (inner): ttc is lower triangular, so the other terms are zeros
+// and are left out. Listed round by round (the first term of every sum, then
+// the second, ...), so that neighbouring terms belong to different sums.
+constexpr int formTermCount = 1 + 2 + 3 + 4 + 6 + 9;
+const std::array<FormTerm, formTermCount> formTerms = [] {
+    const matrix33 tc;
+    const matrix333 form;
+    auto at = [](const auto& matrix, const double& entry) { return static_cast<size_t>(&entry - matrix.e.data()); };
+    std::array<FormTerm, formTermCount> terms{};
+    int n = 0;
+    for (int round = 0; round < 9; ++round)
+        for (int a = 1; a <= 3; ++a)
+            for (int b = a; b <= 3; ++b) {
+                if (round >= a * b) continue;
+                const int c = 1 + round / b;
+                const int d = 1 + round % b;
+                terms[n++] = {at(tc, tc(a, c)), at(tc, tc(b, d)), at(form, form(a, b, 1)), at(form, form(c, d, 1))};
+            }
+    return terms;
+}();
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -68,91 +167,91 @@ void ComputeCoeffsFFF(const Vector6x3& xp, matrix33& gg) {
 }
 
 bool ComputeOrthonormalTangentBasis(const Vector6x3& xp, const matrix33& gg, Vector6x3& tt, matrix33& ttc) {
+    // Each component is stored from its x87 register straight into tt, where
+    // the next step reads it: gathering a vector in SSE registers first would
+    // add a second store and reload to the chain from xp[1] to tt[3].
+    using X = Extended;
     ttc = matrix33{};
     const double len1 = Norm6(xp[1]);
     if (len1 <= frameTolerance) return false;
     const double inv1 = 1.0 / len1;
     ttc(1, 1) = inv1;
-    tt[1] = (inv1 * ExtendedVector(xp[1])).Rounded();
+    for (int j = 1; j <= 6; ++j) tt[1][j] = R(X(inv1) * xp[1][j]);
 
     // gg11 times the part of xp[2] orthogonal to xp[1]; the test is on this scaled vector.
-    tt[2] = (gg(1, 1) * ExtendedVector(xp[2]) - gg(1, 2) * ExtendedVector(xp[1])).Rounded();
+    for (int j = 1; j <= 6; ++j) tt[2][j] = R(X(gg(1, 1)) * xp[2][j] - X(gg(1, 2)) * xp[1][j]);
     ttc(2, 1) = -gg(1, 2);
     ttc(2, 2) = gg(1, 1);
     const double len2 = Norm6(tt[2]);
     if (len2 <= frameTolerance) return false;
     const double inv2 = 1.0 / len2;
-    tt[2] = (inv2 * ExtendedVector(tt[2])).Rounded();
-    for (int b = 1; b <= 2; ++b) ttc(2, b) = R(Extended(inv2) * ttc(2, b));
+    for (int j = 1; j <= 6; ++j) tt[2][j] = R(X(inv2) * tt[2][j]);
+    for (int b = 1; b <= 2; ++b) ttc(2, b) = R(X(inv2) * ttc(2, b));
 
     const double c1 = -Dot6(tt[1], xp[3]);
     const double c2 = -Dot6(tt[2], xp[3]);
-    tt[3] = (c1 * ExtendedVector(tt[1]) + xp[3] + c2 * ExtendedVector(tt[2])).Rounded();
-    for (int b = 1; b <= 2; ++b) ttc(3, b) = R(Extended(c1) * ttc(1, b) + Extended(c2) * ttc(2, b));
+    for (int j = 1; j <= 6; ++j) tt[3][j] = R(X(c1) * tt[1][j] + xp[3][j] + X(c2) * tt[2][j]);
+    for (int b = 1; b <= 2; ++b) ttc(3, b) = R(X(c1) * ttc(1, b) + X(c2) * ttc(2, b));
     ttc(3, 3) = 1.0;
     const double len3 = Norm6(tt[3]);
     if (len3 <= frameTolerance) return false;
     const double inv3 = 1.0 / len3;
-    tt[3] = (inv3 * ExtendedVector(tt[3])).Rounded();
-    for (int b = 1; b <= 3; ++b) ttc(3, b) = R(Extended(inv3) * ttc(3, b));
+    for (int j = 1; j <= 6; ++j) tt[3][j] = R(X(inv3) * tt[3][j]);
+    for (int b = 1; b <= 3; ++b) ttc(3, b) = R(X(inv3) * ttc(3, b));
     return true;
 }
 
 void DefineOrthonormalNormalBasis(const Vector6x3& tt, Vector6x3& nn) {
-    // w[i] = e_i minus its tangent part; w[i][j] = w[j][i].
+    // w[i] = e_i minus its tangent part; w[i][j] = w[j][i], copied once the
+    // upper triangle is stored.
     std::array<Vector6, 7> w;
     for (int i = 1; i <= 6; ++i)
         for (int j = i; j <= 6; ++j) {
             Extended x = (i == j) ? 1.0L : 0.0L;
             for (int a = 1; a <= 3; ++a) x -= Extended(tt[a][i]) * tt[a][j];
-            w[i][j] = w[j][i] = R(x);
+            w[i][j] = R(x);
         }
-    std::array<bool, 7> used{};
-    for (int n = 1; n <= 3; ++n) {
-        // Over the w[i] still to choose from (the chosen ones are never read
-        // again): remove the direction of the previous normal vector, then
-        // take the longest, the first of equal lengths.
-        double best = 0.0;
-        int chosen = 0;
-        for (int i = 1; i <= 6; ++i) {
-            if (used[i]) continue;
-            if (n > 1) {
-                const double d = Dot6(w[i], nn[n - 1]);
-                w[i] = (w[i] - d * ExtendedVector(nn[n - 1])).Rounded();
-            }
-            const double s = SqrNorm6(w[i]);
-            if (s > best) {
-                best = s;
-                chosen = i;
-            }
-        }
-        if (best <= normalTolerance) return;
-        used[chosen] = true;
-        const Extended inv = 1.0L / std::sqrt(Extended(best));
-        nn[n] = (ExtendedVector(w[chosen]) * inv).Rounded();
-    }
+    for (int i = 2; i <= 6; ++i)
+        for (int j = 1; j < i; ++j) w[i][j] = w[j][i];
+    // The w[i] still to choose from, in index order, all of them side by
+    // side; the chosen ones are never read again.
+    std::array<int, 6> open = {1, 2, 3, 4, 5, 6};
+    if (!ChooseNormal<6>(w, open, nullptr, nn[1])) return;
+    if (!ChooseNormal<5>(w, open, &nn[1], nn[2])) return;
+    ChooseNormal<4>(w, open, &nn[2], nn[3]);
 }
 
 void ComputeSecondFFGeneratingVectors(const Vector6x33& xs, const Vector6x3& nn, const matrix33& ttc,
                                       SecondFundamentalForm& ff) {
-    matrix333 Lf;  // II(xp[c], xp[d]) in the normal frame
+    // L(c, d, k) = II(xp[c], xp[d]) in the normal frame; the three normal
+    // components of one pair share the loads of xs(c, d) and add side by side.
+    matrix333 L;
     for (int c = 1; c <= 3; ++c)
-        for (int d = c; d <= 3; ++d)
-            for (int k = 1; k <= 3; ++k) Lf(c, d, k) = Lf(d, c, k) = Dot6(xs(c, d), nn[k]);
-    // ttc is lower triangular: the terms with c > a or d > b are zeros and
-    // are left out of the sums.
+        for (int d = c; d <= 3; ++d) {
+            const ExtendedVector3 l = DotsWithFrame(xs(c, d), nn);
+            for (int k = 1; k <= 3; ++k) L(c, d, k) = R(l[k]);
+        }
+    for (int c = 2; c <= 3; ++c)
+        for (int d = 1; d < c; ++d)
+            for (int k = 1; k <= 3; ++k) L(c, d, k) = L(d, c, k);
+    // B_ab(k) = sum of ttc(a, c) ttc(b, d) L(c, d, k), rounded after every
+    // addition, over the terms listed in formTerms: eighteen chains of
+    // dependent additions, each waiting for its last rounding, run side by side.
+    const matrix33 T = ttc;
+    matrix333 bb;
+    for (const FormTerm& t : formTerms) {
+        // Only the multiplication by L differs between the three components.
+        const Extended p = Extended(T.e[t.ac]) * T.e[t.bd];
+        for (size_t k = 0; k < 3; ++k) bb.e[t.ab + k] = R(bb.e[t.ab + k] + p * L.e[t.cd + k]);
+    }
     for (int a = 1; a <= 3; ++a)
-        for (int b = a; b <= 3; ++b)
-            for (int k = 1; k <= 3; ++k) {
-                double acc = 0.0;
-                for (int c = 1; c <= a; ++c)
-                    for (int d = 1; d <= b; ++d) acc = R(acc + Extended(ttc(a, c)) * ttc(b, d) * Lf(c, d, k));
-                ff.bb(a, b, k) = ff.bb(b, a, k) = acc;
-            }
+        for (int b = a + 1; b <= 3; ++b)
+            for (int k = 1; k <= 3; ++k) bb(b, a, k) = bb(a, b, k);
+    ff.bb = bb;
     for (int k = 1; k <= 3; ++k) {
-        const Extended b11 = ff.bb(1, 1, k);
-        const Extended b22 = ff.bb(2, 2, k);
-        const Extended b33 = ff.bb(3, 3, k);
+        const Extended b11 = bb(1, 1, k);
+        const Extended b22 = bb(2, 2, k);
+        const Extended b33 = bb(3, 3, k);
         ff.bb12mTwo3[k] = R((b11 + b22 - 2 * b33) / 4);
         ff.bb1m2[k] = R((b11 - b22) / 2);
         ff.meanCurv[k] = R((b11 + b22 + b33) / 3);
