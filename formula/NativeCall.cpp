@@ -16,12 +16,21 @@ bool LeftTheStackAsFound(const Outcome& outcome) {
 }
 
 // Empties the x87 stack after code that broke its contract, keeping the
-// control word, and reports it.
-[[noreturn]] void RepairAndRaise() {
+// control word.
+void EmptyTheStack() {
     std::uint16_t control;
     asm volatile("fnstcw %0\n\tfninit\n\tfldcw %0" : "=m"(control) : : "memory");
+}
+
+[[noreturn]] void RepairAndRaise() {
+    EmptyTheStack();
     throw InternalFault(brokenCodeText);
 }
+
+// Restores the one-by-one checks when a run of a batch ends, however it ends.
+struct EndOfBatchRun {
+    ~EndOfBatchRun() { batch = {}; }
+};
 
 }  // namespace
 
@@ -47,9 +56,45 @@ double native_call::Settle(RealFunction function, const double* arguments, Outco
     const char* fault =
         FaultTextOf(outcome.status & invalidFlag, outcome.status & zeroDivideFlag, outcome.status & overflowFlag);
     if (fault != nullptr) throw Exception(fault);
-    if (std::isnan(outcome.value)) throw Exception(invalidOperationText);
-    if (std::isinf(outcome.value)) throw Exception(overflowText);
+    if (!std::isfinite(outcome.value)) RaiseNonFinite(outcome.value);
     return outcome.value;
+}
+
+void native_call::RaiseNonFinite(double value) {
+    throw Exception(std::isnan(value) ? invalidOperationText : overflowText);
+}
+
+// The flags are cleared once at the start, so that those the batch finds at
+// its end are its own (or those of the caller's code between its calls,
+// which then costs a second run but changes nothing). An exception of the
+// first run may follow from a result that was not checked, so the checked
+// run decides what is raised.
+bool native_call::RunDeferred(void (*body)(void*), void* context) {
+    bool clean = true;
+    {
+        asm volatile("fnclex" : : : "memory");
+        const EndOfBatchRun end;
+        batch.mode = BatchMode::deferred;
+        try {
+            body(context);
+        } catch (...) {
+            clean = false;
+        }
+        clean = clean && !batch.failed;
+    }
+    std::uint16_t status;
+    asm volatile("fxam\n\tfnstsw %0" : "=am"(status) : : "memory");
+    if ((status & examineClassBits) != examineEmpty || (status & stackFaultFlag)) {
+        EmptyTheStack();
+        return false;
+    }
+    return clean && !(status & failureFlags);
+}
+
+void native_call::RunChecked(void (*body)(void*), void* context) {
+    const EndOfBatchRun end;
+    batch.mode = BatchMode::checked;
+    body(context);
 }
 
 void InstallGeneratedCode(ExecutableMemory& block, std::string_view code) {
