@@ -64,15 +64,14 @@ void native_call::RaiseNonFinite(double value) {
     throw Exception(std::isnan(value) ? invalidOperationText : overflowText);
 }
 
-// The flags are cleared once at the start, so that those the batch finds at
-// its end are its own (or those of the caller's code between its calls,
-// which then costs a second run but changes nothing). An exception of the
-// first run may follow from a result that was not checked, so the checked
-// run decides what is raised.
+// The flags are not cleared at the start, FNCLEX costing as much as several
+// small calls: flags that earlier code left make the batch run again
+// checked, which costs time but changes nothing, and the checked run clears
+// them at its end. An exception of the first run may follow from a result
+// that was not checked, so the checked run decides what is raised.
 bool native_call::RunDeferred(void (*body)(void*), void* context) {
     bool clean = true;
     {
-        asm volatile("fnclex" : : : "memory");
         const EndOfBatchRun end;
         batch.mode = BatchMode::deferred;
         try {
@@ -91,8 +90,15 @@ bool native_call::RunDeferred(void (*body)(void*), void* context) {
     return clean && !(status & failureFlags);
 }
 
+// The flags a failing call or the caller's code left are cleared, however
+// the run ends, so that they do not send the next batch through a second run.
 void native_call::RunChecked(void (*body)(void*), void* context) {
-    const EndOfBatchRun end;
+    struct EndOfCheckedRun {
+        ~EndOfCheckedRun() {
+            batch = {};
+            asm volatile("fnclex" : : : "memory");
+        }
+    } end;
     batch.mode = BatchMode::checked;
     body(context);
 }

@@ -218,9 +218,10 @@ TEST_F(CallBatch, RaisesTheTextOfItsFirstFailingCall) {
     }
 }
 
-// A batch whose calls all succeed runs once and returns what the calls
-// return one at a time, even where earlier code left failure flags set.
-TEST_F(CallBatch, RunsOnceWithTheResultsOfSingleCalls) {
+// A batch whose calls all succeed returns what the calls return one at a
+// time. Flags that earlier code left set cost it a second run, which clears
+// them: the next batch runs once.
+TEST_F(CallBatch, ReturnsTheResultsOfSingleCalls) {
     const std::initializer_list<BatchCall> calls = {{Square, 1.0 + 0x1p-40}, {Nothing, -0.0}, {Square, 1e150}};
     const std::vector<RealFunction> functions = BuildAll(calls);
     std::vector<double> single;
@@ -230,12 +231,14 @@ TEST_F(CallBatch, RunsOnceWithTheResultsOfSingleCalls) {
     }
     volatile long double zero = 0;
     Touch(zero / zero);  // leaves the invalid flag set
-    const BatchRun run = RunBatch(functions, calls);
-    EXPECT_EQ(run.text, "(no exception)");
-    EXPECT_EQ(run.runs, 1);
-    ASSERT_EQ(run.results.size(), single.size());
-    for (std::size_t k = 0; k < single.size(); ++k)
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(run.results[k]), std::bit_cast<std::uint64_t>(single[k])) << k;
+    for (int expectedRuns : {2, 1}) {
+        const BatchRun run = RunBatch(functions, calls);
+        EXPECT_EQ(run.text, "(no exception)");
+        EXPECT_EQ(run.runs, expectedRuns);
+        ASSERT_EQ(run.results.size(), single.size());
+        for (std::size_t k = 0; k < single.size(); ++k)
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(run.results[k]), std::bit_cast<std::uint64_t>(single[k])) << k;
+    }
 }
 
 // The caller's own code may stumble over a result that was not checked; the
