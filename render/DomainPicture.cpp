@@ -39,7 +39,11 @@ uint32_t DomainPaletteColour(double value, uint32_t background) {
     constexpr int last = palette::gamutSize - 1;
     if (!std::isfinite(value)) return background;
     // The index is checked as a real number before it becomes an integer.
-    const L index = std::nearbyint((std::atan(L(value)) / std::numbers::pi_v<L> + 0.5L) * last);
+    // rint rounds as nearbyint does (halves to the even neighbour) but may
+    // raise the inexact flag, which nothing reads, and does not save and
+    // restore the whole floating-point environment, which is slow and runs
+    // at every pixel.
+    const L index = std::rint((std::atan(L(value)) / std::numbers::pi_v<L> + 0.5L) * last);
     if (!(index >= 0 && index <= last)) return background;
     return palette::domainPalette[static_cast<size_t>(index)];
 }
