@@ -69,21 +69,33 @@ const std::array<FormulaSet, 3>& Sets() {
     return sets;
 }
 
-// The point, and the directions along which the geometry differentiates
-// each coordinate (the second direction stays 0).
-constexpr double point[3] = {0.3, -0.7, 1.1};
-constexpr double directions[6][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}, {1, 0, 1}, {0, 1, 1}};
+// The arguments of the calls of a point: the point, one of the directions
+// along which the geometry differentiates each coordinate, and a second
+// direction 0. Made once, so that no call waits for the stores of the
+// arguments it reads.
+using Arguments = std::array<double, 9>;
+const std::array<Arguments, 6>& PointArguments() {
+    static const std::array<Arguments, 6> arguments = [] {
+        constexpr double point[3] = {0.3, -0.7, 1.1};
+        constexpr double directions[6][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}, {1, 0, 1}, {0, 1, 1}};
+        std::array<Arguments, 6> all{};
+        for (int d = 0; d < 6; ++d) {
+            std::copy_n(point, 3, all[d].begin());
+            std::copy_n(directions[d], 3, all[d].begin() + 3);
+        }
+        return all;
+    }();
+    return arguments;
+}
 
 // The calls of a point: secondD(k, x, r) for each formula k of the set along
 // each direction.
 template <class SecondD>
 void PointCalls(int count, SecondD& secondD) {
-    double x[9] = {point[0], point[1], point[2], 0, 0, 0, 0, 0, 0};
     double r[3];
     for (int k = 0; k < count; ++k)
-        for (const auto& d : directions) {
-            std::copy_n(d, 3, x + 3);
-            secondD(k, x, r);
+        for (const Arguments& x : PointArguments()) {
+            secondD(k, x.data(), r);
             benchmark::DoNotOptimize(r);
         }
 }
