@@ -1,10 +1,15 @@
 // The evaluator's generated code against the same values and derivatives
-// written in C++ (built here at -O2), in one run: SecondD per call for the
-// default coordinate formulas and for a heavier set, and one ParseNewText
-// plus Build. The ratio of interest is Generated / HandWritten per set.
+// written in C++ with dual numbers (built here at -O2), in one run: the
+// SecondD calls of a point (each formula of a set along the six directions
+// the geometry uses) for the default coordinate formulas and for heavier
+// sets, and one ParseNewText plus Build. BM_SecondD_Generated makes the calls
+// as single checked calls (range 1 = 0) or as the point does, in one batch
+// (range 1 = 1), and reports "ratio", its time over the hand-written one.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -12,6 +17,7 @@
 
 #include "formula/FEvaluator_32.h"
 #include "formula/FunctionParser_32.h"
+#include "formula/NativeCall.h"
 #include "platform/Exception.h"
 #include "tests/support/SecondOrderJet.h"
 
@@ -63,8 +69,36 @@ const std::array<FormulaSet, 3>& Sets() {
     return sets;
 }
 
-// The point and the two directions, as SecondD takes them.
-constexpr double arguments[9] = {0.3, -0.7, 1.1, 0.6, 0.8, -0.2, 0.1, 0.05, -0.3};
+// The arguments of the calls of a point: the point, one of the directions
+// along which the geometry differentiates each coordinate, and a second
+// direction 0. Made once, so that no call waits for the stores of the
+// arguments it reads.
+using Arguments = std::array<double, 9>;
+const std::array<Arguments, 6>& PointArguments() {
+    static const std::array<Arguments, 6> arguments = [] {
+        constexpr double point[3] = {0.3, -0.7, 1.1};
+        constexpr double directions[6][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}, {1, 0, 1}, {0, 1, 1}};
+        std::array<Arguments, 6> all{};
+        for (int d = 0; d < 6; ++d) {
+            std::copy_n(point, 3, all[d].begin());
+            std::copy_n(directions[d], 3, all[d].begin() + 3);
+        }
+        return all;
+    }();
+    return arguments;
+}
+
+// The calls of a point: secondD(k, x, r) for each formula k of the set along
+// each direction.
+template <class SecondD>
+void PointCalls(int count, SecondD& secondD) {
+    double r[3];
+    for (int k = 0; k < count; ++k)
+        for (const Arguments& x : PointArguments()) {
+            secondD(k, x.data(), r);
+            benchmark::DoNotOptimize(r);
+        }
+}
 
 // Formula k of a set in C++: value, first and second derivative.
 __attribute__((noinline)) void HandWrittenSecondD(const FormulaSet& set, int k, const double* x, double r[3]) {
@@ -74,43 +108,71 @@ __attribute__((noinline)) void HandWrittenSecondD(const FormulaSet& set, int k, 
     r[2] = j.d2;
 }
 
+// The evaluators of a set's formulas; empty, with the text, where one fails to build.
+struct SetEvaluators {
+    explicit SetEvaluators(const FormulaSet& set) {
+        try {
+            for (const std::string& text : set.texts) {
+                TFunctionParser_32 parser;
+                parser.ParseNewText(text, "uvw", "", false);
+                evaluators.push_back(std::make_unique<TEvaluator_32>());
+                evaluators.back()->Build(parser);
+            }
+        } catch (const Exception& e) {
+            evaluators.clear();
+            failure = e.what();
+        }
+    }
+    // The calls of a point, single or in one batch.
+    void Point(bool inBatch) {
+        auto secondD = [this](int k, const double* x, double r[3]) { evaluators[k]->SecondD(x, r); };
+        const int count = static_cast<int>(evaluators.size());
+        if (inBatch) RunCallBatch([&] { PointCalls(count, secondD); });
+        else PointCalls(count, secondD);
+    }
+    std::vector<std::unique_ptr<TEvaluator_32>> evaluators;
+    std::string failure;
+};
+
+void HandWrittenPoint(const FormulaSet& set) {
+    auto secondD = [&set](int k, const double* x, double r[3]) { HandWrittenSecondD(set, k, x, r); };
+    PointCalls(static_cast<int>(set.texts.size()), secondD);
+}
+
+// Best seconds per point of a few repetitions, against noise from the other processes.
+template <class F>
+double BestSecondsPerPoint(F point) {
+    double best = 1e30;
+    for (int repetition = 0; repetition < 5; ++repetition) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int r = 0; r < 2000; ++r) point();
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        best = std::min(best, elapsed.count() / 2000);
+    }
+    return best;
+}
+
 void BM_SecondD_Generated(benchmark::State& state) {
     const FormulaSet& set = Sets()[state.range(0)];
-    std::vector<std::unique_ptr<TEvaluator_32>> evaluators;
-    try {
-        for (const std::string& text : set.texts) {
-            TFunctionParser_32 parser;
-            parser.ParseNewText(text, "uvw", "", false);
-            evaluators.push_back(std::make_unique<TEvaluator_32>());
-            evaluators.back()->Build(parser);
-        }
-    } catch (const Exception& e) {
-        state.SkipWithError(e.what());
+    const bool inBatch = state.range(1) != 0;
+    SetEvaluators evaluators(set);
+    if (evaluators.evaluators.empty()) {
+        state.SkipWithError(evaluators.failure.c_str());
         return;
     }
-    double r[3];
-    for (auto _ : state) {
-        for (auto& evaluator : evaluators) {
-            evaluator->SecondD(arguments, r);
-            benchmark::DoNotOptimize(r);
-        }
-    }
-    state.SetLabel(set.name);
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(evaluators.size()));
+    for (auto _ : state) evaluators.Point(inBatch);
+    const double generated = BestSecondsPerPoint([&] { evaluators.Point(inBatch); });
+    const double handWritten = BestSecondsPerPoint([&] { HandWrittenPoint(set); });
+    state.counters["ratio"] = generated / handWritten;
+    state.SetLabel(std::string(set.name) + (inBatch ? ", batch" : ", single calls"));
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(6 * set.texts.size()));
 }
 
 void BM_SecondD_HandWritten(benchmark::State& state) {
     const FormulaSet& set = Sets()[state.range(0)];
-    const int count = static_cast<int>(set.texts.size());
-    double r[3];
-    for (auto _ : state) {
-        for (int k = 0; k < count; ++k) {
-            HandWrittenSecondD(set, k, arguments, r);
-            benchmark::DoNotOptimize(r);
-        }
-    }
+    for (auto _ : state) HandWrittenPoint(set);
     state.SetLabel(set.name);
-    state.SetItemsProcessed(state.iterations() * count);
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(6 * set.texts.size()));
 }
 
 // One compile of a coordinate formula as the main window does it. Range 2
@@ -140,6 +202,6 @@ void BM_ParseNewTextAndBuild(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_SecondD_Generated)->DenseRange(0, 2);
+BENCHMARK(BM_SecondD_Generated)->ArgsProduct({{0, 1, 2}, {0, 1}});
 BENCHMARK(BM_SecondD_HandWritten)->DenseRange(0, 2);
 BENCHMARK(BM_ParseNewTextAndBuild)->Args({0, 3, 0})->Args({1, 3, 0})->Args({0, 3, 1})->Args({1, 3, 1});

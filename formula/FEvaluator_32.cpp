@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -13,16 +12,6 @@
 #include "platform/Exception.h"
 
 namespace {
-
-[[noreturn, gnu::cold]] void RaiseForNonFinite(double value) {
-    throw Exception(std::isnan(value) ? invalidOperationText : overflowText);
-}
-
-// A derivative that the generated code stored: the code's flags cover the
-// operations that made it, but a non-finite input passes them silently.
-inline void CheckDerivative(double value) {
-    if (!std::isfinite(value)) RaiseForNonFinite(value);
-}
 
 std::uint64_t NextBuildSerial() {
     static std::atomic<std::uint64_t> lastSerial{0};
@@ -122,8 +111,8 @@ void TEvaluator_32::ComputeStackDepth() {
 
 double TEvaluator_32::Run(RealFunction function, const double* x, bool withSecond) {
     const double value = CallRealFunction(function, x);
-    CheckDerivative(u[1]);
-    if (withSecond) CheckDerivative(w[1]);
+    native_call::CheckFurtherResult(u[1]);
+    if (withSecond) native_call::CheckFurtherResult(w[1]);
     return value;
 }
 

@@ -16,12 +16,21 @@ bool LeftTheStackAsFound(const Outcome& outcome) {
 }
 
 // Empties the x87 stack after code that broke its contract, keeping the
-// control word, and reports it.
-[[noreturn]] void RepairAndRaise() {
+// control word.
+void EmptyTheStack() {
     std::uint16_t control;
     asm volatile("fnstcw %0\n\tfninit\n\tfldcw %0" : "=m"(control) : : "memory");
+}
+
+[[noreturn]] void RepairAndRaise() {
+    EmptyTheStack();
     throw InternalFault(brokenCodeText);
 }
+
+// Restores the one-by-one checks when a run of a batch ends, however it ends.
+struct EndOfBatchRun {
+    ~EndOfBatchRun() { batch = {}; }
+};
 
 }  // namespace
 
@@ -47,9 +56,51 @@ double native_call::Settle(RealFunction function, const double* arguments, Outco
     const char* fault =
         FaultTextOf(outcome.status & invalidFlag, outcome.status & zeroDivideFlag, outcome.status & overflowFlag);
     if (fault != nullptr) throw Exception(fault);
-    if (std::isnan(outcome.value)) throw Exception(invalidOperationText);
-    if (std::isinf(outcome.value)) throw Exception(overflowText);
+    if (!std::isfinite(outcome.value)) RaiseNonFinite(outcome.value);
     return outcome.value;
+}
+
+void native_call::RaiseNonFinite(double value) {
+    throw Exception(std::isnan(value) ? invalidOperationText : overflowText);
+}
+
+// The flags are not cleared at the start, FNCLEX costing as much as several
+// small calls: flags that earlier code left make the batch run again
+// checked, which costs time but changes nothing, and the checked run clears
+// them at its end. An exception of the first run may follow from a result
+// that was not checked, so the checked run decides what is raised.
+bool native_call::RunDeferred(void (*body)(void*), void* context) {
+    bool clean = true;
+    {
+        const EndOfBatchRun end;
+        batch.mode = BatchMode::deferred;
+        try {
+            body(context);
+        } catch (...) {
+            clean = false;
+        }
+        clean = clean && !batch.failed;
+    }
+    std::uint16_t status;
+    asm volatile("fxam\n\tfnstsw %0" : "=am"(status) : : "memory");
+    if ((status & examineClassBits) != examineEmpty || (status & stackFaultFlag)) {
+        EmptyTheStack();
+        return false;
+    }
+    return clean && !(status & failureFlags);
+}
+
+// The flags a failing call or the caller's code left are cleared, however
+// the run ends, so that they do not send the next batch through a second run.
+void native_call::RunChecked(void (*body)(void*), void* context) {
+    struct EndOfCheckedRun {
+        ~EndOfCheckedRun() {
+            batch = {};
+            asm volatile("fnclex" : : : "memory");
+        }
+    } end;
+    batch.mode = BatchMode::checked;
+    body(context);
 }
 
 void InstallGeneratedCode(ExecutableMemory& block, std::string_view code) {

@@ -7,9 +7,18 @@
 // generated code. A failing call may run the function twice, so generated
 // functions must depend only on their arguments (writing the same scratch
 // values again is fine).
+//
+// A caller that makes many calls in a row (the 36 of a point, a row of the
+// domain panel) runs them as one batch, RunCallBatch below: reading the
+// status word makes the processor wait until all x87 work has ended, so
+// inside a batch each call only tests that its result is finite, and the
+// status is read once at the end. The state of the batch is the calling
+// thread's own; batches on different threads do not meet.
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string_view>
+#include <type_traits>
 
 #include "formula/RealFunction.h"
 
@@ -80,12 +89,72 @@ inline bool Clean(const Outcome& outcome) {
 // when the flags may be older than the call) and raises, or returns the value.
 double Settle(RealFunction function, const double* arguments, Outcome outcome);
 
+// How the calls of the calling thread are checked: one by one (outside any
+// batch, and in the second run of a batch that failed), or only for a finite
+// result while a batch runs the first time.
+enum class BatchMode : std::uint8_t { none, deferred, checked };
+struct BatchState {
+    BatchMode mode = BatchMode::none;
+    bool failed = false;  // a result of the deferred run was not finite
+};
+inline constinit thread_local BatchState batch;
+
+// Raises what a call whose result is not finite raises.
+[[noreturn, gnu::cold]] void RaiseNonFinite(double value);
+
+// A further result of a call, such as a derivative its code stored: the
+// call's flags cover the operations that made it, but a non-finite input
+// passes them silently. Raises as a non-finite result does, or, in the
+// deferred run of a batch, marks the batch failed.
+inline void CheckFurtherResult(double value) {
+    if (std::isfinite(value)) [[likely]]
+        return;
+    if (batch.mode != BatchMode::deferred) RaiseNonFinite(value);
+    batch.failed = true;
+}
+
+// Runs body with the calls deferred; true when nothing failed: no failure
+// flag, an empty x87 stack, every result finite and no exception. Otherwise
+// the x87 stack is emptied for the checked run.
+bool RunDeferred(void (*body)(void*), void* context);
+// Runs body with every call checked, passing its exception on.
+void RunChecked(void (*body)(void*), void* context);
+
 }  // namespace native_call
 
 // Inline, so that the common case costs no call of its own around the call
-// of the generated code.
+// of the generated code. In the deferred run of a batch the result is
+// rounded to double by the same store, and only tested for being finite.
 inline double CallRealFunction(RealFunction function, const double* arguments) {
-    if (function == nullptr) return native_call::Settle(function, arguments, {});
-    const native_call::Outcome outcome = native_call::Run(function, arguments);
-    return native_call::Clean(outcome) ? outcome.value : native_call::Settle(function, arguments, outcome);
+    using namespace native_call;
+    if (function == nullptr) return Settle(function, arguments, {});
+    if (batch.mode == BatchMode::deferred) {
+        const double value = static_cast<double>(function(arguments));
+        if (!std::isfinite(value)) [[unlikely]]
+            batch.failed = true;
+        return value;
+    }
+    const Outcome outcome = Run(function, arguments);
+    return Clean(outcome) ? outcome.value : Settle(function, arguments, outcome);
+}
+
+// Runs body, whose calls of generated code go through CallRealFunction
+// (directly or through the evaluators), as one batch: first with the calls
+// deferred; when that run shows a failure, again from its start with every
+// call checked, so that the call that fails one by one raises its own
+// exception with its own text, at the same place. body must therefore be
+// repeatable: run again, it computes and writes the same, and anything it
+// wrote in the first run it writes again before it can be seen (it may
+// stop halfway in the second run, where a call raises). A batch inside
+// another is part of the outer one.
+template <class Body>
+void RunCallBatch(Body&& body) {
+    using namespace native_call;
+    if (batch.mode != BatchMode::none) {
+        body();
+        return;
+    }
+    auto run = [](void* context) { (*static_cast<std::remove_reference_t<Body>*>(context))(); };
+    void* context = const_cast<void*>(static_cast<const void*>(std::addressof(body)));
+    if (!RunDeferred(run, context)) RunChecked(run, context);
 }

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "formula/FEvaluator_32.h"
+#include "formula/NativeCall.h"
 #include "platform/Exception.h"
 
 namespace {
@@ -386,11 +387,15 @@ void TMapR3R6::UseDerivativeSource(SecondDerivativeSource source) { derivativeSo
 
 void TMapR3R6::InitializeSiCo() { mesh = SinCosTable(gr); }
 
+// The 36 calls of a point are one batch: it writes only xx, xp and xs,
+// which a second run writes again.
 void TMapR3R6::PosFirstAndSecondDerivativesFR3R6(const Vector3& p) {
-    if (derivativeSource) PointDerivativesFromSecondD(p, derivativeSource, xx, xp, xs);
-    else
-        PointDerivativesFromSecondD(
-            p, [this](int k, const double* x, double r[3]) { evaluators[k]->SecondD(x, r); }, xx, xp, xs);
+    RunCallBatch([&] {
+        if (derivativeSource) PointDerivativesFromSecondD(p, derivativeSource, xx, xp, xs);
+        else
+            PointDerivativesFromSecondD(
+                p, [this](int k, const double* x, double r[3]) { evaluators[k]->SecondD(x, r); }, xx, xp, xs);
+    });
 }
 
 void TMapR3R6::ComputeCoeffsFFF() { ::ComputeCoeffsFFF(xp, gg); }

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "formula/FEvaluator_32.h"
+#include "formula/NativeCall.h"
 #include "render/ColorModel.h"
 
 using L = long double;
@@ -38,7 +39,11 @@ uint32_t DomainPaletteColour(double value, uint32_t background) {
     constexpr int last = palette::gamutSize - 1;
     if (!std::isfinite(value)) return background;
     // The index is checked as a real number before it becomes an integer.
-    const L index = std::nearbyint((std::atan(L(value)) / std::numbers::pi_v<L> + 0.5L) * last);
+    // rint rounds as nearbyint does (halves to the even neighbour) but may
+    // raise the inexact flag, which nothing reads, and does not save and
+    // restore the whole floating-point environment, which is slow and runs
+    // at every pixel.
+    const L index = std::rint((std::atan(L(value)) / std::numbers::pi_v<L> + 0.5L) * last);
     if (!(index >= 0 && index <= last)) return background;
     return palette::domainPalette[static_cast<size_t>(index)];
 }
@@ -86,19 +91,33 @@ void DomainPicture::Fill(TMapR3R6& map, const DomainCoordinates& box, double w, 
     std::exception_ptr firstFailure;
     std::mutex failureLock;
 
-    // Each thread takes the next row not yet taken until none is left.
+    // Each thread takes the next row not yet taken until none is left. A
+    // row is one batch of calls, painted into a line of its own; where a
+    // formula fails, exactly the pixels before the failing one reach the
+    // picture, as they would one call at a time.
     auto paintRows = [&](TMapR3R6& m) {
         try {
             for (int j = nextRow++; j < domainSide && !failed; j = nextRow++) {
                 uint32_t* row = pixels + j * pixelsPerRow;
+                std::array<uint32_t, domainSide> line;
+                int painted = 0;
                 Vector3 p;
                 p[2] = box.V(j);
                 p[3] = w;
-                for (int i = 0; i < domainSide; ++i) {
-                    p[1] = box.U(i);
-                    double value = 0;
-                    row[i] = (m.*invariant)(p, value) ? DomainPaletteColour(value, background) : background;
+                auto paintLine = [&] {
+                    for (painted = 0; painted < domainSide; ++painted) {
+                        p[1] = box.U(painted);
+                        double value = 0;
+                        line[painted] = (m.*invariant)(p, value) ? DomainPaletteColour(value, background) : background;
+                    }
+                };
+                try {
+                    RunCallBatch(paintLine);
+                } catch (...) {
+                    std::copy_n(line.begin(), painted, row);
+                    throw;
                 }
+                std::copy(line.begin(), line.end(), row);
             }
         } catch (...) {
             const std::lock_guard<std::mutex> hold(failureLock);

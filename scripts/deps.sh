@@ -7,6 +7,7 @@ packages=(
   build-essential cmake git
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libmuparser-dev pkg-config
   qt6-base-dev libgl-dev
   fonts-liberation2
   xvfb xauth

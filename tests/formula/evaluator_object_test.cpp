@@ -2,9 +2,13 @@
 // calls before the first Build, many variables, long code.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
+#include "formula/NativeCall.h"
 #include "platform/Exception.h"
 #include "tests/formula/EvaluatorTestSupport.h"
 #include "tests/formula/FormulaTestSupport.h"
@@ -186,6 +190,49 @@ TEST(EvaluatorObject, FaultsAreReportedAsTheOneThatHappenedFirst) {
         EXPECT_EQ(ThrownText([&] { CallRealFunction(evaluator.ff, x); }), overflowText) << text;
         EXPECT_EQ(ThrownText([&] { evaluator.FirstD(x, r); }), overflowText) << text;
         EXPECT_EQ(ThrownText([&] { evaluator.SecondD(x, r); }), overflowText) << text;
+    }
+}
+
+// SecondD calls run as one batch, as a point runs them: the batch raises
+// what its first failing call raises alone, the calls before it done, also
+// where that call fails only by a derivative that is not finite (which no
+// flag reports) and a later one by a flag.
+TEST(EvaluatorObject, ABatchRaisesWhatItsFirstFailingCallRaises) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    using Arguments = std::array<double, 9>;
+    const Arguments fine = {0.5, 0.25, 1, 1, 0, 0, 0, 0, 0};
+    const Arguments nanFirstDirection = {0.5, 0.25, 1, nan, 0, 0, 0, 0, 0};
+    const Arguments infiniteSecondDirection = {0.5, 0.25, 1, 1, 0, 0, inf, 0, 0};
+    const Arguments overflowingValue = {1e200, 1e200, 1, 1, 0, 0, 0, 0, 0};
+    const struct {
+        std::vector<Arguments> calls;
+        const char* text;
+        int returned;
+    } cases[] = {
+        {{fine, nanFirstDirection, overflowingValue}, invalidOperationText, 1},
+        {{fine, fine, infiniteSecondDirection, nanFirstDirection}, overflowText, 2},
+        {{overflowingValue, nanFirstDirection}, overflowText, 0},
+    };
+    TEvaluator_32 evaluator;
+    BuildFormula(evaluator, "u v + w");
+    for (const auto& c : cases) {
+        int returned = 0;
+        const std::string text = ThrownText([&] {
+            RunCallBatch([&] {
+                returned = 0;
+                for (const Arguments& x : c.calls) {
+                    double r[3];
+                    evaluator.SecondD(x.data(), r);
+                    ++returned;
+                }
+            });
+        });
+        EXPECT_EQ(text, c.text) << c.returned;
+        EXPECT_EQ(returned, c.returned) << c.text;
+        // The failing call alone raises the same.
+        double r[3];
+        EXPECT_EQ(ThrownText([&] { evaluator.SecondD(c.calls[c.returned].data(), r); }), c.text) << c.returned;
     }
 }
 

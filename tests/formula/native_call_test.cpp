@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+#include <initializer_list>
 #include <limits>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "formula/NativeCall.h"
 #include "formula/X87Emitter.h"
@@ -120,6 +125,144 @@ TEST_F(NativeCall, ReportsAndRepairsAnUnbalancedStack) {
             EXPECT_EQ(CallRealFunction(identity, &x), k);
         }
     }
+}
+
+// ---------------------------------------------------------------------------
+// Batches
+
+// Each call of a batch is a function built from a body and its argument.
+struct BatchCall {
+    void (*body)(X87Emitter&);
+    double argument;
+};
+
+class CallBatch : public NativeCall {
+protected:
+    // Builds every function into a block of its own.
+    std::vector<RealFunction> BuildAll(std::initializer_list<BatchCall> calls) {
+        std::vector<RealFunction> functions;
+        for (const BatchCall& call : calls) {
+            std::string code;
+            X87Emitter emitter(code);
+            emitter.EmitLoadArgument(1);
+            call.body(emitter);
+            emitter.EmitReturn();
+            blocks.push_back(std::make_unique<ExecutableMemory>());
+            blocks.back()->Install(code);
+            functions.push_back(reinterpret_cast<RealFunction>(const_cast<void*>(blocks.back()->Entry())));
+        }
+        return functions;
+    }
+    std::vector<std::unique_ptr<ExecutableMemory>> blocks;
+};
+
+// What a batch of calls gave: the text it raised, how many calls of its last
+// run returned, how many times it ran, and the results.
+struct BatchRun {
+    std::string text;
+    int returned = 0;
+    int runs = 0;
+    std::vector<double> results;
+};
+
+BatchRun RunBatch(const std::vector<RealFunction>& functions, std::initializer_list<BatchCall> calls) {
+    BatchRun run;
+    run.text = formula_test::ThrownText([&] {
+        RunCallBatch([&] {
+            ++run.runs;
+            run.returned = 0;
+            run.results.clear();
+            for (std::size_t k = 0; k < functions.size(); ++k) {
+                double argument = std::data(calls)[k].argument;
+                run.results.push_back(CallRealFunction(functions[k], &argument));
+                ++run.returned;
+            }
+        });
+    });
+    return run;
+}
+
+// A batch with a failing call raises what that call raises alone, with the
+// calls before it done and none after it: the first failing call decides,
+// whatever fails later in the batch.
+TEST_F(CallBatch, RaisesTheTextOfItsFirstFailingCall) {
+    const double infinity = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        std::initializer_list<BatchCall> calls;
+        const char* text;
+        int returned;
+    };
+    const Case cases[] = {
+        {{{Nothing, 1}, {Nothing, 2}, {DivideByZero, 1}, {Nothing, 3}}, divisionByZeroText, 2},
+        // Alone, the flags of the whole batch would report the division.
+        {{{Square, 2}, {ZeroOverZero, 1}, {DivideByZero, 1}}, invalidOperationText, 1},
+        {{{Nothing, 1}, {Square, 1e300}, {ZeroOverZero, 1}}, overflowText, 1},
+        // Results that are not finite without any flag.
+        {{{Nothing, 1}, {Nothing, 2}, {Nothing, 3}, {Nothing, nan}, {DivideByZero, 1}}, invalidOperationText, 3},
+        {{{Nothing, 1}, {Nothing, nan}, {Nothing, 2}}, invalidOperationText, 1},
+        {{{Square, 3}, {Nothing, infinity}, {ZeroOverZero, 1}}, overflowText, 1},
+        {{{Nothing, infinity}, {Square, 3}}, overflowText, 0},
+        {{{Nothing, 1}, {LeaveTwo, 1}, {Nothing, 2}}, brokenCodeText, 1},
+        {{{LeaveNone, 1}, {Nothing, 2}}, brokenCodeText, 0},
+    };
+    for (const Case& c : cases) {
+        const std::vector<RealFunction> functions = BuildAll(c.calls);
+        const BatchRun run = RunBatch(functions, c.calls);
+        EXPECT_EQ(run.text, c.text) << c.returned;
+        EXPECT_EQ(run.returned, c.returned) << c.text;
+        EXPECT_EQ(run.runs, 2) << c.text;
+        // The stack was left as found: single calls work again.
+        double x = 1.5;
+        EXPECT_EQ(CallRealFunction(Build(Square), &x), 2.25) << c.text;
+    }
+}
+
+// A batch whose calls all succeed returns what the calls return one at a
+// time. Flags that earlier code left set cost it a second run, which clears
+// them: the next batch runs once.
+TEST_F(CallBatch, ReturnsTheResultsOfSingleCalls) {
+    const std::initializer_list<BatchCall> calls = {{Square, 1.0 + 0x1p-40}, {Nothing, -0.0}, {Square, 1e150}};
+    const std::vector<RealFunction> functions = BuildAll(calls);
+    std::vector<double> single;
+    for (std::size_t k = 0; k < functions.size(); ++k) {
+        double argument = std::data(calls)[k].argument;
+        single.push_back(CallRealFunction(functions[k], &argument));
+    }
+    volatile long double zero = 0;
+    Touch(zero / zero);  // leaves the invalid flag set
+    for (int expectedRuns : {2, 1}) {
+        const BatchRun run = RunBatch(functions, calls);
+        EXPECT_EQ(run.text, "(no exception)");
+        EXPECT_EQ(run.runs, expectedRuns);
+        ASSERT_EQ(run.results.size(), single.size());
+        for (std::size_t k = 0; k < single.size(); ++k)
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(run.results[k]), std::bit_cast<std::uint64_t>(single[k])) << k;
+    }
+}
+
+// The caller's own code may stumble over a result that was not checked; the
+// exception that reaches it is still the failing call's. A batch inside
+// another is part of it and runs again with it.
+TEST_F(CallBatch, TheCheckedRunDecidesWhatIsRaised) {
+    const std::vector<RealFunction> functions = BuildAll({{Nothing, 1}, {ZeroOverZero, 1}});
+    int outerRuns = 0, innerRuns = 0;
+    const std::string text = formula_test::ThrownText([&] {
+        RunCallBatch([&] {
+            ++outerRuns;
+            double x = 1;
+            CallRealFunction(functions[0], &x);
+            double result = 0;
+            RunCallBatch([&] {
+                ++innerRuns;
+                result = CallRealFunction(functions[1], &x);
+            });
+            if (std::isnan(result)) throw Exception("the caller's own failure");
+        });
+    });
+    EXPECT_EQ(text, invalidOperationText);
+    EXPECT_EQ(outerRuns, 2);
+    EXPECT_EQ(innerRuns, 2);
 }
 
 TEST_F(NativeCall, RefusesAMissingFunction) { EXPECT_EQ(MessageOf(nullptr, 1.0), noCodeText); }

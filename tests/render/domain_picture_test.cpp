@@ -200,6 +200,52 @@ TEST_F(DomainPictureTest, AFormulaThatFailsAtAPointStopsThePicture) {
     EXPECT_NO_THROW(Paint(picture, 0, unitBox));
 }
 
+// Whole pictures by one thread, fixed pixel for pixel: the uniform colour
+// outside the painted area, the background where the invariant has no value
+// and, where a formula fails, exactly the pixels painted before the failing
+// one. The digests were taken from pictures made one checked call at a time.
+TEST_F(DomainPictureTest, PicturesKeepEveryPixel) {
+    const struct {
+        CoordinateFormulas formulas;
+        double w;
+        uint64_t digest;
+        int paintedRows;  // rows painted whole before the failure, or all of them
+        int paintedInFailingRow;  // pixels of the next row painted before it failed
+    } cases[] = {
+        // Singular along u = 0: a background column.
+        {{"u^3", "v", "w", "sin(v w)", "exp(w) cos(v)", "u^2 w"}, 0.3, 14341730556318608887u, domainSide, 0},
+        // The same with a fifth coordinate that overflows in a small disc
+        // about the centre of the picture.
+        {{"u^3", "v", "w", "sin(v w)", "(1/(u^2+v^2+0.01))^160", "u^2 w"}, 0.3, 11930415503991081505u, 106, 111},
+    };
+    DomainPicture picture(1);
+    const std::ptrdiff_t stride = domainSide + 3;
+    for (const auto& c : cases) {
+        Compile(c.formulas);
+        std::vector<uint32_t> pixels(domainSide * stride, 0xABCDEF);
+        const bool failed = [&] {
+            try {
+                picture.Fill(map, unitBox, c.w, pixels.data(), stride);
+                return false;
+            } catch (const Exception&) {
+                return true;
+            }
+        }();
+        EXPECT_EQ(failed, c.paintedRows < domainSide) << c.formulas[4];
+        uint64_t digest = 14695981039346656037u;  // FNV-1a over the pixel words
+        int painted = 0;
+        for (int j = 0; j < domainSide; ++j)
+            for (int i = 0; i < stride; ++i) {
+                const uint32_t pixel = pixels[j * stride + i];
+                digest = (digest ^ pixel) * 1099511628211u;
+                if (i < domainSide && pixel != 0xABCDEF) ++painted;
+            }
+        EXPECT_EQ(painted, c.paintedRows * domainSide + c.paintedInFailingRow) << c.formulas[4];
+        EXPECT_EQ(digest, c.digest) << c.formulas[4];
+        EXPECT_EQ(pixels[100 * stride + 112], background) << c.formulas[4];
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Copies of an evaluator
 
