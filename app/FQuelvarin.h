@@ -75,9 +75,9 @@ public:
     // screen picture is the same afterwards. The Veronese is printed at
     // once; the focal locus is printed when the focal renderer hands its
     // picture over, and the View items that would change the picture are
-    // disabled until then. A request of another focal picture, Enter or
-    // closing the window drop that print: nothing is printed and the status
-    // bar says so.
+    // disabled until then. Enter, a View command or a point that asks for
+    // another picture meanwhile, or closing the window, drops that print:
+    // nothing is printed and the status bar says so. A right-drag waits.
     void OnPrint();
     // The print dialog: true when it chose a printer for printer. Tests put
     // a PDF file in its place.

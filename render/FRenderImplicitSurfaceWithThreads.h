@@ -15,10 +15,10 @@
 // sceneBitmap, zBuffer and colorIndexMap, recoloured if the gamuts changed
 // meanwhile, the mean curvature segment is drawn with the job's camera, and
 // Callbacks::shown is called. A finished print job goes to
-// Callbacks::printed instead and leaves the screen alone. Every print
-// request ends in exactly one call of printed or printDropped: a later
-// request or a cancel stops it (and tells at once), or it fails while it is
-// drawn (and its completion tells). `busy` is set from a request until its
+// Callbacks::printed instead and leaves the screen alone. While the
+// renderer lives, every print request ends in exactly one call of printed
+// or printDropped: a later request or a cancel stops it (and tells at once),
+// or it fails while it is drawn (and its completion tells). `busy` is set from a request until its
 // completion is taken or it is cancelled.
 #include <cstdint>
 #include <functional>
