@@ -137,7 +137,8 @@ void TQuelvarin::OnCreateForm() {
                                            this, [call = std::move(call)] { Guarded(call); }, Qt::QueuedConnection);
                                    },
                                    [this] { HandleThreadDone(); },
-                                   {}});
+                                   [this](const Bitmap32& picture) { HandleFocalPrinted(picture); },
+                                   [this](bool failed) { HandleFocalPrintDropped(failed); }});
     focalRest.setSingleShot(true);
     focalRest.setInterval(focalRestMilliseconds);
     connect(&focalRest, &QTimer::timeout, this, [this] { Guarded([this] { RedrawFocalAtRest(); }); });
@@ -717,10 +718,11 @@ void TQuelvarin::ManageMenus() {
 // ---------------------------------------------------------------------------
 // Printing
 
-// The document begun here is ended exactly once: by the pages when they are
-// printed, else here, also when an exception leaves (the job's end).
+// The document begun for the printer is ended exactly once: by the pages
+// when they are printed, else by the job's end, also when an exception
+// leaves.
 void TQuelvarin::OnPrint() {
-    if (implicitRenderer.busy || !alreadyParsed) return;
+    if (implicitRenderer.busy || printingFocalLocus || !alreadyParsed) return;
     if (Form2->exec() != QDialog::Accepted) {
         ui->InfoBar->showMessage(LoadText(txtPrintingCancelled));
         return;
@@ -732,21 +734,21 @@ void TQuelvarin::OnPrint() {
     prSubText = choices.subText;
     prResolution = choices.resolution;
 
-    PrintJob job;
-    if (!ChoosePrinter(job.printer)) return;
+    auto job = std::make_unique<PrintJob>();
+    if (!ChoosePrinter(job->printer)) return;
     repaint();
-    job.printer.setPageOrientation(QPageLayout::Portrait);
-    if (!job.Begin() || PrintFigure(job) == 2) {
-        job.End();
+    job->printer.setPageOrientation(QPageLayout::Portrait);
+    if (PrintFigure(job) == 2) {
+        job->End();
         ui->InfoBar->showMessage(LoadText(txtPrintingError));
-    } else if (job.page.textCut) {
+    } else if (job && job->page.textCut) {
         ui->InfoBar->showMessage(QString(printTextCutMessage));
     }
     ui->MainBox->repaint();
 }
 
-int TQuelvarin::PrintFigure(PrintJob& job) {
-    if (job.printer.copyCount() < 1) return 2;
+int TQuelvarin::PrintFigure(std::unique_ptr<PrintJob>& job) {
+    if (job->printer.copyCount() < 1) return 2;
     PageTexts texts;
     texts.title = prTitle;
     texts.subtitle = LoadText(showVeronese ? txtVeroneseTitle : txtFocalSetTitle);
@@ -754,9 +756,65 @@ int TQuelvarin::PrintFigure(PrintJob& job) {
     texts.subText = prSubText;
     for (int k = 1; k <= 6; ++k) texts.formulas[k - 1] = QString::fromStdString(InputStrs.Formula(k));
     for (int i = 1; i <= 3; ++i) texts.point[i - 1] = QString::fromStdString(InputStrs.Point(i));
-    PreparePage(job, texts);
-    if (!showVeronese) return 2;
-    const bool printed = PrintVeronese(job, *theMap, xDom, prResolution,
+    PreparePage(*job, texts);
+    if (!showVeronese) return StartFocalPrint(job) ? 1 : 2;
+    if (!job->Begin()) return 2;
+    const bool printed = PrintVeronese(*job, *theMap, xDom, prResolution,
                                        [this](pointDataGrid& mesh) { theMap->ComputeVeroneseVertexes(mesh); });
     return printed ? 1 : 2;
+}
+
+// The renderer draws the form of the current point, which a singular point
+// does not have: the picture on the page must be that of the point under it.
+bool TQuelvarin::StartFocalPrint(std::unique_ptr<PrintJob>& job) {
+    if (!theMap->ComputeVeroneseData(xDom, grid)) return false;
+    implicitRenderer.ReceiveForm(theMap->bb, theMap->meanCurv);
+    pendingPrint = std::move(job);
+    printingFocalLocus = true;
+    EnableViewChanges(false);
+    if (implicitRenderer.PrintRendering(prResolution).empty()) return true;
+    job = EndFocalPrint();
+    return false;
+}
+
+// The document is begun only now: the print engines here cannot abort one,
+// and ending it empty would still print a blank page.
+void TQuelvarin::HandleFocalPrinted(const Bitmap32& picture) {
+    const std::unique_ptr<PrintJob> job = EndFocalPrint();
+    if (!job) return;
+    if (!job->Begin()) {
+        ui->InfoBar->showMessage(LoadText(txtPrintingError));
+        return;
+    }
+    PrintPages(*job, picture);
+    if (job->page.textCut) ui->InfoBar->showMessage(QString(printTextCutMessage));
+}
+
+// A print stopped by the user's next request is told of once that request
+// is done, since drawing clears the status bar; a message that request left
+// (a field that does not read, a singular point) is kept before it.
+void TQuelvarin::HandleFocalPrintDropped(bool failed) {
+    if (!EndFocalPrint()) return;
+    if (failed) {
+        ui->InfoBar->showMessage(LoadText(txtPrintingError));
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const QString left = ui->InfoBar->currentMessage(), dropped = LoadText(txtPrintingCancelled);
+            ui->InfoBar->showMessage(left.isEmpty() ? dropped : left + ". " + dropped);
+        },
+        Qt::QueuedConnection);
+}
+
+std::unique_ptr<PrintJob> TQuelvarin::EndFocalPrint() {
+    printingFocalLocus = false;
+    EnableViewChanges(true);
+    return std::move(pendingPrint);
+}
+
+void TQuelvarin::EnableViewChanges(bool enabled) {
+    for (QAction* item : {ui->Monocolor1, ui->Bicolor1, ui->Veroneseofcurvature1, ui->FocalLocus1, ui->ResetCameras1})
+        item->setEnabled(enabled);
 }

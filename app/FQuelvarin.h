@@ -26,6 +26,7 @@ class QMouseEvent;
 class QAction;
 class QPainter;
 class QPrinter;
+class Bitmap32;
 class PrintJob;
 class TForm2;
 class TGammaPicker;
@@ -71,7 +72,12 @@ public:
     void OnBackground(QAction* sender);
     // File > Print: the page dialog, the print dialog, then the picture
     // drawn again at the chosen resolution with its title and texts. The
-    // screen picture is the same afterwards.
+    // screen picture is the same afterwards. The Veronese is printed at
+    // once; the focal locus is printed when the focal renderer hands its
+    // picture over, and the View items that would change the picture are
+    // disabled until then. Enter, a View command or a point that asks for
+    // another picture meanwhile, or closing the window, drops that print:
+    // nothing is printed and the status bar says so. A right-drag waits.
     void OnPrint();
     // The print dialog: true when it chose a printer for printer. Tests put
     // a PDF file in its place.
@@ -179,8 +185,21 @@ private:
     // Replaces the file at path with the document as a whole or, raising
     // with the file's error text, not at all.
     void ToDisk(const QString& path);
-    // 1 when the pages were printed, 2 when nothing was printed.
-    int PrintFigure(PrintJob& job);
+    // 1 when the pages were printed or the focal renderer took the print
+    // over (job is then empty), 2 when nothing was printed.
+    int PrintFigure(std::unique_ptr<PrintJob>& job);
+    // Hands job to the focal renderer as pendingPrint; false, with job
+    // kept, when the current point is singular or the request fails.
+    bool StartFocalPrint(std::unique_ptr<PrintJob>& job);
+    // The focal renderer's end of the pending print: the pages with its
+    // picture, or a message that nothing was printed.
+    void HandleFocalPrinted(const Bitmap32& picture);
+    void HandleFocalPrintDropped(bool failed);
+    // No print is pending any more: the View items are enabled again. The
+    // pending job, if there was one, is returned.
+    std::unique_ptr<PrintJob> EndFocalPrint();
+    // The View items that change the picture or its camera.
+    void EnableViewChanges(bool enabled);
     void SetCaptionFromFilename();
     void ManageMenus();
 
@@ -221,4 +240,7 @@ public:
     QString prTitle, prSubText;
     int prResolution = 1200;  // pixels per side of the printed picture
     bool printingFocalLocus = false;  // a print job renders the focal locus
+    // The printer of that job with its page prepared; its document is begun
+    // only when the picture is there, so a dropped print leaves no page.
+    std::unique_ptr<PrintJob> pendingPrint;
 };

@@ -202,9 +202,11 @@ void TQuelvarin::OnMouseMove(const QMouseEvent& event) {
     if (showVeronese) {
         paramSurfDrawer.MoveSurface(ShiftOf(event), firstPt, pt);
         ui->MainBox->repaint();
-    } else {
+    } else if (!printingFocalLocus) {
         // Every step moves the camera at once; its picture follows when the
-        // one being drawn is done, the latest step winning.
+        // one being drawn is done, the latest step winning. A print on its
+        // way would be stopped by it: the picture stays still until the
+        // print has its own.
         focalDragGrain = implicitRenderer.grain;
         implicitRenderer.MoveSurface(ShiftOf(event), firstPt, pt);
         focalRest.start();

@@ -315,7 +315,6 @@ int PrintJob::CopiesToDraw() const { return printer.supportsMultipleCopies() ? 1
 void PreparePage(PrintJob& job, const PageTexts& texts) {
     const int pageWidth = job.printer.width();
     const int w = pageWidth * 9 / 10;
-    job.canvas.setBrush(QBrush(Qt::white, Qt::SolidPattern));
     job.page.PrepareTitle(texts.title, texts.subtitle, w);
     job.page.PrepareSubText(texts, w);
     job.page.ComputePageLayout(pageWidth, job.printer.height());
@@ -323,6 +322,7 @@ void PreparePage(PrintJob& job, const PageTexts& texts) {
 
 void PrintPages(PrintJob& job, const Bitmap32& bitmap) {
     try {
+        job.canvas.setBrush(QBrush(Qt::white, Qt::SolidPattern));
         const int copies = job.CopiesToDraw();
         const TRect& f = job.page.frameRect;
         for (int copy = 1; copy <= copies; ++copy) {

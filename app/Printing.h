@@ -127,10 +127,11 @@ private:
 };
 
 // Prepares the page of job for its printable area: the measuring fonts take
-// nine tenths of the page width. The brush becomes white and solid.
+// nine tenths of the page width. The document need not be begun yet.
 void PreparePage(PrintJob& job, const PageTexts& texts);
 // Prints every copy of the page with bitmap in its square, a new page
 // between copies, and ends the document whatever happens while printing.
+// The document has been begun; the brush becomes white and solid.
 void PrintPages(PrintJob& job, const Bitmap32& bitmap);
 
 // The mesh size and the side of the screen picture the print scale refers to.

@@ -233,11 +233,14 @@ std::string TRenderImplicitSurfaceWithThreads::Request(const TRect& area, const 
     job->print = kind == Kind::print;
     job->generation = ++generation_;
     // A drag step waits behind the running picture, which stays worth
-    // showing; any other request makes it obsolete.
-    queue_->Submit(job, kind != Kind::drag);
+    // showing; any other request makes it obsolete. A print is stopped by
+    // any request: one waiting would be replaced without a word.
+    queue_->Submit(job, kind != Kind::drag || awaitedPrint_ != 0);
     awaited_ = job->generation;
     busy = true;
     if (kind != Kind::print) drawn = true;
+    DropAwaitedPrint(false);
+    if (kind == Kind::print) awaitedPrint_ = job->generation;
     return {};
 }
 
@@ -268,6 +271,13 @@ void TRenderImplicitSurfaceWithThreads::Cancel() {
     queue_->Cancel();
     awaited_ = 0;
     busy = false;
+    DropAwaitedPrint(false);
+}
+
+void TRenderImplicitSurfaceWithThreads::DropAwaitedPrint(bool failed) {
+    if (awaitedPrint_ == 0) return;
+    awaitedPrint_ = 0;
+    if (callbacks_.printDropped) callbacks_.printDropped(failed);
 }
 
 void TRenderImplicitSurfaceWithThreads::CancelAndWait() {
@@ -280,11 +290,18 @@ void TRenderImplicitSurfaceWithThreads::CompleteJob(const std::shared_ptr<FocalJ
         awaited_ = 0;
         busy = false;
     }
-    if (job->stop || !job->finished) return;
     if (job->print) {
+        // A print that was stopped has been told of already.
+        if (job->generation != awaitedPrint_) return;
+        if (!job->finished) {
+            DropAwaitedPrint(true);
+            return;
+        }
+        awaitedPrint_ = 0;
         if (callbacks_.printed) callbacks_.printed(job->canvas.bitmap);
         return;
     }
+    if (job->stop || !job->finished) return;
     const double blocks = std::nearbyint(job->milliseconds / millisecondsPerGrain) + 1;
     grain = UsableGrain(static_cast<int>(std::min(blocks, 1e6)), job->drawing.width, job->drawing.rows);
     Publish(*job);

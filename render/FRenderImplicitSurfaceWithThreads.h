@@ -15,8 +15,11 @@
 // sceneBitmap, zBuffer and colorIndexMap, recoloured if the gamuts changed
 // meanwhile, the mean curvature segment is drawn with the job's camera, and
 // Callbacks::shown is called. A finished print job goes to
-// Callbacks::printed instead and leaves the screen alone. `busy` is set
-// from a request until its completion is taken or it is cancelled.
+// Callbacks::printed instead and leaves the screen alone. While the
+// renderer lives, every print request ends in exactly one call of printed
+// or printDropped: a later request or a cancel stops it (and tells at once),
+// or it fails while it is drawn (and its completion tells). `busy` is set from a request until its
+// completion is taken or it is cancelled.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -45,6 +48,10 @@ public:
         std::function<void()> shown;
         // A print picture is ready.
         std::function<void(const Bitmap32&)> printed;
+        // A print request ends without its picture: stopped by a later
+        // request or a cancel, from within that call (failed false), or
+        // failed while it was drawn, from its completion (failed true).
+        std::function<void(bool failed)> printDropped;
     };
 
     // The standard camera; buffers of hor x vert are the picture's size
@@ -76,9 +83,12 @@ public:
     // The manoeuvre of a drag step alone, without the redraw.
     void MoveViewPoint(Vector2Int prevPt, Vector2Int curPt, TShiftState shift);
     // The screen's view rendered at prRes x prRes for the printer, the
-    // camera scaled about the picture origin for the job only.
+    // camera scaled about the picture origin for the job only. Any request
+    // that follows before its picture is handed over stops it, a drag step
+    // too.
     std::string PrintRendering(int32_t prRes);
-    // Stops the running job and drops the waiting one: neither is shown.
+    // Stops the running job and drops the waiting one: neither is shown,
+    // and a print among them is dropped.
     void Cancel();
     // Cancel, then wait until no band runs.
     void CancelAndWait();
@@ -116,6 +126,8 @@ private:
     std::string Request(const TRect& area, const ViewCamera& camera, int32_t blockSide, Kind kind);
     void CompleteJob(const std::shared_ptr<FocalJob>& job);
     void Publish(FocalJob& job);
+    // The awaited print request ends without a picture; nothing without one.
+    void DropAwaitedPrint(bool failed);
 
     struct Route;  // how completions reach this object
     std::shared_ptr<Route> route_;
@@ -126,6 +138,8 @@ private:
     // cancelled; 0 when none. Earlier jobs have been dropped or run before
     // it, so `busy` is just whether this is set.
     uint64_t awaited_ = 0;
+    // The print request whose end has not been told yet; 0 when none.
+    uint64_t awaitedPrint_ = 0;
 };
 
 // The one focal-locus renderer of the program, 496 x 496.

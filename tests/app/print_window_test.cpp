@@ -1,6 +1,7 @@
 // File > Print as a user meets it, with a PDF file in place of the printer:
 // the page dialog and its choices, the pages and pictures written, and the
-// screen picture left exactly as it was, also when printing fails.
+// screen picture left exactly as it was, also when printing fails; the
+// focal locus printed when its picture is drawn, or dropped on the way.
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -17,6 +18,8 @@
 #include "app/PrintingPrefsDlg.h"
 #include "app/TextTable.h"
 #include "render/FDrawParamSurf.h"
+#include "render/FRenderImplicitSurfaceWithThreads.h"
+#include "render/FocalBands.h"
 #include "render/RenderBuffers.h"
 #include "tests/app/AppTestSupport.h"
 
@@ -49,6 +52,20 @@ PdfContents ReadPdf(const QString& path) {
     return pdf;
 }
 
+// The first image of a PDF file, which the print engine stores as a JPEG
+// stream; null when there is none.
+QImage FirstPdfImage(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray bytes = file.readAll();
+    const qsizetype image = bytes.indexOf("/Subtype /Image");
+    const qsizetype start = bytes.indexOf("stream\n", image);
+    const qsizetype end = bytes.indexOf("endstream", start);
+    if (image < 0 || start < 0 || end < 0) return {};
+    const qsizetype from = start + qsizetype(std::strlen("stream\n"));
+    return QImage::fromData(bytes.mid(from, end - from), "JPG");
+}
+
 class Print : public MainWindowTest {
 protected:
     Print() {
@@ -57,6 +74,11 @@ protected:
         pdfPath = QDir(QUELVARIN_TEST_OUTPUT_DIR).filePath(QString("print_%1.pdf").arg(test->name()));
         QDir().mkpath(QUELVARIN_TEST_OUTPUT_DIR);
         QFile::remove(pdfPath);
+        PrintToPdfFile();
+    }
+
+    // The print dialog of the window shown answers with the PDF file.
+    void PrintToPdfFile() {
         window->ChoosePrinter = [this](QPrinter& printer) {
             ++dialogs;
             resolutionAsked = printer.resolution();
@@ -265,6 +287,207 @@ TEST_F(Print, AFailingPrintRenderingLeavesTheScreenAsItWasAndEndsTheDocument) {
     job.End();
     EXPECT_TRUE(ReadPdf(pdfPath).complete);
     EXPECT_FALSE(job.canvas.isActive());
+}
+
+// ---------------------------------------------------------------------------
+// The focal locus
+
+// The View items that change the picture or its camera.
+constexpr const char* viewChanges[] = {"Monocolor1", "Bicolor1", "Veroneseofcurvature1", "FocalLocus1",
+                                       "ResetCameras1"};
+
+class FocalPrint : public Print {
+protected:
+    // The focal locus of the default input, drawn.
+    void ShowFocalLocus() {
+        Enter();
+        Item("FocalLocus1")->trigger();
+        ASSERT_TRUE(Settled());
+    }
+    QAction* Item(const char* name) { return Control<QAction>(*window, name); }
+    static bool Settled() {
+        return QTest::qWaitFor([] { return !implicitRenderer.busy; }, 60000);
+    }
+    bool Printed() {
+        return QTest::qWaitFor([this] { return !window->printingFocalLocus; }, 60000);
+    }
+    // The print is pending: the renderer draws it and nothing may change the view.
+    void ExpectPending() {
+        EXPECT_TRUE(window->printingFocalLocus);
+        EXPECT_TRUE(implicitRenderer.busy);
+        for (const char* name : viewChanges) EXPECT_FALSE(Item(name)->isEnabled()) << name;
+        EXPECT_TRUE(Item("ShowPalette1")->isEnabled());
+        EXPECT_TRUE(Item("ShowTangentSpace1")->isEnabled());
+    }
+    void ExpectNoneLeft() {
+        EXPECT_FALSE(window->printingFocalLocus);
+        EXPECT_EQ(window->pendingPrint, nullptr);
+        for (const char* name : viewChanges) EXPECT_TRUE(Item(name)->isEnabled()) << name;
+    }
+};
+
+// The picture on the page is drawn anew at the print size with the screen's
+// camera magnified, not the screen picture stretched; the screen keeps its
+// own picture, and nothing is written before the picture is there.
+TEST_F(FocalPrint, PrintsItsOwnPictureAtThePrintSizeAndLeavesTheScreen) {
+    ShowFocalLocus();
+    const QImage panel = Shot(Control<QWidget>(*window, "MainBox"));
+    const Bitmap32 screen = sceneBitmap;
+    ViewCamera camera = implicitRenderer;
+    camera.ScaleCoefficients(1000.0 / panelSide);
+    const FocalDrawing drawing = implicitRenderer.Snapshot({0, 0, 1000, 1000}, camera, 1);
+
+    PrintWith("1000");
+    ExpectPending();
+    EXPECT_FALSE(QFile::exists(pdfPath));
+    ASSERT_TRUE(Printed());
+    EXPECT_FALSE(implicitRenderer.busy);
+    ExpectNoneLeft();
+    EXPECT_EQ(Status(), "");
+
+    const PdfContents pdf = ReadPdf(pdfPath);
+    EXPECT_TRUE(pdf.complete);
+    EXPECT_EQ(pdf.pages, 1);
+    EXPECT_EQ(pdf.images, QList<QSize>({QSize(1000, 1000)}));
+    EXPECT_EQ(pdf.pagesWithOneImage, 1);
+
+    BandWorkers workers;
+    const std::atomic<bool> stop = false;
+    FocalCanvas reference;
+    reference.Prepare(1000, drawing.gamuts[0][0]);
+    ASSERT_TRUE(DrawFocalPicture(drawing, workers, 1, stop, reference));
+    const QImage printed = FirstPdfImage(pdfPath);
+    ASSERT_EQ(printed.size(), QSize(1000, 1000));
+    // The engine stores the picture as a JPEG: close, not equal. The
+    // surface fills a good part of the picture, so a wrong one shows.
+    // The mean channel difference over the surface's pixels and over the
+    // background's, each against the picture drawn on one thread.
+    long long difference[2] = {0, 0};
+    int pixels[2] = {0, 0};
+    for (int y = 0; y < 1000; ++y) {
+        for (int x = 0; x < 1000; ++x) {
+            const uint32_t want = reference.bitmap(x, y), got = PixelAt(printed, x, y);
+            const int onSurface = want != drawing.gamuts[0][0];
+            ++pixels[onSurface];
+            for (int shift : {0, 8, 16})
+                difference[onSurface] += std::abs(int((want >> shift) & 255) - int((got >> shift) & 255));
+        }
+    }
+    // The screen picture stretched to the page gives about 10 and 0.6.
+    ASSERT_GT(pixels[1], 20000);
+    EXPECT_LT(double(difference[1]) / (3.0 * pixels[1]), 5.0);
+    EXPECT_LT(double(difference[0]) / (3.0 * pixels[0]), 0.3);
+
+    EXPECT_EQ(std::memcmp(sceneBitmap.ScanLine(0), screen.ScanLine(0), sizeof(uint32_t) * panelSide * panelSide), 0);
+    EXPECT_EQ(Shot(Control<QWidget>(*window, "MainBox")), panel);
+}
+
+// Whatever asks for another picture, or none, while the print is drawn
+// drops it: no page, a file chosen for it untouched, the status bar saying
+// so once the request is done, and the View items enabled again.
+TEST_F(FocalPrint, ARequestDuringThePrintDropsIt) {
+    struct Way {
+        const char* what;
+        std::function<void()> request;
+        bool focalAfter;  // the focal locus is drawn again
+    };
+    const Way ways[] = {
+        {"Enter", [this] { Enter(); }, false},
+        {"View > Veronese of Curvature", [this] { window->OnViewMenu(Item("Veroneseofcurvature1")); }, false},
+        {"View > Reset Cameras", [this] { window->OnViewMenu(Item("ResetCameras1")); }, true},
+        {"typing the point", [this] { Type(Field("uEdit"), "0.2"); }, true},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        Restart();
+        PrintToPdfFile();
+        ShowFocalLocus();
+        {
+            QFile old(pdfPath);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("old");
+        }
+        PrintWith("3000");
+        ExpectPending();
+        way.request();
+        ExpectNoneLeft();
+        ASSERT_TRUE(Settled());
+        QTest::qWait(50);
+        EXPECT_EQ(Status(), LoadText(txtPrintingCancelled));
+        EXPECT_EQ(window->showVeronese, !way.focalAfter);
+        QFile file(pdfPath);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), "old");
+        // A second print of the same window goes through.
+        if (!way.focalAfter) continue;
+        QFile::remove(pdfPath);
+        PrintWith("1000");
+        ASSERT_TRUE(Printed());
+        EXPECT_EQ(ReadPdf(pdfPath).pages, 1);
+    }
+}
+
+// A reading that fails drops the print too; its own message comes first.
+TEST_F(FocalPrint, AFailedReadingDuringThePrintKeepsItsMessageBeforeTheDrop) {
+    ShowFocalLocus();
+    PrintWith("3000");
+    ExpectPending();
+    Type(Field("x1Edit"), "u^");
+    Enter();
+    ExpectNoneLeft();
+    EXPECT_FALSE(implicitRenderer.busy);
+    QTest::qWait(50);
+    EXPECT_EQ(Status(), LoadText(txtErrorReadingField) + ". " + LoadText(txtPrintingCancelled));
+    EXPECT_FALSE(QFile::exists(pdfPath));
+}
+
+// The renderer holds the form of the last point it drew; at a singular
+// point the page would show that picture over another point's texts.
+TEST_F(FocalPrint, NothingIsPrintedAtASingularPoint) {
+    Type(Field("x1Edit"), "u^3");
+    ShowFocalLocus();
+    Type(Field("uEdit"), "0");
+    ASSERT_TRUE(Settled());
+    PrintWith("1000");
+    EXPECT_EQ(Status(), LoadText(txtPrintingError));
+    ExpectNoneLeft();
+    EXPECT_FALSE(implicitRenderer.busy);
+    QTest::qWait(50);
+    EXPECT_FALSE(QFile::exists(pdfPath));
+}
+
+// A right-drag would stop the print with its picture: the picture stays
+// still until the print has its own.
+TEST_F(FocalPrint, ARightDragWaitsForThePrint) {
+    ShowFocalLocus();
+    const ViewCamera before = implicitRenderer;
+    PrintWith("1000");
+    QWidget* panel = Control<QWidget>(*window, "MainBox");
+    QTest::mousePress(panel, Qt::RightButton, {}, {200, 200});
+    QMouseEvent move(QEvent::MouseMove, QPointF(260, 230), panel->mapToGlobal(QPointF(260, 230)), Qt::NoButton,
+                     Qt::RightButton, {});
+    QApplication::sendEvent(panel, &move);
+    QTest::mouseRelease(panel, Qt::RightButton, {}, {260, 230});
+    EXPECT_EQ(std::memcmp(&before, static_cast<const ViewCamera*>(&implicitRenderer), sizeof before), 0);
+    ASSERT_TRUE(Printed());
+    EXPECT_EQ(ReadPdf(pdfPath).pages, 1);
+}
+
+// Closing stops the print and waits for the renderer: nothing is written
+// and no picture arrives after the window is gone.
+TEST_F(FocalPrint, ClosingTheWindowDuringThePrintEndsItCleanly) {
+    ShowFocalLocus();
+    PrintWith("3000");
+    ExpectPending();
+    AnswerNextModal(window.get(), [](QWidget* prompt) {
+        QTest::mouseClick(Control<QPushButton>(*prompt, "NoButton"), Qt::LeftButton);
+    });
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(implicitRenderer.busy);
+    ExpectNoneLeft();
+    window.reset();
+    QTest::qWait(200);
+    EXPECT_FALSE(QFile::exists(pdfPath));
 }
 
 }  // namespace

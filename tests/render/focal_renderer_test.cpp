@@ -188,7 +188,8 @@ protected:
                                 [this](const Bitmap32& picture) {
                                     ++printed;
                                     printedPicture = picture;
-                                }});
+                                },
+                                [this](bool failed) { ++(failed ? printsFailed : printsStopped); }});
         renderer->ReceiveForm(RandomForm(3, 0.5), Vector3(0.3, -0.2, 0.4));
     }
 
@@ -225,7 +226,7 @@ protected:
 
     MainThreadCalls calls;
     std::unique_ptr<Renderer> renderer;
-    int shown = 0, printed = 0;
+    int shown = 0, printed = 0, printsStopped = 0, printsFailed = 0;
     Bitmap32 printedPicture;
 };
 
@@ -238,6 +239,7 @@ TEST_F(FocalRequests, ProtocolTable) {
         // shown, or none.
         std::function<std::optional<FocalDrawing>(Renderer&)> run;
         int shownAtLeast, shownAtMost, printed;
+        int printsStopped = 0;  // told from the request that stopped them
     };
     const Case cases[] = {
         {"start",
@@ -283,26 +285,53 @@ TEST_F(FocalRequests, ProtocolTable) {
              r.Cancel();
              return std::optional<FocalDrawing>();
          },
-         0, 0, 0},
+         0, 0, 0, 1},
         {"print",
          [](Renderer& r) {
              r.PrintRendering(600);
              return std::optional<FocalDrawing>();
          },
          0, 0, 1},
+        {"print while a picture is drawn",
+         [](Renderer& r) {
+             r.ComputeAndDraw(496, 496, true);
+             r.PrintRendering(600);
+             return std::optional<FocalDrawing>();
+         },
+         0, 1, 1},
+        {"print then a new picture",
+         [](Renderer& r) {
+             r.PrintRendering(700);
+             r.ComputeAndDraw(496, 496, true);
+             return std::optional(r.Snapshot(r.rc, r, 1));
+         },
+         1, 1, 0, 1},
+        // A drag step waits behind a screen picture; a print must not be
+        // left running or waiting without its owner being told.
+        {"print then a drag step",
+         [](Renderer& r) {
+             r.ComputeAndDraw(496, 496, true);
+             r.PrintRendering(700);
+             r.MoveSurface({}, {300, 200}, {280, 260});
+             return std::optional(r.Snapshot(r.rc, r, r.grain));
+         },
+         1, 2, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Make();
-        shown = printed = 0;
+        shown = printed = printsStopped = printsFailed = 0;
         sceneBitmap.Resize(496, 496);
         sceneBitmap.Fill(sceneBitmap.Extent(), marker);
         const std::optional<FocalDrawing> expected = c.run(*renderer);
+        EXPECT_EQ(printsStopped, c.printsStopped);
         ASSERT_TRUE(Settle());
         EXPECT_FALSE(renderer->busy);
         EXPECT_GE(shown, c.shownAtLeast);
         EXPECT_LE(shown, c.shownAtMost);
         EXPECT_EQ(printed, c.printed);
+        EXPECT_EQ(printsStopped, c.printsStopped);
+        EXPECT_EQ(printsFailed, 0);
         if (expected) ExpectShown(*expected);
         else EXPECT_EQ(sceneBitmap(0, 0), marker);
     }
