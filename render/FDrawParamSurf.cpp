@@ -447,8 +447,9 @@ void TDrawParamSurf::DrawSurfaceWithoutClips() {
 
 int32_t TDrawParamSurf::BandCount() const {
     constexpr int32_t maxBands = 16, minRows = 16;
-    const int32_t cores = static_cast<int32_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
-    return std::clamp(std::min(cores, wdth / minRows), 1, maxBands);
+    const int32_t wanted =
+        threads > 0 ? threads : static_cast<int32_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
+    return std::clamp(std::min(wanted, wdth / minRows), 1, maxBands);
 }
 
 TDrawParamSurf::RowBand TDrawParamSurf::SliceRows(int32_t slice, int32_t slices) const {

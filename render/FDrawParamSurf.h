@@ -85,6 +85,9 @@ public:
     int32_t gr = 0;
     // 0: one gamut for the whole surface; 1: a gamut for each orientation.
     uint8_t numberOfColors = 0;
+    // Threads a drawing is shared among, 0 for one per core; a small picture
+    // takes fewer. The picture is the same for any number.
+    int32_t threads = 0;
     pointDataGrid vert;
     Vector3 meanCurv;
 
