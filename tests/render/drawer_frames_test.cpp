@@ -6,9 +6,11 @@
 // a depth tie shows here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "drawer_scene.h"
 #include "geometry/FMapR3R6.h"
@@ -75,6 +77,24 @@ Digests CurrentDigests(int side) {
             DigestOf(fBuffer, side)};
 }
 
+// Fits the cameras to the Veronese of ff and draws it, side x side, on a mesh of grid.
+void DrawForm(TDrawParamSurf& drawer, const SecondFundamentalForm& ff, int side, int grid) {
+    Vector3 lo, hi;
+    ComputeCube(ff, SinCosTable(20), lo, hi);
+    drawer.InitializeCameras(side);
+    drawer.ReceiveBasicData(lo, hi, ff.meanCurv, grid, side);
+    const SinCosTable mesh(grid);
+    drawer.ComputeSurface([&](pointDataGrid& g) {
+        for (int i = 0; i <= grid; ++i) {
+            for (int j = 0; j <= grid; ++j) {
+                const VeroneseAngles a = VeroneseAngles::FromTable(mesh, i, j);
+                g[i][j].pos = VeronesePoint(ff, a);
+                g[i][j].nor = VeroneseNormal(ff, a);
+            }
+        }
+    });
+}
+
 struct Frame {
     const char* name;
     SecondFundamentalForm (*form)();
@@ -86,75 +106,28 @@ struct Frame {
 
 TEST(DrawerFrames, EveryThreadCountDrawsThePinnedFrame) {
     UseDefaultGamuts();
+    // clang-format off
     const Frame frames[] = {
-        {"generic, one colour",
-         Generic,
-         0,
-         496,
-         50,
-         Still,
+        {"generic, one colour", Generic, 0, 496, 50, Still,
          {0xc9ead309b497e0a8u, 0x877e1c16d690d588u, 0x7b6989162fc50e78u, 0x1659d7da0cce1a86u}},
-        {"generic, two colours, turned",
-         Generic,
-         1,
-         496,
-         50,
-         Turned,
+        {"generic, two colours, turned", Generic, 1, 496, 50, Turned,
          {0x1c3cbc6fa3abc070u, 0xc61a9939ba380a23u, 0x386c9a6a5ab85f2au, 0xd63cfa8eab71dcu}},
-        {"generic, two colours, magnified",
-         Generic,
-         1,
-         333,
-         17,
-         Magnified,
+        {"generic, two colours, magnified", Generic, 1, 333, 17, Magnified,
          {0xbcccd85906ec9500u, 0x6a5294a1a586f011u, 0x9c41d988e69d5a9fu, 0xc614476800c425fbu}},
-        {"roman, two colours",
-         Roman,
-         1,
-         496,
-         50,
-         Still,
+        {"roman, two colours", Roman, 1, 496, 50, Still,
          {0xc118b9e01297182cu, 0x4db1cd51ab9019d4u, 0x5d6aeaed7dd741d3u, 0xe750fff8fa144e9du}},
-        {"roman, two colours, shifted",
-         Roman,
-         1,
-         640,
-         80,
-         Shifted,
+        {"roman, two colours, shifted", Roman, 1, 640, 80, Shifted,
          {0x2c3cf70c4daf50ccu, 0x228cc6e9db815a22u, 0x5f3e348677e1c870u, 0x2fae332dd117e992u}},
-        {"parabolas, one colour, turned",
-         Parabolas,
-         0,
-         496,
-         50,
-         Turned,
+        {"parabolas, one colour, turned", Parabolas, 0, 496, 50, Turned,
          {0xc67b22124d05cd60u, 0xa988e2f76f06bf75u, 0x5122941fed76e808u, 0xef271527ddef48b8u}},
-        {"parabolas, two colours, fine mesh on a small picture",
-         Parabolas,
-         1,
-         97,
-         80,
-         Still,
+        {"parabolas, two colours, fine mesh on a small picture", Parabolas, 1, 97, 80, Still,
          {0xdf4b6266d6859d25u, 0x365ecd702ebed7c7u, 0xda6d3044d9fc0855u, 0xedd36924b595a39cu}},
     };
+    // clang-format on
     for (const Frame& f : frames) {
-        const SecondFundamentalForm ff = f.form();
-        Vector3 lo, hi;
-        ComputeCube(ff, SinCosTable(20), lo, hi);
         TDrawParamSurf drawer;
         drawer.numberOfColors = f.colours;
-        drawer.InitializeCameras(f.side);
-        drawer.ReceiveBasicData(lo, hi, ff.meanCurv, f.grid, f.side);
-        const SinCosTable mesh(f.grid);
-        drawer.ComputeSurface([&](pointDataGrid& g) {
-            for (int i = 0; i <= f.grid; ++i) {
-                for (int j = 0; j <= f.grid; ++j) {
-                    const VeroneseAngles a = VeroneseAngles::FromTable(mesh, i, j);
-                    g[i][j].pos = VeronesePoint(ff, a);
-                    g[i][j].nor = VeroneseNormal(ff, a);
-                }
-            }
-        });
+        DrawForm(drawer, f.form(), f.side, f.grid);
         f.manoeuvre(drawer);
         drawer.DrawSurface();
         WriteScenePng("drawer_frame_" + std::to_string(&f - frames) + ".png");
@@ -168,6 +141,44 @@ TEST(DrawerFrames, EveryThreadCountDrawsThePinnedFrame) {
     }
     ResizeRenderBuffers(panelSide);
     sceneBitmap.Resize(panelSide, panelSide);
+}
+
+TEST(DrawerFrames, OnlyTheBackgroundFillTouchesUncoveredPixels) {
+    UseDefaultGamuts();
+    constexpr int side = 300;
+    constexpr uint32_t mark = 0x123456;
+    TDrawParamSurf drawer;
+    drawer.numberOfColors = 1;
+    DrawForm(drawer, Roman(), side, 40);
+    const std::vector<uint32_t> full(sceneBitmap.ScanLine(0), sceneBitmap.ScanLine(0) + side * side);
+    // A bitmap of another size in its place is made to fit, not overrun.
+    sceneBitmap.Resize(side / 2, side + 40);
+    drawer.DrawSurface();
+    ASSERT_EQ(sceneBitmap.Width(), side);
+    ASSERT_EQ(sceneBitmap.Height(), side);
+    EXPECT_TRUE(std::equal(full.begin(), full.end(), sceneBitmap.ScanLine(0)));
+    for (int32_t threads : {1, 4}) {
+        drawer.threads = threads;
+        FillBitmapSquare(sceneBitmap, side, mark);
+        drawer.DrawSurfaceWithoutClips();
+        int covered = 0, kept = 0;
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x) {
+                const uint32_t p = sceneBitmap(x, y), expected = full[y * side + x];
+                if (zBuffer(x, y) > 0) {
+                    ++covered;
+                    ASSERT_EQ(p, expected) << x << "," << y;
+                } else {
+                    EXPECT_EQ(colorIndexMap(x, y), 0);
+                    // Only the mean curvature segment is drawn over them.
+                    ASSERT_TRUE(p == mark || (p == expected && p != palette::gamma[0][0])) << x << "," << y;
+                    kept += p == mark;
+                }
+            }
+        }
+        EXPECT_GT(covered, side * side / 4);
+        EXPECT_GT(kept, side * side / 4);
+    }
 }
 
 }  // namespace
