@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <barrier>
 #include <cmath>
 #include <optional>
@@ -232,8 +233,8 @@ float ColumnOffset(const TriangleShading& t, int32_t x) { return static_cast<flo
 float InverseDepthAt(const TriangleShading& t, float atRow0, float dx) { return dx * t.perX[0] + atRow0; }
 
 // Shades one pixel dx right of corner A in the row of atRow, at inverse depth w.
-void ShadePixel(const TriangleShading& t, const ShadowLookup& shadow, const RowAttributes& atRow, float dx, float w,
-                uint16_t& word, uint32_t& pixel) {
+inline void ShadePixel(const TriangleShading& t, const ShadowLookup& shadow, const RowAttributes& atRow, float dx,
+                       float w, uint16_t& word, uint32_t& pixel) {
     const float s = 1.0f / w;
     float v = (dx * t.perX[1] + atRow[1]) * s;
     const float key1 = (dx * t.perX[2] + atRow[2]) * s;
@@ -278,11 +279,9 @@ void DepthSpan(const TriangleShading& t, float dy, int32_t x0, int32_t x1, uint3
     const float atRow0 = RowStart(t, dy)[0];
     for (int32_t x = x0; x <= x1; ++x) {
         const float w = InverseDepthAt(t, atRow0, ColumnOffset(t, x));
-        // Selections rather than a branch, which the order of the triangles
-        // makes hard to predict.
-        const bool nearer = w > depth[x];
-        depth[x] = nearer ? w : depth[x];
-        shownBy[x] = nearer ? n : shownBy[x];
+        if (!(w > depth[x])) continue;
+        depth[x] = w;
+        shownBy[x] = n;
     }
 }
 
@@ -395,9 +394,13 @@ struct SortedTriangles {
     std::vector<std::vector<uint32_t>> shadowBins, pictureBins;
     int32_t shares = 0, slices = 0;
     Raster<uint32_t> shownBy;
+    // For each share, the vertex row just above its first cell row, which
+    // another share owns, projected again for the share's own use.
+    std::vector<std::vector<pointData>> rowAbove;
 
     void Prepare(size_t triangles, int32_t side, int32_t shareCount, int32_t sliceCount) {
         shownBy.Resize(side, side);
+        rowAbove.resize(static_cast<size_t>(shareCount));
         shadow.resize(triangles);
         picture.resize(triangles);
         shares = shareCount;
@@ -640,35 +643,42 @@ int32_t TDrawParamSurf::SliceOfRow(int32_t y, int32_t slices) const {
     return static_cast<int32_t>((static_cast<int64_t>(y + 1) * slices - 1) / wdth);
 }
 
-// The picture is cut into slices of rows, two per thread: slice b and its
-// mirror image from the bottom, so that a surface in the middle of the
-// picture loads every thread alike. The steps are separated by barriers:
-//  1. each band clears its slices and projects and lights its share of the
-//     vertex rows;
-//  2. each sets up the triangles of its share of the mesh and files them
-//     under the slices they reach (for the shadow map and for the picture);
-//  3. each fills its slices of the shadow map and, for its slices of the
-//     picture, the depth pass: the nearest inverse depth of every pixel;
-//  4. each shades every pixel of its slices once, with the first triangle at
-//     the nearest depth, and paints the pixels that none covers.
+// The picture is cut into slices of rows and the mesh into as many shares
+// of cell rows; the threads take slices (and shares) one after another
+// until none is left, so that a thread held up elsewhere leaves its part
+// to the others. The steps are separated by barriers:
+//  1. for share k: clear slice k, project and light the vertex rows of the
+//     share, set up its triangles and file them under the slices they reach
+//     (for the shadow map and for the picture);
+//  2. for each slice: the shadow map's rows, and the depth pass: the nearest
+//     inverse depth of every pixel and the triangle that gives it;
+//  3. for each slice: every pixel shaded once, with that triangle, or given
+//     the background where none reached it.
 // A slice takes its triangles in the order of the mesh, so every pixel and
 // every shadow cell sees the same values as in a single pass over the mesh,
-// and no two threads write the same cell.
+// whichever thread draws it, and no two threads write the same cell.
 void TDrawParamSurf::DrawBands(int32_t bands, std::optional<uint32_t> background) {
+    constexpr int32_t slicesPerBand = 4, minRows = 8;
+    const int32_t slices = std::max(1, std::min(slicesPerBand * bands, wdth / minRows));
+    sortedTriangles.Prepare(2 * static_cast<size_t>(gr) * static_cast<size_t>(gr), wdth, slices, slices);
     std::barrier stepDone(bands);
-    const int32_t slices = 2 * bands;
-    sortedTriangles.Prepare(2 * static_cast<size_t>(gr) * static_cast<size_t>(gr), wdth, bands, slices);
-    const auto drawBand = [&](int32_t band) {
-        const int32_t mine[2] = {band, slices - 1 - band};
-        for (int32_t slice : mine) ClearDepths(SliceRows(slice, slices));
-        const int32_t vertexRows = gr + 1;
-        FillPointDataRows(band * vertexRows / bands, (band + 1) * vertexRows / bands - 1);
+    std::array<std::atomic<int32_t>, 3> taken{0, 0, 0};
+    // Calls fn(k) for the k = 0..slices-1 that no other thread has taken.
+    const auto eachUntaken = [&](std::atomic<int32_t>& counter, const auto& fn) {
+        for (int32_t k = counter.fetch_add(1, std::memory_order_relaxed); k < slices;
+             k = counter.fetch_add(1, std::memory_order_relaxed)) {
+            fn(k);
+        }
+    };
+    const auto drawBand = [&](int32_t) {
+        eachUntaken(taken[0], [&](int32_t k) {
+            ClearDepths(SliceRows(k, slices));
+            PrepareShare(k);
+        });
         stepDone.arrive_and_wait();
-        SortTriangles(band * gr / bands + 1, (band + 1) * gr / bands, band);
+        eachUntaken(taken[1], [&](int32_t k) { ShadowAndDepthRows(k); });
         stepDone.arrive_and_wait();
-        for (int32_t slice : mine) ShadowAndDepthRows(slice);
-        stepDone.arrive_and_wait();
-        for (int32_t slice : mine) ShadeRows(slice, background);
+        eachUntaken(taken[2], [&](int32_t k) { ShadeRows(k, background); });
     };
     if (!bandWorkers.Run(bands, drawBand)) DrawBands(1, background);
 }
@@ -695,21 +705,39 @@ void TDrawParamSurf::FillPointDataRows(int32_t first, int32_t last) {
 // Both triangles of a cell, in this vertex order, keep the grid's
 // orientation, which decides the side bit. Triangle n of the mesh is the
 // k-th (0 or 1) of cell (i, j), n = 2 ((i - 1) gr + j - 1) + k; fn(n, t1,
-// t2, t3) is called for those of the cell rows first..last in that order.
+// t2, t3) is called for those of cell row i, between the vertex rows above
+// (i - 1) and below (i), in that order.
 template <typename TriangleFn>
-void TDrawParamSurf::ForEachTriangle(int32_t first, int32_t last, TriangleFn&& fn) const {
-    for (int32_t i = first; i <= last; ++i) {
-        for (int32_t j = 1; j <= gr; ++j) {
-            const uint32_t n = 2 * static_cast<uint32_t>((i - 1) * gr + j - 1);
-            fn(n, vert[i][j - 1], vert[i][j], vert[i - 1][j - 1]);
-            fn(n + 1, vert[i - 1][j], vert[i - 1][j - 1], vert[i][j]);
-        }
+void TDrawParamSurf::ForEachTriangleOfRow(int32_t i, const std::vector<pointData>& above,
+                                          const std::vector<pointData>& below, TriangleFn&& fn) const {
+    for (int32_t j = 1; j <= gr; ++j) {
+        const uint32_t n = 2 * static_cast<uint32_t>((i - 1) * gr + j - 1);
+        fn(n, below[j - 1], below[j], above[j - 1]);
+        fn(n + 1, above[j], above[j - 1], below[j]);
     }
 }
 
-void TDrawParamSurf::SortTriangles(int32_t firstCellRow, int32_t lastCellRow, int32_t share) {
+// Share k of the mesh: the cell rows first..last below, and the vertex rows
+// with the same numbers (and row 0 for the first share).
+void TDrawParamSurf::PrepareShare(int32_t share) {
     SortedTriangles& sorted = sortedTriangles;
+    const int32_t first = share * gr / sorted.shares + 1, last = (share + 1) * gr / sorted.shares;
+    FillPointDataRows(share == 0 ? 0 : first, last);
     sorted.ClearShare(share);
+    if (first > last) return;
+    // The row above belongs to the share before, which may not have reached
+    // it yet: its own copy, projected alike, keeps the shares apart.
+    std::vector<pointData>& above = sorted.rowAbove[share];
+    if (share > 0) {
+        // Only the fields that no one writes during the frame are read.
+        const std::vector<pointData>& owned = vert[first - 1];
+        above.resize(owned.size());
+        for (size_t j = 0; j < owned.size(); ++j) {
+            above[j].pos = owned[j].pos;
+            above[j].nor = owned[j].nor;
+            FillPointData(above[j]);
+        }
+    }
     // Files n under the slices that the rows top..bottom reach.
     const auto file = [&](std::vector<std::vector<uint32_t>>& bins, uint32_t n, double top, double bottom) {
         int32_t y0 = 0, y1 = 0;
@@ -719,15 +747,15 @@ void TDrawParamSurf::SortTriangles(int32_t firstCellRow, int32_t lastCellRow, in
             bins[sorted.Bin(share, slice)].push_back(n);
         }
     };
-    ForEachTriangle(firstCellRow, lastCellRow,
-                    [&](uint32_t n, const pointData& t1, const pointData& t2, const pointData& t3) {
-                        ShadowTriangle& s = sorted.shadow[n];
-                        if (SetUpShadowTriangle(t1, t2, t3, s)) file(sorted.shadowBins, n, s.a.v, s.c.v);
-                        PictureTriangle& p = sorted.picture[n];
-                        if (SetUpPictureTriangle(t1, t2, t3, SideOf(t1, t2, t3), p)) {
-                            file(sorted.pictureBins, n, p.a.v, p.c.v);
-                        }
-                    });
+    const auto setUp = [&](uint32_t n, const pointData& t1, const pointData& t2, const pointData& t3) {
+        ShadowTriangle& s = sorted.shadow[n];
+        if (SetUpShadowTriangle(t1, t2, t3, s)) file(sorted.shadowBins, n, s.a.v, s.c.v);
+        PictureTriangle& p = sorted.picture[n];
+        if (SetUpPictureTriangle(t1, t2, t3, SideOf(t1, t2, t3), p)) file(sorted.pictureBins, n, p.a.v, p.c.v);
+    };
+    for (int32_t i = first; i <= last; ++i) {
+        ForEachTriangleOfRow(i, i == first && share > 0 ? above : vert[i - 1], vert[i], setUp);
+    }
 }
 
 void TDrawParamSurf::ShadowAndDepthRows(int32_t slice) {
@@ -753,7 +781,10 @@ void TDrawParamSurf::ShadeRows(int32_t slice, std::optional<uint32_t> background
     for (int32_t y = rows.first; y <= rows.last; ++y) {
         const PictureRow row = PictureRowAt(y);
         const uint32_t* shownBy = sorted.shownBy.ScanLine(y);
-        const PictureTriangle* p = nullptr;
+        // The triangle of the current run, by value, so that the stores
+        // into the buffers cannot alias what the loop reads.
+        uint32_t shown = UINT32_MAX;
+        TriangleShading t{};
         RowAttributes atRow{};
         for (int32_t x = 0; x < wdth; ++x) {
             const float w = row.depth[x];
@@ -762,11 +793,13 @@ void TDrawParamSurf::ShadeRows(int32_t slice, std::optional<uint32_t> background
                 if (background) row.pixels[x] = *background;
                 continue;
             }
-            if (p != &sorted.picture[shownBy[x]]) {
-                p = &sorted.picture[shownBy[x]];
-                atRow = RowStart(p->shading, static_cast<float>(y - p->a.v));
+            if (shownBy[x] != shown) {
+                shown = shownBy[x];
+                const PictureTriangle& p = sorted.picture[shown];
+                t = p.shading;
+                atRow = RowStart(t, static_cast<float>(y - p.a.v));
             }
-            ShadePixel(p->shading, shadow, atRow, ColumnOffset(p->shading, x), w, row.words[x], row.pixels[x]);
+            ShadePixel(t, shadow, atRow, ColumnOffset(t, x), w, row.words[x], row.pixels[x]);
         }
     }
 }
@@ -802,9 +835,12 @@ void TDrawParamSurf::AssignCol(pointData& pd) const {
 }
 
 void TDrawParamSurf::ComputeFBuffer() {
-    ForEachTriangle(1, gr, [&](uint32_t, const pointData& a, const pointData& b, const pointData& c) {
-        FillFBufferTriangle(a, b, c);
-    });
+    for (int32_t i = 1; i <= gr; ++i) {
+        ForEachTriangleOfRow(i, vert[i - 1], vert[i],
+                             [&](uint32_t, const pointData& a, const pointData& b, const pointData& c) {
+                                 FillFBufferTriangle(a, b, c);
+                             });
+    }
 }
 
 void TDrawParamSurf::FillFBufferTriangle(const pointData& t1, const pointData& t2, const pointData& t3) {

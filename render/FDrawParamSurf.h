@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "geometry/PointData.h"
 #include "geometry/VectorsAndUtil.h"
@@ -124,10 +125,11 @@ private:
     void ClearDepths(RowBand rows);
     void FillPointDataRows(int32_t first, int32_t last);
     template <typename TriangleFn>
-    void ForEachTriangle(int32_t firstCellRow, int32_t lastCellRow, TriangleFn&& fn) const;
+    void ForEachTriangleOfRow(int32_t i, const std::vector<pointData>& above, const std::vector<pointData>& below,
+                              TriangleFn&& fn) const;
     uint8_t SideOf(const pointData& t1, const pointData& t2, const pointData& t3) const;
     // The steps of a band (see DrawBands).
-    void SortTriangles(int32_t firstCellRow, int32_t lastCellRow, int32_t share);
+    void PrepareShare(int32_t share);
     void ShadowAndDepthRows(int32_t slice);
     void ShadeRows(int32_t slice, std::optional<uint32_t> background);
 

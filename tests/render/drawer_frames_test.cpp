@@ -143,6 +143,23 @@ TEST(DrawerFrames, EveryThreadCountDrawsThePinnedFrame) {
     sceneBitmap.Resize(panelSide, panelSide);
 }
 
+TEST(DrawerFrames, ACoarseMeshAfterAFineOneDrawsWhatItDrawsAlone) {
+    UseDefaultGamuts();
+    constexpr int side = 400;
+    // Fewer cell rows than the picture has slices: some threads get no
+    // triangles, and nothing of the fine mesh may remain.
+    TDrawParamSurf fresh;
+    fresh.threads = 8;
+    DrawForm(fresh, Generic(), side, 3);
+    const Digests alone = CurrentDigests(side);
+    TDrawParamSurf reused;
+    reused.threads = 8;
+    DrawForm(reused, Generic(), side, 60);
+    ASSERT_NE(CurrentDigests(side), alone);
+    DrawForm(reused, Generic(), side, 3);
+    EXPECT_EQ(CurrentDigests(side), alone);
+}
+
 TEST(DrawerFrames, OnlyTheBackgroundFillTouchesUncoveredPixels) {
     UseDefaultGamuts();
     constexpr int side = 300;
