@@ -45,6 +45,7 @@ void DrawFrame(benchmark::State& state) {
     ComputeCube(ff, SinCosTable(20), lo, hi);
     TDrawParamSurf drawer;
     drawer.numberOfColors = 1;
+    drawer.threads = static_cast<int32_t>(state.range(2));
     drawer.InitializeCameras(side);
     drawer.ReceiveBasicData(lo, hi, ff.meanCurv, grid, side);
     const SinCosTable mesh(grid);
@@ -70,8 +71,16 @@ void DrawFrame(benchmark::State& state) {
     sceneBitmap.Resize(panelSide, panelSide);
 }
 
-// Wall time: the frame is drawn in bands on worker threads.
-// Wall time: the frame is drawn in bands on worker threads.
-BENCHMARK(DrawFrame)->Args({496, 50})->Args({3000, 80})->Unit(benchmark::kMillisecond)->UseRealTime();
+// Wall time: the frame is drawn in bands on worker threads, one per core
+// (threads 0) or on the calling thread alone (threads 1), which shows the
+// work of a frame apart from how busy the other cores are.
+BENCHMARK(DrawFrame)
+    ->ArgNames({"side", "mesh", "threads"})
+    ->Args({496, 50, 0})
+    ->Args({3000, 80, 0})
+    ->Args({496, 50, 1})
+    ->Args({3000, 80, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

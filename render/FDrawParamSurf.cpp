@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <barrier>
 #include <cmath>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -219,38 +221,214 @@ struct PictureRow {
     uint32_t* pixels;
 };
 
-// Shades the pixels x0..x1 of a row dy below corner A. The set-up comes by
-// value, so that the stores into the buffers cannot alias what the loop reads.
-void ShadeSpan(TriangleShading t, ShadowLookup shadow, float dy, int32_t x0, int32_t x1, PictureRow row) {
-    std::array<float, TriangleShading::attributes> atRow;
+// The attributes of a triangle along a row dy below corner A, and the
+// offset of a column from A; the depth pass and the shading take them alike.
+using RowAttributes = std::array<float, TriangleShading::attributes>;
+RowAttributes RowStart(const TriangleShading& t, float dy) {
+    RowAttributes atRow;
     for (int n = 0; n < TriangleShading::attributes; ++n) atRow[n] = dy * t.perY[n] + t.atA[n];
+    return atRow;
+}
+float ColumnOffset(const TriangleShading& t, int32_t x) { return static_cast<float>(x - t.ax); }
+float InverseDepthAt(const TriangleShading& t, float atRow0, float dx) { return dx * t.perX[0] + atRow0; }
+
+// Shades one pixel dx right of corner A in the row of atRow, at inverse depth w.
+inline void ShadePixel(const TriangleShading& t, const ShadowLookup& shadow, const RowAttributes& atRow, float dx,
+                       float w, uint16_t& word, uint32_t& pixel) {
+    const float s = 1.0f / w;
+    float v = (dx * t.perX[1] + atRow[1]) * s;
+    const float key1 = (dx * t.perX[2] + atRow[2]) * s;
+    const float fx = (dx * t.perX[3] + atRow[3]) * s;
+    const float fy = (dx * t.perX[4] + atRow[4]) * s;
+    const float fd = (dx * t.perX[5] + atRow[5]) * s;
+    // The cell is tested before any conversion: a cell outside the map (or
+    // not a number) leaves the point unlit. Inside it, truncation is the floor.
+    if (t.lightable && fx >= 0 && fx < shadow.side && fy >= 0 && fy < shadow.side) {
+        const int32_t cu = static_cast<int32_t>(fx), cv = static_cast<int32_t>(fy);
+        const float p = fd + (static_cast<float>(cu) - fx) * t.lightPerX + (static_cast<float>(cv) - fy) * t.lightPerY;
+        if (lightTolerance * shadow.cells[static_cast<size_t>(cv) * shadow.stride + cu] > p) v += key1;
+    }
+    // Perspective weights are convex only in front of the eye; the index is
+    // kept inside the gamut anyway.
+    const int32_t idx = RoundInto(v, palette::gamutSize - 1);
+    word = static_cast<uint16_t>(t.sideWord + idx);
+    pixel = t.gamut[idx];
+}
+
+// Depth-tests and shades the pixels x0..x1 of a row dy below corner A in a
+// single pass: a pixel goes to a triangle nearer than all before it (never
+// to one at w <= 0 or not a number), so that of equal depths the first
+// drawn keeps it. The set-up comes by value, so that the stores into the
+// buffers cannot alias what the loop reads.
+void ShadeSpan(TriangleShading t, ShadowLookup shadow, float dy, int32_t x0, int32_t x1, PictureRow row) {
+    const RowAttributes atRow = RowStart(t, dy);
     for (int32_t x = x0; x <= x1; ++x) {
-        const float dx = static_cast<float>(x - t.ax);
-        const float w = dx * t.perX[0] + atRow[0];
+        const float dx = ColumnOffset(t, x);
+        const float w = InverseDepthAt(t, atRow[0], dx);
         if (!(w > row.depth[x])) continue;
         row.depth[x] = w;
-        const float s = 1.0f / w;
-        float v = (dx * t.perX[1] + atRow[1]) * s;
-        const float key1 = (dx * t.perX[2] + atRow[2]) * s;
-        const float fx = (dx * t.perX[3] + atRow[3]) * s;
-        const float fy = (dx * t.perX[4] + atRow[4]) * s;
-        const float fd = (dx * t.perX[5] + atRow[5]) * s;
-        // The cell is tested before any conversion: a cell outside the map
-        // (or not a number) leaves the point unlit. Inside it, truncation is
-        // the floor.
-        if (t.lightable && fx >= 0 && fx < shadow.side && fy >= 0 && fy < shadow.side) {
-            const int32_t cu = static_cast<int32_t>(fx), cv = static_cast<int32_t>(fy);
-            const float p =
-                fd + (static_cast<float>(cu) - fx) * t.lightPerX + (static_cast<float>(cv) - fy) * t.lightPerY;
-            if (lightTolerance * shadow.cells[static_cast<size_t>(cv) * shadow.stride + cu] > p) v += key1;
-        }
-        // Perspective weights are convex only in front of the eye; the index
-        // is kept inside the gamut anyway.
-        const int32_t idx = RoundInto(v, palette::gamutSize - 1);
-        row.words[x] = static_cast<uint16_t>(t.sideWord + idx);
-        row.pixels[x] = t.gamut[idx];
+        ShadePixel(t, shadow, atRow, dx, w, row.words[x], row.pixels[x]);
     }
 }
+
+// The depth pass over the pixels x0..x1 of a row dy below corner A, for
+// triangle n: the same test as the single pass, which records the triangle
+// a pixel goes to instead of shading it.
+void DepthSpan(const TriangleShading& t, float dy, int32_t x0, int32_t x1, uint32_t n, float* depth,
+               uint32_t* shownBy) {
+    const float atRow0 = RowStart(t, dy)[0];
+    for (int32_t x = x0; x <= x1; ++x) {
+        const float w = InverseDepthAt(t, atRow0, ColumnOffset(t, x));
+        if (!(w > depth[x])) continue;
+        depth[x] = w;
+        shownBy[x] = n;
+    }
+}
+
+// ---- triangles set up once ----
+
+// A triangle of the shadow map: its corners sorted by light-map Y and the
+// plane of its distances from the light plane.
+struct ShadowTriangle {
+    ScanCorner a, b, c;
+    float e1u, e1v, e2u, e2v;
+    float gu, gv, d0;  // the distance at a and its change per cell right and down
+};
+
+// False when the corners name no triangle of the map.
+bool SetUpShadowTriangle(const pointData& t1, const pointData& t2, const pointData& t3, ShadowTriangle& s) {
+    const std::array<const pointData*, 3> in{&t1, &t2, &t3};
+    const std::array<int, 3> o = SortByV(t1.projF[2], t2.projF[2], t3.projF[2]);
+    const Vector3& a = in[o[0]]->projF;
+    const Vector3& b = in[o[1]]->projF;
+    const Vector3& c = in[o[2]]->projF;
+    s.e1u = static_cast<float>(b[1] - a[1]);
+    s.e1v = static_cast<float>(b[2] - a[2]);
+    s.e2u = static_cast<float>(c[1] - a[1]);
+    s.e2v = static_cast<float>(c[2] - a[2]);
+    const float det = TriangleDeterminant(s.e1u, s.e1v, s.e2u, s.e2v);
+    if (det == 0) return false;
+    const float k = 1.0f / det;
+    const float dd1 = static_cast<float>(b[3] - a[3]), dd2 = static_cast<float>(c[3] - a[3]);
+    s.d0 = static_cast<float>(a[3]);
+    s.gu = k * (s.e2v * dd1 - s.e1v * dd2);
+    s.gv = k * (s.e1u * dd2 - s.e2u * dd1);
+    s.a = {a[1], a[2]};
+    s.b = {b[1], b[2]};
+    s.c = {c[1], c[2]};
+    return true;
+}
+
+// Keeps in every cell of the rows that the triangle covers the smaller of
+// its distance and the stored one.
+void ScanShadowTriangle(const ShadowTriangle& s, TDrawParamSurf::RowBand rows, int32_t last, DataBuffer& map) {
+    if (s.c.v < rows.first || s.a.v > rows.last) return;
+    ScanTriangle(s.a, s.b, s.c, s.e1u, s.e1v, s.e2u, s.e2v, rows, last,
+                 [&](int32_t y, float dy, int32_t x0, int32_t x1) {
+                     // Locals, which the stores into the map cannot alias.
+                     const float rowD = dy * s.gv + s.d0, slope = s.gu;
+                     const double u0 = s.a.u;
+                     float* cells = map.ScanLine(y);
+                     for (int32_t x = x0; x <= x1; ++x) {
+                         const float d = static_cast<float>(x - u0) * slope + rowD;
+                         cells[x] = d < cells[x] ? d : cells[x];
+                     }
+                 });
+}
+
+// A triangle of the picture: its corners sorted by picture Y and its shading.
+struct PictureTriangle {
+    ScanCorner a, b, c;
+    float e1x, e1y, e2x, e2y;
+    TriangleShading shading;
+};
+
+// False when the corners name no triangle of the picture; side 1 picks the
+// second gamut.
+bool SetUpPictureTriangle(const pointData& t1, const pointData& t2, const pointData& t3, uint8_t side,
+                          PictureTriangle& p) {
+    const std::array<const pointData*, 3> in{&t1, &t2, &t3};
+    const std::array<int, 3> o = SortByV(t1.proj[2], t2.proj[2], t3.proj[2]);
+    const pointData& A = *in[o[0]];
+    const pointData& B = *in[o[1]];
+    const pointData& C = *in[o[2]];
+    if (!(A.proj[2] < C.proj[2])) return false;
+    p.e1x = static_cast<float>(B.proj[1] - A.proj[1]);
+    p.e1y = static_cast<float>(B.proj[2] - A.proj[2]);
+    p.e2x = static_cast<float>(C.proj[1] - A.proj[1]);
+    p.e2y = static_cast<float>(C.proj[2] - A.proj[2]);
+    const float det = TriangleDeterminant(p.e1x, p.e1y, p.e2x, p.e2y);
+    if (det == 0) return false;
+    p.shading = ShadingOf(A, B, C, p.e1x, p.e1y, p.e2x, p.e2y, 1.0f / det, side);
+    p.a = {A.proj[1], A.proj[2]};
+    p.b = {B.proj[1], B.proj[2]};
+    p.c = {C.proj[1], C.proj[2]};
+    return true;
+}
+
+// Calls span(y, dy, x0, x1) for the covered pixels of the triangle within the rows.
+template <typename SpanFn>
+void ScanPictureTriangle(const PictureTriangle& p, TDrawParamSurf::RowBand rows, int32_t last, SpanFn&& span) {
+    if (p.c.v < rows.first || p.a.v > rows.last) return;
+    ScanTriangle(p.a, p.b, p.c, p.e1x, p.e1y, p.e2x, p.e2y, rows, last, span);
+}
+
+PictureRow PictureRowAt(int32_t y) { return {zBuffer.ScanLine(y), colorIndexMap.ScanLine(y), sceneBitmap.ScanLine(y)}; }
+
+ShadowLookup ShadowMap(int32_t side) {
+    return {fBuffer.ScanLine(0), static_cast<size_t>(fBuffer.Width()), static_cast<float>(side)};
+}
+
+// ---- a frame's triangles sorted into slices of rows ----
+
+// Every triangle of a frame set up once, for every slice of rows the
+// numbers of the triangles that reach it, and for every pixel with an
+// inverse depth the number of the triangle it shows. The bands share the mesh out:
+// each sets up the triangles of its share and files them under
+// bins[share * slices + slice], in drawing order; once all have done so,
+// a slice's triangles in drawing order are its bins of shares 0, 1, ...
+// One frame at a time.
+struct SortedTriangles {
+    std::vector<ShadowTriangle> shadow;
+    std::vector<PictureTriangle> picture;
+    std::vector<std::vector<uint32_t>> shadowBins, pictureBins;
+    int32_t shares = 0, slices = 0;
+    Raster<uint32_t> shownBy;
+    // For each share, the vertex row just above its first cell row, which
+    // another share owns, projected again for the share's own use.
+    std::vector<std::vector<pointData>> rowAbove;
+
+    void Prepare(size_t triangles, int32_t side, int32_t shareCount, int32_t sliceCount) {
+        shownBy.Resize(side, side);
+        rowAbove.resize(static_cast<size_t>(shareCount));
+        shadow.resize(triangles);
+        picture.resize(triangles);
+        shares = shareCount;
+        slices = sliceCount;
+        const size_t bins = static_cast<size_t>(shares) * static_cast<size_t>(slices);
+        shadowBins.resize(bins);
+        pictureBins.resize(bins);
+    }
+    // Empties the bins of a share before the share is filed again.
+    void ClearShare(int32_t share) {
+        for (int32_t s = 0; s < slices; ++s) {
+            shadowBins[Bin(share, s)].clear();
+            pictureBins[Bin(share, s)].clear();
+        }
+    }
+    size_t Bin(int32_t share, int32_t slice) const {
+        return static_cast<size_t>(share) * static_cast<size_t>(slices) + static_cast<size_t>(slice);
+    }
+    // Calls fn(n) for the triangles of the slice in drawing order.
+    template <typename Fn>
+    void ForEachInSlice(const std::vector<std::vector<uint32_t>>& bins, int32_t slice, Fn&& fn) const {
+        for (int32_t share = 0; share < shares; ++share) {
+            for (uint32_t n : bins[Bin(share, slice)]) fn(n);
+        }
+    }
+};
+SortedTriangles sortedTriangles;
+
 constexpr uint32_t segmentColour = 0x00FF00;
 constexpr int32_t segmentPiece = 5;
 constexpr int32_t startSide = panelSide;
@@ -435,20 +613,25 @@ void TDrawParamSurf::ComputeSurface(const VertexWriter& writeVertexes) {
 void TDrawParamSurf::DrawSurface() {
     const uint32_t background = palette::gamma[0][0];
     sceneBitmap.brushColor = SwapRedBlue(background);
-    FillBitmapSquare(sceneBitmap, sceneBitmap.Width(), background);
-    DrawSurfaceWithoutClips();
+    DrawFrame(background);
 }
 
-void TDrawParamSurf::DrawSurfaceWithoutClips() {
-    DrawBands(BandCount());
+void TDrawParamSurf::DrawSurfaceWithoutClips() { DrawFrame(std::nullopt); }
+
+void TDrawParamSurf::DrawFrame(std::optional<uint32_t> background) {
+    // The picture is drawn over the whole bitmap; one of another size (a
+    // picture of the other renderer put in its place) is made to fit first.
+    if (sceneBitmap.Width() != wdth || sceneBitmap.Height() != wdth) sceneBitmap.Resize(wdth, wdth);
+    DrawBands(BandCount(), background);
     // From the tip of H (the mesh origin) to the foot of the normal space.
     DrawSegment(Vector3(), (-ExtendedVector(meanCurv)).Rounded(), segmentPiece, segmentColour);
 }
 
 int32_t TDrawParamSurf::BandCount() const {
     constexpr int32_t maxBands = 16, minRows = 16;
-    const int32_t cores = static_cast<int32_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
-    return std::clamp(std::min(cores, wdth / minRows), 1, maxBands);
+    const int32_t wanted =
+        threads > 0 ? threads : static_cast<int32_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
+    return std::clamp(std::min(wanted, wdth / minRows), 1, maxBands);
 }
 
 TDrawParamSurf::RowBand TDrawParamSurf::SliceRows(int32_t slice, int32_t slices) const {
@@ -456,36 +639,59 @@ TDrawParamSurf::RowBand TDrawParamSurf::SliceRows(int32_t slice, int32_t slices)
             static_cast<int32_t>(static_cast<int64_t>(slice + 1) * wdth / slices) - 1};
 }
 
-// The picture is cut into slices of rows, two per thread: slice b and its
-// mirror image from the bottom, so that a surface in the middle of the
-// picture loads every thread alike. Every slice runs every step over all
-// triangles in the same order, so each pixel and each shadow cell sees the
-// same writes in the same order as in a single pass, and no two threads
-// write the same cell. The steps are separated by barriers: the shadow pass
-// reads every vertex, the rasteriser every cell.
-void TDrawParamSurf::DrawBands(int32_t bands) {
-    std::barrier stepDone(bands);
-    const int32_t slices = 2 * bands;
-    const auto drawBand = [&](int32_t band) {
-        const RowBand mine[2] = {SliceRows(band, slices), SliceRows(slices - 1 - band, slices)};
-        for (const RowBand& rows : mine) ClearRows(rows);
-        const int32_t vertexRows = gr + 1;
-        FillPointDataRows(band * vertexRows / bands, (band + 1) * vertexRows / bands - 1);
-        stepDone.arrive_and_wait();
-        for (const RowBand& rows : mine) ComputeFBufferRows(rows);
-        stepDone.arrive_and_wait();
-        for (const RowBand& rows : mine) RasteriseRows(rows);
-    };
-    if (!bandWorkers.Run(bands, drawBand)) DrawBands(1);
+int32_t TDrawParamSurf::SliceOfRow(int32_t y, int32_t slices) const {
+    return static_cast<int32_t>((static_cast<int64_t>(y + 1) * slices - 1) / wdth);
 }
 
-void TDrawParamSurf::InitializeBuffers() { ClearRows(AllRows()); }
+// The picture is cut into slices of rows and the mesh into as many shares
+// of cell rows; the threads take slices (and shares) one after another
+// until none is left, so that a thread held up elsewhere leaves its part
+// to the others. The steps are separated by barriers:
+//  1. for share k: clear slice k, project and light the vertex rows of the
+//     share, set up its triangles and file them under the slices they reach
+//     (for the shadow map and for the picture);
+//  2. for each slice: the shadow map's rows, and the depth pass: the nearest
+//     inverse depth of every pixel and the triangle that gives it;
+//  3. for each slice: every pixel shaded once, with that triangle, or given
+//     the background where none reached it.
+// A slice takes its triangles in the order of the mesh, so every pixel and
+// every shadow cell sees the same values as in a single pass over the mesh,
+// whichever thread draws it, and no two threads write the same cell.
+void TDrawParamSurf::DrawBands(int32_t bands, std::optional<uint32_t> background) {
+    constexpr int32_t slicesPerBand = 4, minRows = 8;
+    const int32_t slices = std::max(1, std::min(slicesPerBand * bands, wdth / minRows));
+    sortedTriangles.Prepare(2 * static_cast<size_t>(gr) * static_cast<size_t>(gr), wdth, slices, slices);
+    std::barrier stepDone(bands);
+    std::array<std::atomic<int32_t>, 3> taken{0, 0, 0};
+    // Calls fn(k) for the k = 0..slices-1 that no other thread has taken.
+    const auto eachUntaken = [&](std::atomic<int32_t>& counter, const auto& fn) {
+        for (int32_t k = counter.fetch_add(1, std::memory_order_relaxed); k < slices;
+             k = counter.fetch_add(1, std::memory_order_relaxed)) {
+            fn(k);
+        }
+    };
+    const auto drawBand = [&](int32_t) {
+        eachUntaken(taken[0], [&](int32_t k) {
+            ClearDepths(SliceRows(k, slices));
+            PrepareShare(k);
+        });
+        stepDone.arrive_and_wait();
+        eachUntaken(taken[1], [&](int32_t k) { ShadowAndDepthRows(k); });
+        stepDone.arrive_and_wait();
+        eachUntaken(taken[2], [&](int32_t k) { ShadeRows(k, background); });
+    };
+    if (!bandWorkers.Run(bands, drawBand)) DrawBands(1, background);
+}
 
-void TDrawParamSurf::ClearRows(RowBand rows) {
+void TDrawParamSurf::InitializeBuffers() {
+    ClearDepths(AllRows());
+    colorIndexMap.Fill({0, 0, wdth, wdth}, 0);
+}
+
+void TDrawParamSurf::ClearDepths(RowBand rows) {
     const TRect band{0, rows.first, wdth, rows.last + 1};
     fBuffer.Fill(band, emptyShadowCell);
     zBuffer.Fill(band, 0.0f);
-    colorIndexMap.Fill(band, 0);
 }
 
 void TDrawParamSurf::ComputeGridData() { FillPointDataRows(0, gr); }
@@ -497,20 +703,105 @@ void TDrawParamSurf::FillPointDataRows(int32_t first, int32_t last) {
 }
 
 // Both triangles of a cell, in this vertex order, keep the grid's
-// orientation, which decides the side bit.
+// orientation, which decides the side bit. Triangle n of the mesh is the
+// k-th (0 or 1) of cell (i, j), n = 2 ((i - 1) gr + j - 1) + k; fn(n, t1,
+// t2, t3) is called for those of cell row i, between the vertex rows above
+// (i - 1) and below (i), in that order.
 template <typename TriangleFn>
-void TDrawParamSurf::ForEachTriangle(TriangleFn&& fn) const {
-    for (int32_t i = 1; i <= gr; ++i) {
-        for (int32_t j = 1; j <= gr; ++j) {
-            fn(vert[i][j - 1], vert[i][j], vert[i - 1][j - 1]);
-            fn(vert[i - 1][j], vert[i - 1][j - 1], vert[i][j]);
-        }
+void TDrawParamSurf::ForEachTriangleOfRow(int32_t i, const std::vector<pointData>& above,
+                                          const std::vector<pointData>& below, TriangleFn&& fn) const {
+    for (int32_t j = 1; j <= gr; ++j) {
+        const uint32_t n = 2 * static_cast<uint32_t>((i - 1) * gr + j - 1);
+        fn(n, below[j - 1], below[j], above[j - 1]);
+        fn(n + 1, above[j], above[j - 1], below[j]);
     }
 }
 
-void TDrawParamSurf::RasteriseRows(RowBand rows) {
-    ForEachTriangle(
-        [&](const pointData& a, const pointData& b, const pointData& c) { FillTriangleRows(a, b, c, rows); });
+// Share k of the mesh: the cell rows first..last below, and the vertex rows
+// with the same numbers (and row 0 for the first share).
+void TDrawParamSurf::PrepareShare(int32_t share) {
+    SortedTriangles& sorted = sortedTriangles;
+    const int32_t first = share * gr / sorted.shares + 1, last = (share + 1) * gr / sorted.shares;
+    FillPointDataRows(share == 0 ? 0 : first, last);
+    sorted.ClearShare(share);
+    if (first > last) return;
+    // The row above belongs to the share before, which may not have reached
+    // it yet: its own copy, projected alike, keeps the shares apart.
+    std::vector<pointData>& above = sorted.rowAbove[share];
+    if (share > 0) {
+        // Only the fields that no one writes during the frame are read.
+        const std::vector<pointData>& owned = vert[first - 1];
+        above.resize(owned.size());
+        for (size_t j = 0; j < owned.size(); ++j) {
+            above[j].pos = owned[j].pos;
+            above[j].nor = owned[j].nor;
+            FillPointData(above[j]);
+        }
+    }
+    // Files n under the slices that the rows top..bottom reach.
+    const auto file = [&](std::vector<std::vector<uint32_t>>& bins, uint32_t n, double top, double bottom) {
+        int32_t y0 = 0, y1 = 0;
+        if (!IntegerRange(top, bottom, 0, wdth - 1, y0, y1)) return;
+        const int32_t lastSlice = SliceOfRow(y1, sorted.slices);
+        for (int32_t slice = SliceOfRow(y0, sorted.slices); slice <= lastSlice; ++slice) {
+            bins[sorted.Bin(share, slice)].push_back(n);
+        }
+    };
+    const auto setUp = [&](uint32_t n, const pointData& t1, const pointData& t2, const pointData& t3) {
+        ShadowTriangle& s = sorted.shadow[n];
+        if (SetUpShadowTriangle(t1, t2, t3, s)) file(sorted.shadowBins, n, s.a.v, s.c.v);
+        PictureTriangle& p = sorted.picture[n];
+        if (SetUpPictureTriangle(t1, t2, t3, SideOf(t1, t2, t3), p)) file(sorted.pictureBins, n, p.a.v, p.c.v);
+    };
+    for (int32_t i = first; i <= last; ++i) {
+        ForEachTriangleOfRow(i, i == first && share > 0 ? above : vert[i - 1], vert[i], setUp);
+    }
+}
+
+void TDrawParamSurf::ShadowAndDepthRows(int32_t slice) {
+    SortedTriangles& sorted = sortedTriangles;
+    const RowBand rows = SliceRows(slice, sorted.slices);
+    sorted.ForEachInSlice(sorted.shadowBins, slice,
+                          [&](uint32_t n) { ScanShadowTriangle(sorted.shadow[n], rows, wdth - 1, fBuffer); });
+    sorted.ForEachInSlice(sorted.pictureBins, slice, [&](uint32_t n) {
+        const PictureTriangle& p = sorted.picture[n];
+        ScanPictureTriangle(p, rows, wdth - 1, [&](int32_t y, float dy, int32_t x0, int32_t x1) {
+            DepthSpan(p.shading, dy, x0, x1, n, zBuffer.ScanLine(y), sorted.shownBy.ScanLine(y));
+        });
+    });
+}
+
+// Every pixel once: shaded with the triangle it shows, at the inverse depth
+// that the depth pass left, or, where none reached it, index 0 and the
+// background. A run of pixels of one triangle takes the row's attributes once.
+void TDrawParamSurf::ShadeRows(int32_t slice, std::optional<uint32_t> background) {
+    const SortedTriangles& sorted = sortedTriangles;
+    const RowBand rows = SliceRows(slice, sorted.slices);
+    const ShadowLookup shadow = ShadowMap(wdth);
+    for (int32_t y = rows.first; y <= rows.last; ++y) {
+        const PictureRow row = PictureRowAt(y);
+        const uint32_t* shownBy = sorted.shownBy.ScanLine(y);
+        // The triangle of the current run, by value, so that the stores
+        // into the buffers cannot alias what the loop reads.
+        uint32_t shown = UINT32_MAX;
+        TriangleShading t{};
+        RowAttributes atRow{};
+        for (int32_t x = 0; x < wdth; ++x) {
+            const float w = row.depth[x];
+            if (!(w > 0)) {
+                row.words[x] = 0;
+                if (background) row.pixels[x] = *background;
+                continue;
+            }
+            if (shownBy[x] != shown) {
+                shown = shownBy[x];
+                const PictureTriangle& p = sorted.picture[shown];
+                t = p.shading;
+                atRow = RowStart(t, static_cast<float>(y - p.a.v));
+            }
+            ShadePixel(t, shadow, atRow, ColumnOffset(t, x), w, row.words[x], row.pixels[x]);
+        }
+    }
 }
 
 void TDrawParamSurf::FillPointData(pointData& pd) const {
@@ -543,46 +834,18 @@ void TDrawParamSurf::AssignCol(pointData& pd) const {
     pd.key[1] = static_cast<uint16_t>(std::min(511 - key0, q));
 }
 
-void TDrawParamSurf::ComputeFBuffer() { ComputeFBufferRows(AllRows()); }
-
-void TDrawParamSurf::ComputeFBufferRows(RowBand rows) {
-    ForEachTriangle(
-        [&](const pointData& a, const pointData& b, const pointData& c) { FillFBufferTriangleRows(a, b, c, rows); });
+void TDrawParamSurf::ComputeFBuffer() {
+    for (int32_t i = 1; i <= gr; ++i) {
+        ForEachTriangleOfRow(i, vert[i - 1], vert[i],
+                             [&](uint32_t, const pointData& a, const pointData& b, const pointData& c) {
+                                 FillFBufferTriangle(a, b, c);
+                             });
+    }
 }
 
 void TDrawParamSurf::FillFBufferTriangle(const pointData& t1, const pointData& t2, const pointData& t3) {
-    FillFBufferTriangleRows(t1, t2, t3, AllRows());
-}
-
-void TDrawParamSurf::FillFBufferTriangleRows(const pointData& t1, const pointData& t2, const pointData& t3,
-                                             RowBand rows) {
-    const std::array<const pointData*, 3> in{&t1, &t2, &t3};
-    const std::array<int, 3> o = SortByV(t1.projF[2], t2.projF[2], t3.projF[2]);
-    const Vector3& a = in[o[0]]->projF;
-    const Vector3& b = in[o[1]]->projF;
-    const Vector3& c = in[o[2]]->projF;
-    if (c[2] < rows.first || a[2] > rows.last) return;
-    const float e1u = static_cast<float>(b[1] - a[1]), e1v = static_cast<float>(b[2] - a[2]);
-    const float e2u = static_cast<float>(c[1] - a[1]), e2v = static_cast<float>(c[2] - a[2]);
-    const float det = TriangleDeterminant(e1u, e1v, e2u, e2v);
-    if (det == 0) return;
-    const float k = 1.0f / det;
-    const float dd1 = static_cast<float>(b[3] - a[3]), dd2 = static_cast<float>(c[3] - a[3]);
-    const float d0 = static_cast<float>(a[3]);
-    const float gu = k * (e2v * dd1 - e1v * dd2);
-    const float gv = k * (e1u * dd2 - e2u * dd1);
-    const double au = a[1];
-    ScanTriangle({a[1], a[2]}, {b[1], b[2]}, {c[1], c[2]}, e1u, e1v, e2u, e2v, rows, wdth - 1,
-                 [&](int32_t y, float dy, int32_t x0, int32_t x1) {
-                     // Locals, which the stores into the map cannot alias.
-                     const float rowD = dy * gv + d0, slope = gu;
-                     const double u0 = au;
-                     float* cells = fBuffer.ScanLine(y);
-                     for (int32_t x = x0; x <= x1; ++x) {
-                         const float d = static_cast<float>(x - u0) * slope + rowD;
-                         if (d < cells[x]) cells[x] = d;
-                     }
-                 });
+    ShadowTriangle s;
+    if (SetUpShadowTriangle(t1, t2, t3, s)) ScanShadowTriangle(s, AllRows(), wdth - 1, fBuffer);
 }
 
 uint8_t TDrawParamSurf::Face(const Vector3& a, const Vector3& b, const Vector3& c) const {
@@ -593,32 +856,19 @@ uint8_t TDrawParamSurf::Face(const Vector3& a, const Vector3& b, const Vector3& 
     return det < 0 ? 1 : 0;
 }
 
-void TDrawParamSurf::FillTriangle(const pointData& t1, const pointData& t2, const pointData& t3) {
-    FillTriangleRows(t1, t2, t3, AllRows());
+// Only two gamuts exist: any colour count other than 0 means two. The
+// vertices in the mesh's order.
+uint8_t TDrawParamSurf::SideOf(const pointData& t1, const pointData& t2, const pointData& t3) const {
+    return numberOfColors != 0 ? Face(t1.pos, t2.pos, t3.pos) : 0;
 }
 
-void TDrawParamSurf::FillTriangleRows(const pointData& t1, const pointData& t2, const pointData& t3, RowBand rows) {
-    const std::array<const pointData*, 3> in{&t1, &t2, &t3};
-    const std::array<int, 3> o = SortByV(t1.proj[2], t2.proj[2], t3.proj[2]);
-    const pointData& A = *in[o[0]];
-    const pointData& B = *in[o[1]];
-    const pointData& C = *in[o[2]];
-    if (C.proj[2] < rows.first || A.proj[2] > rows.last) return;
-    if (!(A.proj[2] < C.proj[2])) return;
-    const float e1x = static_cast<float>(B.proj[1] - A.proj[1]), e1y = static_cast<float>(B.proj[2] - A.proj[2]);
-    const float e2x = static_cast<float>(C.proj[1] - A.proj[1]), e2y = static_cast<float>(C.proj[2] - A.proj[2]);
-    const float det = TriangleDeterminant(e1x, e1y, e2x, e2y);
-    if (det == 0) return;
-    // The vertices in the caller's order. Only two gamuts exist: any colour
-    // count other than 0 means two.
-    const uint8_t side = numberOfColors != 0 ? Face(t1.pos, t2.pos, t3.pos) : 0;
-    const TriangleShading shading = ShadingOf(A, B, C, e1x, e1y, e2x, e2y, 1.0f / det, side);
-    const ShadowLookup shadow{fBuffer.ScanLine(0), static_cast<size_t>(fBuffer.Width()), static_cast<float>(wdth)};
-    ScanTriangle({A.proj[1], A.proj[2]}, {B.proj[1], B.proj[2]}, {C.proj[1], C.proj[2]}, e1x, e1y, e2x, e2y, rows,
-                 wdth - 1, [&](int32_t y, float dy, int32_t x0, int32_t x1) {
-                     ShadeSpan(shading, shadow, dy, x0, x1,
-                               {zBuffer.ScanLine(y), colorIndexMap.ScanLine(y), sceneBitmap.ScanLine(y)});
-                 });
+void TDrawParamSurf::FillTriangle(const pointData& t1, const pointData& t2, const pointData& t3) {
+    PictureTriangle p;
+    if (!SetUpPictureTriangle(t1, t2, t3, SideOf(t1, t2, t3), p)) return;
+    const ShadowLookup shadow = ShadowMap(wdth);
+    ScanPictureTriangle(p, AllRows(), wdth - 1, [&](int32_t y, float dy, int32_t x0, int32_t x1) {
+        ShadeSpan(p.shading, shadow, dy, x0, x1, PictureRowAt(y));
+    });
 }
 
 void TDrawParamSurf::DrawSegment(const Vector3& vec1, const Vector3& vec2, int32_t maxPart, uint32_t pixel) const {

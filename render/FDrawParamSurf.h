@@ -11,6 +11,8 @@
 // light plane) for the shadow map. Picture X grows to the right, Y downward.
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include "geometry/PointData.h"
 #include "geometry/VectorsAndUtil.h"
@@ -38,11 +40,14 @@ public:
     // Refits the view zoom and the lamp to the box, lets writeVertexes fill
     // the grid and draws it.
     void ComputeSurface(const VertexWriter& writeVertexes);
-    // Draws the stored grid with the current cameras over a background fill.
+    // Draws the stored grid with the current cameras into a bitmap made
+    // wdth x wdth; the pixels that it does not cover take the background
+    // (index 0 of the first gamut).
     void DrawSurface();
-    // The drawing proper, without the background fill: the steps below, run
-    // in bands of rows on worker threads with the result of a single pass.
-    // One drawing at a time.
+    // The same drawing, leaving the pixels it does not cover as they are. It
+    // runs in bands of rows on worker threads and shades each pixel once,
+    // with the result of the steps below run as a single pass over the mesh
+    // in its order. One drawing at a time.
     void DrawSurfaceWithoutClips();
 
     // Steps of a drawing.
@@ -85,6 +90,9 @@ public:
     int32_t gr = 0;
     // 0: one gamut for the whole surface; 1: a gamut for each orientation.
     uint8_t numberOfColors = 0;
+    // Threads a drawing is shared among, 0 for one per core; a small picture
+    // takes fewer. The picture is the same for any number.
+    int32_t threads = 0;
     pointDataGrid vert;
     Vector3 meanCurv;
 
@@ -109,15 +117,21 @@ private:
     // Every row of the picture; its last column has the same index.
     RowBand AllRows() const { return {0, wdth - 1}; }
     RowBand SliceRows(int32_t slice, int32_t slices) const;
-    void DrawBands(int32_t bands);
-    void ClearRows(RowBand rows);
+    int32_t SliceOfRow(int32_t y, int32_t slices) const;
+    // A whole frame; pixels that no triangle covers get the background, or
+    // are left as they are without one.
+    void DrawFrame(std::optional<uint32_t> background);
+    void DrawBands(int32_t bands, std::optional<uint32_t> background);
+    void ClearDepths(RowBand rows);
     void FillPointDataRows(int32_t first, int32_t last);
     template <typename TriangleFn>
-    void ForEachTriangle(TriangleFn&& fn) const;
-    void ComputeFBufferRows(RowBand rows);
-    void RasteriseRows(RowBand rows);
-    void FillFBufferTriangleRows(const pointData& t1, const pointData& t2, const pointData& t3, RowBand rows);
-    void FillTriangleRows(const pointData& t1, const pointData& t2, const pointData& t3, RowBand rows);
+    void ForEachTriangleOfRow(int32_t i, const std::vector<pointData>& above, const std::vector<pointData>& below,
+                              TriangleFn&& fn) const;
+    uint8_t SideOf(const pointData& t1, const pointData& t2, const pointData& t3) const;
+    // The steps of a band (see DrawBands).
+    void PrepareShare(int32_t share);
+    void ShadowAndDepthRows(int32_t slice);
+    void ShadeRows(int32_t slice, std::optional<uint32_t> background);
 
     // Running extent of the eight box corners under a projection at scale 1.
     struct CornerExtent {

@@ -1,0 +1,201 @@
+// Whole frames of the Veronese drawer pinned bit for bit: for a table of
+// surfaces, views, picture sides and meshes, digests of the picture, the
+// inverse depths, the colour indices and the shadow map, taken from the
+// drawer as it was verified, and the same for every number of threads. A
+// change to the rasteriser that moves one pixel, one depth or one winner of
+// a depth tie shows here.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "drawer_scene.h"
+#include "geometry/FMapR3R6.h"
+
+namespace {
+
+using namespace drawer_test;
+
+// The form whose B_ab are the given vectors of the normal space.
+SecondFundamentalForm FormOf(const Vector3 (&B)[3][3]) {
+    SecondFundamentalForm ff;
+    for (int a = 1; a <= 3; ++a) {
+        for (int b = 1; b <= 3; ++b) {
+            for (int k = 1; k <= 3; ++k) ff.bb(a, b, k) = B[a - 1][b - 1][k];
+        }
+    }
+    for (int k = 1; k <= 3; ++k) {
+        ff.bb1m2[k] = (B[0][0][k] - B[1][1][k]) / 2;
+        ff.bb12mTwo3[k] = (B[0][0][k] + B[1][1][k] - 2 * B[2][2][k]) / 4;
+        ff.meanCurv[k] = (B[0][0][k] + B[1][1][k] + B[2][2][k]) / 3;
+    }
+    return ff;
+}
+
+const Vector3 o(0, 0, 0), e1(1, 0, 0), e2(0, 1, 0), e3(0, 0, 1), f1(2, 0, 0), f2(0, 2, 0), f3(0, 0, 2);
+
+// Every component in play: a Veronese that folds over itself.
+SecondFundamentalForm Generic() {
+    return FormOf({{Vector3(1.2, 0.3, -0.4), Vector3(0.4, 0.2, 0.1), Vector3(-0.3, 0.5, 0.2)},
+                   {Vector3(0.4, 0.2, 0.1), Vector3(-0.5, 0.9, 0.2), Vector3(0.2, -0.1, 0.6)},
+                   {Vector3(-0.3, 0.5, 0.2), Vector3(0.2, -0.1, 0.6), Vector3(0.1, -0.6, 1.1)}});
+}
+// II(x, x) = 2 (x2 x3, x1 x3, x1 x2): the Roman surface, which crosses itself.
+SecondFundamentalForm Roman() { return FormOf({{o, e3, e2}, {e3, o, e1}, {e2, e1, o}}); }
+// II(x, x) = 2 (x1^2, x2^2, x3^2): a flat triangle, every shared edge a tie.
+SecondFundamentalForm Parabolas() { return FormOf({{f1, o, o}, {o, f2, o}, {o, o, f3}}); }
+
+using Manoeuvre = std::function<void(TDrawParamSurf&)>;
+void Still(TDrawParamSurf&) {}
+void Turned(TDrawParamSurf& d) { d.MoveViewPoint({248, 248}, {300, 205}, TShiftState{}); }
+// Magnified about the picture origin: spills over the right and bottom edges.
+void Magnified(TDrawParamSurf& d) { d.ScaleCoefficients(1.7); }
+// Moved down and to the left, partly off the left edge.
+void Shifted(TDrawParamSurf& d) { d.MoveViewPoint({248, 248}, {100, 400}, TShiftState{false, true}); }
+
+struct Digests {
+    uint64_t picture, depth, words, shadow;
+    bool operator==(const Digests&) const = default;
+};
+
+// 64-bit FNV-1a over the side x side cells of a buffer.
+template <typename T>
+uint64_t DigestOf(const Raster<T>& r, int side) {
+    uint64_t h = 0xcbf29ce484222325u;
+    for (int y = 0; y < side; ++y) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(r.ScanLine(y));
+        for (size_t i = 0; i < side * sizeof(T); ++i) h = (h ^ bytes[i]) * 0x100000001b3u;
+    }
+    return h;
+}
+
+Digests CurrentDigests(int side) {
+    return {DigestOf(sceneBitmap, side), DigestOf(zBuffer, side), DigestOf(colorIndexMap, side),
+            DigestOf(fBuffer, side)};
+}
+
+// Fits the cameras to the Veronese of ff and draws it, side x side, on a mesh of grid.
+void DrawForm(TDrawParamSurf& drawer, const SecondFundamentalForm& ff, int side, int grid) {
+    Vector3 lo, hi;
+    ComputeCube(ff, SinCosTable(20), lo, hi);
+    drawer.InitializeCameras(side);
+    drawer.ReceiveBasicData(lo, hi, ff.meanCurv, grid, side);
+    const SinCosTable mesh(grid);
+    drawer.ComputeSurface([&](pointDataGrid& g) {
+        for (int i = 0; i <= grid; ++i) {
+            for (int j = 0; j <= grid; ++j) {
+                const VeroneseAngles a = VeroneseAngles::FromTable(mesh, i, j);
+                g[i][j].pos = VeronesePoint(ff, a);
+                g[i][j].nor = VeroneseNormal(ff, a);
+            }
+        }
+    });
+}
+
+struct Frame {
+    const char* name;
+    SecondFundamentalForm (*form)();
+    uint8_t colours;
+    int side, grid;
+    Manoeuvre manoeuvre;
+    Digests expected;
+};
+
+TEST(DrawerFrames, EveryThreadCountDrawsThePinnedFrame) {
+    UseDefaultGamuts();
+    // clang-format off
+    const Frame frames[] = {
+        {"generic, one colour", Generic, 0, 496, 50, Still,
+         {0xc9ead309b497e0a8u, 0x877e1c16d690d588u, 0x7b6989162fc50e78u, 0x1659d7da0cce1a86u}},
+        {"generic, two colours, turned", Generic, 1, 496, 50, Turned,
+         {0x1c3cbc6fa3abc070u, 0xc61a9939ba380a23u, 0x386c9a6a5ab85f2au, 0xd63cfa8eab71dcu}},
+        {"generic, two colours, magnified", Generic, 1, 333, 17, Magnified,
+         {0xbcccd85906ec9500u, 0x6a5294a1a586f011u, 0x9c41d988e69d5a9fu, 0xc614476800c425fbu}},
+        {"roman, two colours", Roman, 1, 496, 50, Still,
+         {0xc118b9e01297182cu, 0x4db1cd51ab9019d4u, 0x5d6aeaed7dd741d3u, 0xe750fff8fa144e9du}},
+        {"roman, two colours, shifted", Roman, 1, 640, 80, Shifted,
+         {0x2c3cf70c4daf50ccu, 0x228cc6e9db815a22u, 0x5f3e348677e1c870u, 0x2fae332dd117e992u}},
+        {"parabolas, one colour, turned", Parabolas, 0, 496, 50, Turned,
+         {0xc67b22124d05cd60u, 0xa988e2f76f06bf75u, 0x5122941fed76e808u, 0xef271527ddef48b8u}},
+        {"parabolas, two colours, fine mesh on a small picture", Parabolas, 1, 97, 80, Still,
+         {0xdf4b6266d6859d25u, 0x365ecd702ebed7c7u, 0xda6d3044d9fc0855u, 0xedd36924b595a39cu}},
+    };
+    // clang-format on
+    for (const Frame& f : frames) {
+        TDrawParamSurf drawer;
+        drawer.numberOfColors = f.colours;
+        DrawForm(drawer, f.form(), f.side, f.grid);
+        f.manoeuvre(drawer);
+        drawer.DrawSurface();
+        WriteScenePng("drawer_frame_" + std::to_string(&f - frames) + ".png");
+        for (int32_t threads : {0, 1, 2, 3, 5, 16}) {
+            drawer.threads = threads;
+            drawer.DrawSurface();
+            const Digests d = CurrentDigests(f.side);
+            EXPECT_EQ(d, f.expected) << f.name << ", " << threads << " threads: {0x" << std::hex << d.picture << "u, 0x"
+                                     << d.depth << "u, 0x" << d.words << "u, 0x" << d.shadow << "u}";
+        }
+    }
+    ResizeRenderBuffers(panelSide);
+    sceneBitmap.Resize(panelSide, panelSide);
+}
+
+TEST(DrawerFrames, ACoarseMeshAfterAFineOneDrawsWhatItDrawsAlone) {
+    UseDefaultGamuts();
+    constexpr int side = 400;
+    // Fewer cell rows than the picture has slices: some threads get no
+    // triangles, and nothing of the fine mesh may remain.
+    TDrawParamSurf fresh;
+    fresh.threads = 8;
+    DrawForm(fresh, Generic(), side, 3);
+    const Digests alone = CurrentDigests(side);
+    TDrawParamSurf reused;
+    reused.threads = 8;
+    DrawForm(reused, Generic(), side, 60);
+    ASSERT_NE(CurrentDigests(side), alone);
+    DrawForm(reused, Generic(), side, 3);
+    EXPECT_EQ(CurrentDigests(side), alone);
+}
+
+TEST(DrawerFrames, OnlyTheBackgroundFillTouchesUncoveredPixels) {
+    UseDefaultGamuts();
+    constexpr int side = 300;
+    constexpr uint32_t mark = 0x123456;
+    TDrawParamSurf drawer;
+    drawer.numberOfColors = 1;
+    DrawForm(drawer, Roman(), side, 40);
+    const std::vector<uint32_t> full(sceneBitmap.ScanLine(0), sceneBitmap.ScanLine(0) + side * side);
+    // A bitmap of another size in its place is made to fit, not overrun.
+    sceneBitmap.Resize(side / 2, side + 40);
+    drawer.DrawSurface();
+    ASSERT_EQ(sceneBitmap.Width(), side);
+    ASSERT_EQ(sceneBitmap.Height(), side);
+    EXPECT_TRUE(std::equal(full.begin(), full.end(), sceneBitmap.ScanLine(0)));
+    for (int32_t threads : {1, 4}) {
+        drawer.threads = threads;
+        FillBitmapSquare(sceneBitmap, side, mark);
+        drawer.DrawSurfaceWithoutClips();
+        int covered = 0, kept = 0;
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x) {
+                const uint32_t p = sceneBitmap(x, y), expected = full[y * side + x];
+                if (zBuffer(x, y) > 0) {
+                    ++covered;
+                    ASSERT_EQ(p, expected) << x << "," << y;
+                } else {
+                    EXPECT_EQ(colorIndexMap(x, y), 0);
+                    // Only the mean curvature segment is drawn over them.
+                    ASSERT_TRUE(p == mark || (p == expected && p != palette::gamma[0][0])) << x << "," << y;
+                    kept += p == mark;
+                }
+            }
+        }
+        EXPECT_GT(covered, side * side / 4);
+        EXPECT_GT(kept, side * side / 4);
+    }
+}
+
+}  // namespace
