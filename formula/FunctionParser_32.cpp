@@ -59,7 +59,7 @@ void TFunctionParser_32::ParseNewText(const std::string& text, const std::string
         // Integral tables are indexed by variable: a bound pair for each.
         const std::size_t n = lowerCorner.size();
         if (upperCorner.size() != n || n < allowedVars.size())
-            throw std::invalid_argument("ParseNewText: a lower and an upper bound per variable");
+            throw std::invalid_argument("ParseNewText needs a lower and an upper bound per variable");
         minCorner.assign(lowerCorner.begin(), lowerCorner.end());
         maxCorner.assign(upperCorner.begin(), upperCorner.end());
         jump1.resize(n);

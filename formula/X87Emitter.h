@@ -73,7 +73,8 @@ enum class X87RegOp : std::uint16_t {
 
 // Text of the InternalFault raised when a generator misuses the emitter or
 // the register accounting (a fault of the generator, not of the formula).
-inline constexpr const char* codeGenerationFaultText = "Error interno al generar el código de la fórmula.";
+inline constexpr const char* codeGenerationFaultText =
+    "The code generator misused the emitter or the register accounting";
 
 // Short jumps, by their opcode byte. After FCOMIP: JB is "ST0 < STi", JA "ST0 > STi".
 enum class Jump : std::uint8_t {

@@ -90,7 +90,7 @@ void EliminateColumn(RankMatrixView& A, int k, int m, int n, double tol, int piv
 
 int MatrixRank(rankMatrix& M, int m, int n, double tol) {
     if (m < 0 || m >= rankMatrixRows || n < 0 || n >= rankMatrixColumns)
-        throw Exception("MatrixRank: the matrix does not fit its storage");
+        throw Exception("The matrix does not fit the storage of MatrixRank");
     RankMatrixView A(M);
     const int kmax = std::min(m, n);
     int k = 0;

@@ -51,7 +51,8 @@ void ExecutableMemory::Reserve(std::size_t bytes) {
     const std::size_t size = WholePages(bytes);
     void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (block == MAP_FAILED)
-        throw ExecutableMemoryError(ExecutableMemoryError::Refused::memory, "mmap refused the code block");
+        throw ExecutableMemoryError(ExecutableMemoryError::Refused::memory,
+                                    "The system refused memory for the code block (mmap)");
     if (base != nullptr) munmap(base, capacity);
     base = block;
     capacity = size;
@@ -60,5 +61,6 @@ void ExecutableMemory::Reserve(std::size_t bytes) {
 
 void ExecutableMemory::Protect(int protection) {
     if (mprotect(base, capacity, protection) != 0)
-        throw ExecutableMemoryError(ExecutableMemoryError::Refused::protection, "mprotect refused the code block");
+        throw ExecutableMemoryError(ExecutableMemoryError::Refused::protection,
+                                    "The system refused to protect the code block (mprotect)");
 }
