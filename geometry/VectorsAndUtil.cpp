@@ -55,11 +55,11 @@ constexpr double pivotBar = 1e100;
 
 class RankMatrixView {
 public:
-    explicit RankMatrixView(rankMatrix& m) : M(m) {}
-    double& operator()(int i, int j) { return M[rankMatrixColumns * i + j]; }
+    explicit RankMatrixView(rankMatrix& m) : M_(m) {}
+    double& operator()(int i, int j) { return M_[rankMatrixColumns * i + j]; }
 
 private:
-    rankMatrix& M;
+    rankMatrix& M_;
 };
 
 bool IsCandidate(double x, double tol, double bar) { return std::fabs(x) > tol && std::fabs(x) < bar; }
