@@ -125,9 +125,9 @@ void TQuelvarin::OnCreateForm() {
     boundsEdit[2] = {nullptr, ui->vMinEdit, ui->vMaxEdit};
     boundsEdit[3] = {nullptr, ui->wMinEdit, ui->wMaxEdit};
 
-    mapOwner = std::make_unique<TMapR3R6>(
+    mapOwner_ = std::make_unique<TMapR3R6>(
         grid, TMapR3R6::Callbacks{[this] { ui->InfoBar->clearMessage(); }, [this] { Wash(); }});
-    theMap = mapOwner.get();
+    theMap = mapOwner_.get();
     CreateGammaPicker();
     Manual = std::make_unique<TManual>(this);
     // Focal-locus pictures are finished on the render thread and taken over
@@ -212,8 +212,8 @@ void TQuelvarin::OnDestroyForm() {
     GammaPicker.reset();
     // The tangent space window traces on theMap: it goes first.
     SupplWindow.reset();
-    if (theMap == mapOwner.get()) theMap = nullptr;
-    mapOwner.reset();
+    if (theMap == mapOwner_.get()) theMap = nullptr;
+    mapOwner_.reset();
     domBmp = QImage();
 }
 

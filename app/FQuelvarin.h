@@ -204,7 +204,7 @@ private:
     void ManageMenus();
 
     std::unique_ptr<Ui::TQuelvarin> ui;
-    std::unique_ptr<TMapR3R6> mapOwner;  // the object theMap points to while this window lives
+    std::unique_ptr<TMapR3R6> mapOwner_;  // the object theMap points to while this window lives
 
 public:
     // The state of the window, named as the program's other parts know it.

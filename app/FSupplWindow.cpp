@@ -63,7 +63,7 @@ struct TSupplWindow::LocusCurve {
 };
 
 TSupplWindow::TSupplWindow(QWidget* parent, Callbacks callbacks)
-    : QMainWindow(parent), ui(new Ui::TSupplWindow), callbacks(std::move(callbacks)), picture(paintBoxSide) {
+    : QMainWindow(parent), ui(new Ui::TSupplWindow), callbacks_(std::move(callbacks)), picture(paintBoxSide) {
     ui->setupUi(this);
     OnCreateForm();
 }
@@ -108,7 +108,7 @@ void TSupplWindow::OnCreateForm() {
     show();
 }
 
-bool TSupplWindow::Busy() const { return callbacks.busy && callbacks.busy(); }
+bool TSupplWindow::Busy() const { return callbacks_.busy && callbacks_.busy(); }
 
 // ---------------------------------------------------------------------------
 // Composing the picture
@@ -298,7 +298,7 @@ void TSupplWindow::OnMenuItems(QAction* item) {
 void TSupplWindow::OnData(QAction* item) {
     Guarded([&] {
         const auto chosen = DataOption(item->property("Tag").toInt());
-        const bool parsed = callbacks.alreadyParsed && callbacks.alreadyParsed();
+        const bool parsed = callbacks_.alreadyParsed && callbacks_.alreadyParsed();
         if (!Busy() && parsed && chosen != dataOpt) {
             dataOpt = chosen;
             Compose(true);

@@ -92,7 +92,7 @@ private:
     bool Busy() const;
 
     std::unique_ptr<Ui::TSupplWindow> ui;
-    Callbacks callbacks;
+    Callbacks callbacks_;
 
 public:
     // The state of the window, named as the program's other parts know it.

@@ -156,30 +156,30 @@ QFont PrintFont(PrintFontKind kind, int W) {
 
 void Printing::PrepareTitle(const QString& title, const QString& subtitle, int w) {
     titleBlock = {};
-    wrapWidth = w;
-    titleWidth = measurer(PrintFont(PrintFontKind::title, w));
-    titleStep = LineStep(PrintFontKind::title, w);
+    wrapWidth_ = w;
+    titleWidth_ = measurer_(PrintFont(PrintFontKind::title, w));
+    titleStep_ = LineStep(PrintFontKind::title, w);
     if (!title.isEmpty()) {
-        WrapText(titleBlock, titleWidth, title, w, 0, 0);
-        WrapText(titleBlock, titleWidth, subtitle, w, 0, 3);
+        WrapText(titleBlock, titleWidth_, title, w, 0, 0);
+        WrapText(titleBlock, titleWidth_, subtitle, w, 0, 3);
     }
-    titleBlock.width = WidestLine(titleBlock.lines, titleWidth);
-    titleHeight = BlockHeight(static_cast<int>(titleBlock.lines.size()), titleStep, titleExtra);
+    titleBlock.width = WidestLine(titleBlock.lines, titleWidth_);
+    titleHeight = BlockHeight(static_cast<int>(titleBlock.lines.size()), titleStep_, titleExtra);
 }
 
 void Printing::PrepareSubText(const PageTexts& texts, int w) {
     textBlocks = {};
-    wrapWidth = w;
-    textWidth = measurer(PrintFont(PrintFontKind::text, w));
+    wrapWidth_ = w;
+    textWidth_ = measurer_(PrintFont(PrintFontKind::text, w));
     textStep = LineStep(PrintFontKind::text, w);
     if (!texts.printEquations) {
-        if (!texts.subText.isEmpty()) WrapText(textBlocks[1], textWidth, texts.subText, w, 3, 0);
+        if (!texts.subText.isEmpty()) WrapText(textBlocks[1], textWidth_, texts.subText, w, 3, 0);
     } else {
         for (int k = 1; k <= 6; ++k)
-            WrapText(textBlocks[k], textWidth, QString("x%1(u,v,w) = ").arg(k) + texts.formulas[k - 1], w, 0, 3);
+            WrapText(textBlocks[k], textWidth_, QString("x%1(u,v,w) = ").arg(k) + texts.formulas[k - 1], w, 0, 3);
         const QString point = "u = " + texts.point[0] + " ,  v = " + texts.point[1] + " ,  w = " + texts.point[2];
         textBlocks[7].lines = {point};
-        textBlocks[7].width = textWidth(point);
+        textBlocks[7].width = textWidth_(point);
     }
     textHeight = BlockHeight(TextLineCount(), textStep, textExtra);
 }
@@ -219,17 +219,17 @@ void KeepLines(TextBlock* const* blocks, int count, int keep, const TextWidth& t
 // The title keeps what fits first, the text under the square the rest.
 void Printing::FitTextsInto(int room) {
     int titleLines = static_cast<int>(titleBlock.lines.size());
-    while (titleLines > 0 && BlockHeight(titleLines, titleStep, titleExtra) > room) --titleLines;
-    const int left = room - BlockHeight(titleLines, titleStep, titleExtra);
+    while (titleLines > 0 && BlockHeight(titleLines, titleStep_, titleExtra) > room) --titleLines;
+    const int left = room - BlockHeight(titleLines, titleStep_, titleExtra);
     int textLines = TextLineCount();
     while (textLines > 0 && BlockHeight(textLines, textStep, textExtra) > left) --textLines;
 
     TextBlock* title[] = {&titleBlock};
-    KeepLines(title, 1, titleLines, titleWidth, wrapWidth);
+    KeepLines(title, 1, titleLines, titleWidth_, wrapWidth_);
     TextBlock* text[] = {&textBlocks[1], &textBlocks[2], &textBlocks[3], &textBlocks[4],
                          &textBlocks[5], &textBlocks[6], &textBlocks[7]};
-    KeepLines(text, 7, textLines, textWidth, wrapWidth);
-    titleHeight = BlockHeight(titleLines, titleStep, titleExtra);
+    KeepLines(text, 7, textLines, textWidth_, wrapWidth_);
+    titleHeight = BlockHeight(titleLines, titleStep_, titleExtra);
     textHeight = BlockHeight(textLines, textStep, textExtra);
     textCut = true;
 }
@@ -305,8 +305,8 @@ PrintJob::~PrintJob() { End(); }
 bool PrintJob::Begin() { return canvas.begin(&printer); }
 
 void PrintJob::End() {
-    if (ended) return;
-    ended = true;
+    if (ended_) return;
+    ended_ = true;
     if (canvas.isActive()) canvas.end();
 }
 
@@ -348,37 +348,37 @@ namespace {
 class ScreenPictureKeeper {
 public:
     explicit ScreenPictureKeeper(TMapR3R6& map)
-        : map(map),
-          drawer(paramSurfDrawer),
-          bitmap(sceneBitmap),
-          depth(zBuffer),
-          shadow(fBuffer),
-          indices(colorIndexMap),
-          data(map),
-          mapGrid(map.gr),
-          mapMesh(map.mesh) {}
+        : map_(map),
+          drawer_(paramSurfDrawer),
+          bitmap_(sceneBitmap),
+          depth_(zBuffer),
+          shadow_(fBuffer),
+          indices_(colorIndexMap),
+          data_(map),
+          mapGrid_(map.gr),
+          mapMesh_(map.mesh) {}
     ~ScreenPictureKeeper() {
-        paramSurfDrawer = std::move(drawer);
-        sceneBitmap = std::move(bitmap);
-        zBuffer = std::move(depth);
-        fBuffer = std::move(shadow);
-        colorIndexMap = std::move(indices);
-        static_cast<VeroneseDrawingData&>(map) = data;
-        map.gr = mapGrid;
-        map.mesh = std::move(mapMesh);
+        paramSurfDrawer = std::move(drawer_);
+        sceneBitmap = std::move(bitmap_);
+        zBuffer = std::move(depth_);
+        fBuffer = std::move(shadow_);
+        colorIndexMap = std::move(indices_);
+        static_cast<VeroneseDrawingData&>(map_) = data_;
+        map_.gr = mapGrid_;
+        map_.mesh = std::move(mapMesh_);
     }
     ScreenPictureKeeper(const ScreenPictureKeeper&) = delete;
     ScreenPictureKeeper& operator=(const ScreenPictureKeeper&) = delete;
 
 private:
-    TMapR3R6& map;
-    TDrawParamSurf drawer;
-    Bitmap32 bitmap;
-    DataBuffer depth, shadow;
-    wordMap indices;
-    VeroneseDrawingData data;
-    int mapGrid;
-    SinCosTable mapMesh;
+    TMapR3R6& map_;
+    TDrawParamSurf drawer_;
+    Bitmap32 bitmap_;
+    DataBuffer depth_, shadow_;
+    wordMap indices_;
+    VeroneseDrawingData data_;
+    int mapGrid_;
+    SinCosTable mapMesh_;
 };
 
 }  // namespace

@@ -65,7 +65,7 @@ class Printing {
 public:
     // The text-width measurer of a font on the printer.
     using Measurer = std::function<TextWidth(const QFont&)>;
-    explicit Printing(Measurer measurer) : measurer(std::move(measurer)) {}
+    explicit Printing(Measurer measurer) : measurer_(std::move(measurer)) {}
 
     // The title's lines for a wrapping width w, with the subtitle after them.
     void PrepareTitle(const QString& title, const QString& subtitle, int w);
@@ -93,10 +93,10 @@ private:
     void FitTextsInto(int room);
     int TextLineCount() const;
 
-    Measurer measurer;
-    int wrapWidth = 0;
-    TextWidth titleWidth, textWidth;  // measurers of the two fonts at wrapWidth
-    float titleStep = 0, textStep = 0;
+    Measurer measurer_;
+    int wrapWidth_ = 0;
+    TextWidth titleWidth_, textWidth_;  // measurers of the two fonts at wrapWidth
+    float titleStep_ = 0, textStep = 0;
 };
 
 // One printed document: a high-resolution printer, the painter that begins
@@ -113,7 +113,7 @@ public:
     bool Begin();
     // Ends the document; later calls do nothing.
     void End();
-    bool Ended() const { return ended; }
+    bool Ended() const { return ended_; }
     // The pages to draw: the copies asked for, or one where the print
     // system makes the copies itself.
     int CopiesToDraw() const;
@@ -123,7 +123,7 @@ public:
     Printing page;
 
 private:
-    bool ended = false;
+    bool ended_ = false;
 };
 
 // Prepares the page of job for its printable area: the measuring fonts take

@@ -36,11 +36,11 @@ void TForm2::OnActivate() {
 }
 
 void TForm2::OnOKButton() {
-    choices.printEquations = ui->FootTextItem0->isChecked();
-    choices.title = ui->TitleEdit->text();
-    choices.subText = choices.printEquations ? QString() : ui->SubTextEdit->text();
-    choices.resolution = PrintResolution(ui->ResolutionEdit->text());
-    ui->ResolutionEdit->setText(QString::number(choices.resolution));
+    choices_.printEquations = ui->FootTextItem0->isChecked();
+    choices_.title = ui->TitleEdit->text();
+    choices_.subText = choices_.printEquations ? QString() : ui->SubTextEdit->text();
+    choices_.resolution = PrintResolution(ui->ResolutionEdit->text());
+    ui->ResolutionEdit->setText(QString::number(choices_.resolution));
     accept();
 }
 

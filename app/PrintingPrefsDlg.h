@@ -26,7 +26,7 @@ public:
     explicit TForm2(QWidget* parent = nullptr);
     ~TForm2() override;
 
-    const Choices& LastChoices() const { return choices; }
+    const Choices& LastChoices() const { return choices_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -38,5 +38,5 @@ private:
     void OnCancelButton();
 
     std::unique_ptr<Ui::TForm2> ui;
-    Choices choices;
+    Choices choices_;
 };

@@ -102,7 +102,10 @@ void PointCalls(int count, SecondD& secondD) {
 
 // Formula k of a set in C++: value, first and second derivative.
 __attribute__((noinline)) void HandWrittenSecondD(const FormulaSet& set, int k, const double* x, double r[3]) {
-    const Jet j = set.reference(k, Jet{x[0], x[3], x[6]}, Jet{x[1], x[4], x[7]}, Jet{x[2], x[5], x[8]});
+    // Each variable moves along the curve x + t d + t^2/2 e: d in both first
+    // parts, e in the second.
+    const Jet j =
+        set.reference(k, Jet(x[0], x[3], x[3], x[6]), Jet(x[1], x[4], x[4], x[7]), Jet(x[2], x[5], x[5], x[8]));
     r[0] = j.f;
     r[1] = j.d1;
     r[2] = j.d2;

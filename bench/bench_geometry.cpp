@@ -10,7 +10,7 @@
 
 #include "geometry/FMapR3R6.h"
 #include "platform/Exception.h"
-#include "tests/CoordinateFormulas.h"
+#include "tests/support/CoordinateFormulas.h"
 
 namespace {
 

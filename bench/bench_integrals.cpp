@@ -13,15 +13,15 @@
 
 namespace {
 
-const IntegralDefinition kExpIntegral{[](const double* a) { return std::exp(static_cast<long double>(a[0]) * a[3]); },
-                                      [](const double*) { return 0.0L; },
-                                      [](const double* a) { return static_cast<long double>(a[1]); }, 3};
+const IntegralDefinition expIntegral{[](const double* a) { return std::exp(static_cast<long double>(a[0]) * a[3]); },
+                                     [](const double*) { return 0.0L; },
+                                     [](const double* a) { return static_cast<long double>(a[1]); }, 3};
 
 void BM_TabulateOneVariableIntegral(benchmark::State& state) {
     IntegralData1 record;
     const double step = 1.0 / 512;
     for (auto _ : state) {
-        std::vector<double> samples = SampleIntegralLine(kExpIntegral, 0, 0.5, step);
+        std::vector<double> samples = SampleIntegralLine(expIntegral, 0, 0.5, step);
         std::vector<double> none;
         ExtendIntegralGrid(samples, none, 1);
         PrefilterIntegralLine(samples, record.data[0]);
@@ -37,7 +37,7 @@ void BM_TabulateTwoVariableIntegral(benchmark::State& state) {
     IntegralData2& record = records[0];
     const double step = 1.0 / 128;
     for (auto _ : state) {
-        std::vector<double> samples = SampleIntegralSquare(kExpIntegral, 0, 0.5, step, 1, 0.0, step);
+        std::vector<double> samples = SampleIntegralSquare(expIntegral, 0, 0.5, step, 1, 0.0, step);
         std::vector<double> none;
         ExtendIntegralGrid(none, samples, 2);
         PrefilterIntegralSquare(samples, record.data[0]);

@@ -42,30 +42,31 @@ const GuardedSnippets& EvaluatorSnippets() {
 // Writes one generated function of an evaluator, item by item.
 class EvaluatorCodeWriter {
 public:
-    EvaluatorCodeWriter(TEvaluator_32& evaluator, std::string& code, int order) : x(code), ev(evaluator), order(order) {
+    EvaluatorCodeWriter(TEvaluator_32& evaluator, std::string& code, int order)
+        : x_(code), ev_(evaluator), order_(order) {
         LoadBases();
     }
 
     // The code of one item with the spills and the reload it needs.
     void Item(unsigned char item, unsigned char operandByte);
-    void Return() { x.EmitReturn(); }
+    void Return() { x_.EmitReturn(); }
 
 private:
-    bool Second() const { return order == 3; }
-    void Op(X87Op op) { x.Emit(op); }
-    void Op(X87RegOp op, int i) { x.Emit(op, i); }
+    bool Second() const { return order_ == 3; }
+    void Op(X87Op op) { x_.Emit(op); }
+    void Op(X87RegOp op, int i) { x_.Emit(op, i); }
     // The derivative arrays are reached through base registers, RSI for u
     // and RDX for w, loaded at the start and again after every call out.
     static constexpr X87Emitter::Base uBase = X87Emitter::Base::RSI, wBase = X87Emitter::Base::RDX;
     void LoadBases() {
-        if (order == 1) return;
-        x.EmitLoadBase(uBase, ev.u.data());
-        if (Second()) x.EmitLoadBase(wBase, ev.w.data());
+        if (order_ == 1) return;
+        x_.EmitLoadBase(uBase, ev_.u.data());
+        if (Second()) x_.EmitLoadBase(wBase, ev_.w.data());
     }
-    void LoadU(int d) { LoadDerivative(uBase, uCopy, d); }
-    void StoreU(int d) { StoreDerivative(uBase, uCopy, d); }
-    void LoadW(int d) { LoadDerivative(wBase, wCopy, d); }
-    void StoreW(int d) { StoreDerivative(wBase, wCopy, d); }
+    void LoadU(int d) { LoadDerivative(uBase, uCopy_, d); }
+    void StoreU(int d) { StoreDerivative(uBase, uCopy_, d); }
+    void LoadW(int d) { LoadDerivative(wBase, wCopy_, d); }
+    void StoreW(int d) { StoreDerivative(wBase, wCopy_, d); }
 
     // Where else than in its cell the derivative at a depth is to be found:
     // an operand's derivatives are an argument or 0, and a load that takes
@@ -78,16 +79,16 @@ private:
     };
     void LoadDerivative(X87Emitter::Base base, const std::vector<Copy>& copies, int d) {
         switch (copies[d].kind) {
-            case Copy::argument: x.EmitLoadArgument(copies[d].position); return;
+            case Copy::argument: x_.EmitLoadArgument(copies[d].position); return;
             case Copy::zero: Op(FLDZ); return;
-            case Copy::cellOnly: x.EmitLoadBased(base, 8 * d); return;
+            case Copy::cellOnly: x_.EmitLoadBased(base, 8 * d); return;
         }
     }
     void StoreDerivative(X87Emitter::Base base, std::vector<Copy>& copies, int d) {
-        x.EmitStoreBased(base, 8 * d);
+        x_.EmitStoreBased(base, 8 * d);
         copies[d] = Copy{};
     }
-    void LoadConstant(const double& c) { x.EmitLoadAbsolute(&c); }
+    void LoadConstant(const double& c) { x_.EmitLoadAbsolute(&c); }
 
     void Integral(unsigned char codeByte);
     void Operand(PostfixItem item, unsigned char t);
@@ -124,13 +125,13 @@ private:
     void InverseHyperbolicTangent();
     void InverseHyperbolicSine();
 
-    X87Emitter x;
-    TEvaluator_32& ev;
-    int order;  // 1: ff, 2: vv, 3: aa
-    int j = 0;  // operand-stack depth before the item
-    std::uint8_t emptyRegisters = 8;  // free x87 registers at this point of the code
-    std::vector<Copy> uCopy = std::vector<Copy>(ev.u.size());
-    std::vector<Copy> wCopy = std::vector<Copy>(ev.w.size());
+    X87Emitter x_;
+    TEvaluator_32& ev_;
+    int order_;  // 1: ff, 2: vv, 3: aa
+    int j_ = 0;  // operand-stack depth before the item
+    std::uint8_t emptyRegisters_ = 8;  // free x87 registers at this point of the code
+    std::vector<Copy> uCopy_ = std::vector<Copy>(ev_.u.size());
+    std::vector<Copy> wCopy_ = std::vector<Copy>(ev_.w.size());
 };
 
 void EvaluatorCodeWriter::Item(unsigned char item, unsigned char operandByte) {
@@ -138,54 +139,54 @@ void EvaluatorCodeWriter::Item(unsigned char item, unsigned char operandByte) {
     if (row == nullptr) throw InternalFault(malformedPostfixText);
     if (row->item == PostfixItem::integral) {
         Integral(operandByte);
-    } else if (order == 1) {
-        const ValueCodeSetting setting{ev.argNum, ev.data, &evaluatorConstants, &EvaluatorSnippets()};
-        EmitValueItem(x, emptyRegisters, setting, item, operandByte);
+    } else if (order_ == 1) {
+        const ValueCodeSetting setting{ev_.argNum, ev_.data, &evaluatorConstants, &EvaluatorSnippets()};
+        EmitValueItem(x_, emptyRegisters_, setting, item, operandByte);
     } else {
-        if (row->arity == 2 && emptyRegisters == 7) EmitReloadSpilledValue(x, emptyRegisters);
-        EmitEnsureFreeRegisters(x, emptyRegisters, row->reserve[order - 1]);
+        if (row->arity == 2 && emptyRegisters_ == 7) EmitReloadSpilledValue(x_, emptyRegisters_);
+        EmitEnsureFreeRegisters(x_, emptyRegisters_, row->reserve[order_ - 1]);
         if (row->arity == 0) {
             Operand(row->item, operandByte);
-            --emptyRegisters;
+            --emptyRegisters_;
         } else if (row->arity == 2) {
             Binary(row->item);
-            ++emptyRegisters;
+            ++emptyRegisters_;
         } else {
             Unary(row->item);
         }
     }
-    j += 1 - row->arity;
+    j_ += 1 - row->arity;
 }
 
 // Spills the whole x87 stack, calls out, and leaves the integral's value as
 // the one value in the registers.
 void EvaluatorCodeWriter::Integral(unsigned char codeByte) {
-    EmitEnsureFreeRegisters(x, emptyRegisters, RowOfItem(ItemByte(PostfixItem::integral))->reserve[order - 1]);
-    EmitIntegralCall(x, ev, order, j + 1, codeByte);
+    EmitEnsureFreeRegisters(x_, emptyRegisters_, RowOfItem(ItemByte(PostfixItem::integral))->reserve[order_ - 1]);
+    EmitIntegralCall(x_, ev_, order_, j_ + 1, codeByte);
     LoadBases();  // the routine may change every caller-saved register
-    uCopy[j + 1] = wCopy[j + 1] = Copy{};  // it wrote the cells itself
-    emptyRegisters = 7;
+    uCopy_[j_ + 1] = wCopy_[j_ + 1] = Copy{};  // it wrote the cells itself
+    emptyRegisters_ = 7;
 }
 
 // Operands store their derivatives first and load the value last, so that
 // each needs one register.
 void EvaluatorCodeWriter::Operand(PostfixItem item, unsigned char t) {
-    const int d = j + 1;
-    if (item == PostfixItem::operand && t <= ev.argNum) {  // variable t: x_t, v_t, w_t
-        x.EmitLoadArgument(ev.argNum + t);
+    const int d = j_ + 1;
+    if (item == PostfixItem::operand && t <= ev_.argNum) {  // variable t: x_t, v_t, w_t
+        x_.EmitLoadArgument(ev_.argNum + t);
         StoreU(d);
         if (Second()) {
-            x.EmitLoadArgument(2 * ev.argNum + t);
+            x_.EmitLoadArgument(2 * ev_.argNum + t);
             StoreW(d);
         }
-        x.EmitLoadArgument(t);
-        uCopy[d] = Copy{Copy::argument, ev.argNum + t};
-        wCopy[d] = Copy{Copy::argument, 2 * ev.argNum + t};
+        x_.EmitLoadArgument(t);
+        uCopy_[d] = Copy{Copy::argument, ev_.argNum + t};
+        wCopy_[d] = Copy{Copy::argument, 2 * ev_.argNum + t};
         return;
     }
     ZeroDerivatives(d);
-    uCopy[d] = wCopy[d] = Copy{Copy::zero};
-    if (item == PostfixItem::operand) x.EmitLoadAbsolute(&ev.data[t - ev.argNum]);
+    uCopy_[d] = wCopy_[d] = Copy{Copy::zero};
+    if (item == PostfixItem::operand) x_.EmitLoadAbsolute(&ev_.data[t - ev_.argNum]);
     else Op(item == PostfixItem::pi ? FLDPI : FLD1);
 }
 
@@ -199,7 +200,7 @@ void EvaluatorCodeWriter::ZeroDerivatives(int d) {
 
 void EvaluatorCodeWriter::GuardDerivatives() {
     if (Second()) {
-        ZeroDerivatives(j);
+        ZeroDerivatives(j_);
         return;
     }
     Op(FLDZ);
@@ -207,25 +208,25 @@ void EvaluatorCodeWriter::GuardDerivatives() {
 }
 
 void EvaluatorCodeWriter::ScaleFirst() {
-    LoadU(j);
+    LoadU(j_);
     Op(FMULP, 1);
-    StoreU(j);
+    StoreU(j_);
 }
 
 void EvaluatorCodeWriter::CombineDerivatives(X87RegOp op) {
-    LoadU(j - 1), LoadU(j), Op(op, 1);
-    StoreU(j - 1);
+    LoadU(j_ - 1), LoadU(j_), Op(op, 1);
+    StoreU(j_ - 1);
     if (!Second()) return;
-    LoadW(j - 1), LoadW(j), Op(op, 1);
-    StoreW(j - 1);
+    LoadW(j_ - 1), LoadW(j_), Op(op, 1);
+    StoreW(j_ - 1);
 }
 
 void EvaluatorCodeWriter::NegateDerivatives() {
-    LoadU(j), Op(FCHS);
-    StoreU(j);
+    LoadU(j_), Op(FCHS);
+    StoreU(j_);
     if (!Second()) return;
-    LoadW(j), Op(FCHS);
-    StoreW(j);
+    LoadW(j_), Op(FCHS);
+    StoreW(j_);
 }
 
 // [b, a]; a' = u[j-1], b' = u[j], a'' = w[j-1], b'' = w[j].
@@ -247,18 +248,18 @@ void EvaluatorCodeWriter::Binary(PostfixItem item) {
 void EvaluatorCodeWriter::Product() {
     if (!Second()) {  // u := a b' + a' b
         Op(FLD, 0), Op(FMUL, 2), Op(FXCH, 2);  // [a, b, ab]
-        LoadU(j), Op(FMULP, 1);  // [a b', b, ab]
-        LoadU(j - 1), Op(FMULP, 2), Op(FADDP, 1);  // [a b' + a' b, ab]
-        StoreU(j - 1);
+        LoadU(j_), Op(FMULP, 1);  // [a b', b, ab]
+        LoadU(j_ - 1), Op(FMULP, 2), Op(FADDP, 1);  // [a b' + a' b, ab]
+        StoreU(j_ - 1);
         return;
     }
     // u := a' b + a b', w := a'' b + 2 a' b' + a b''
-    LoadU(j), LoadU(j - 1), Op(FLD, 0), Op(FMUL, 2), Op(FADD, 0);  // [2a'b', a', b', b, a]
+    LoadU(j_), LoadU(j_ - 1), Op(FLD, 0), Op(FMUL, 2), Op(FADD, 0);  // [2a'b', a', b', b, a]
     Op(FXCH, 2), Op(FMUL, 4), Op(FXCH, 1), Op(FMUL, 3), Op(FADDP, 1);  // [a'b + ab', 2a'b', b, a]
-    StoreU(j - 1);
-    LoadW(j), Op(FMUL, 3), Op(FADDP, 1);
-    LoadW(j - 1), Op(FMUL, 2), Op(FADDP, 1);
-    StoreW(j - 1);
+    StoreU(j_ - 1);
+    LoadW(j_), Op(FMUL, 3), Op(FADDP, 1);
+    LoadW(j_ - 1), Op(FMUL, 2), Op(FADDP, 1);
+    StoreW(j_ - 1);
     Op(FMULP, 1);
 }
 
@@ -270,26 +271,26 @@ void EvaluatorCodeWriter::Product() {
 void EvaluatorCodeWriter::Quotient() {
     X87Emitter::Label nonZero, end;
     Op(FLDZ), Op(FCOMIP, 1);
-    x.JumpTo(Jump::JNE, nonZero);
+    x_.JumpTo(Jump::JNE, nonZero);
     Op(FSTP, 0);
     LoadConstant(evaluatorConstants.bigValue);
     Op(FMULP, 1);
-    ZeroDerivatives(j - 1);
-    x.JumpTo(Jump::JMP, end);
-    x.Bind(nonZero);
+    ZeroDerivatives(j_ - 1);
+    x_.JumpTo(Jump::JMP, end);
+    x_.Bind(nonZero);
     Op(FLD1), Op(FDIV, 1), Op(FXCH, 1), Op(FDIVP, 2);  // [r, q]
-    LoadU(j), Op(FMUL, 2), LoadU(j - 1), Op(FSUBRP, 1), Op(FMUL, 1);  // [q', r, q]
+    LoadU(j_), Op(FMUL, 2), LoadU(j_ - 1), Op(FSUBRP, 1), Op(FMUL, 1);  // [q', r, q]
     if (!Second()) {
-        StoreU(j - 1);
+        StoreU(j_ - 1);
         Op(FSTP, 0);
     } else {
-        LoadU(j), Op(FMUL, 1), Op(FADD, 0), Op(FXCH, 1);  // [q', 2q'b', r, q]
-        StoreU(j - 1);
-        LoadW(j), Op(FMUL, 3), Op(FADDP, 1);  // [2q'b' + q b'', r, q]
-        LoadW(j - 1), Op(FSUBRP, 1), Op(FMULP, 1);  // [q'', q]
-        StoreW(j - 1);
+        LoadU(j_), Op(FMUL, 1), Op(FADD, 0), Op(FXCH, 1);  // [q', 2q'b', r, q]
+        StoreU(j_ - 1);
+        LoadW(j_), Op(FMUL, 3), Op(FADDP, 1);  // [2q'b' + q b'', r, q]
+        LoadW(j_ - 1), Op(FSUBRP, 1), Op(FMULP, 1);  // [q'', q]
+        StoreW(j_ - 1);
     }
-    x.Bind(end);
+    x_.Bind(end);
 }
 
 // [e] -> [-1/(2e), -1, e/2] -> [C, S]: S = e/2 - 1/(2e), C = e/2 + 1/(2e).
@@ -300,33 +301,33 @@ void EvaluatorCodeWriter::HyperbolicPair() {
 
 // aa with [g', g] where g'' = +g or -g: u := g' x', w := g' x'' +- g x'^2.
 void EvaluatorCodeWriter::SecondWithValueAsCurvature(X87RegOp addOrSubtract) {
-    LoadU(j), Op(FLD, 0), Op(FMUL, 0), Op(FMUL, 3), Op(FXCH, 1), Op(FMUL, 2);  // [g'x', g x'^2, g', g]
-    StoreU(j);
-    LoadW(j), Op(FMULP, 2), Op(addOrSubtract, 1);
-    StoreW(j);
+    LoadU(j_), Op(FLD, 0), Op(FMUL, 0), Op(FMUL, 3), Op(FXCH, 1), Op(FMUL, 2);  // [g'x', g x'^2, g', g]
+    StoreU(j_);
+    LoadW(j_), Op(FMULP, 2), Op(addOrSubtract, 1);
+    StoreW(j_);
 }
 
 // aa with [q, T] where g' = +-q and g'' = +-2Tq: u := +-q x',
 // w := combine(2T q x'^2, q x'').
 void EvaluatorCodeWriter::SecondOfTangentKind(bool negateFirst, X87RegOp combine) {
-    LoadU(j), Op(FLD, 0), Op(FMUL, 0), Op(FXCH, 1), Op(FMUL, 2);  // [q x', x'^2, q, T]
+    LoadU(j_), Op(FLD, 0), Op(FMUL, 0), Op(FXCH, 1), Op(FMUL, 2);  // [q x', x'^2, q, T]
     if (negateFirst) Op(FCHS);
-    StoreU(j);
+    StoreU(j_);
     Op(FADD, 0), Op(FMUL, 2), Op(FMUL, 1);  // [2T q x'^2, q, T]
-    LoadW(j), Op(FMULP, 2), Op(combine, 1);
-    StoreW(j);
+    LoadW(j_), Op(FMULP, 2), Op(combine, 1);
+    StoreW(j_);
 }
 
 // aa with [s, x] where g' = +-1/s: u := +-x'/s,
 // w := +-combine(x x'^2/s^3, x''/s); leaves [s, x].
 void EvaluatorCodeWriter::SecondOfInverseRoot(X87RegOp combine, bool negate) {
-    LoadU(j), Op(FDIV, 1), Op(FLD, 0);
+    LoadU(j_), Op(FDIV, 1), Op(FLD, 0);
     if (negate) Op(FCHS);
-    StoreU(j);
+    StoreU(j_);
     Op(FMUL, 0), Op(FMUL, 2), Op(FDIV, 1);  // [x x'^2/s^3, s, x]
-    LoadW(j), Op(FDIV, 2), Op(combine, 1);
+    LoadW(j_), Op(FDIV, 2), Op(combine, 1);
     if (negate) Op(FCHS);
-    StoreW(j);
+    StoreW(j_);
 }
 
 void EvaluatorCodeWriter::Unary(PostfixItem item) {
@@ -359,7 +360,7 @@ void EvaluatorCodeWriter::Unary(PostfixItem item) {
 
 // Sine: g' = cos, g'' = -sin. Cosine: g' = -sin, g'' = -cos.
 void EvaluatorCodeWriter::SineOrCosine(bool cosine) {
-    EmitReduceModuloPi(x, 2);
+    EmitReduceModuloPi(x_, 2);
     Op(FSINCOS);  // [cos, sin]
     if (cosine) Op(FXCH, 1), Op(FCHS);
     Second() ? SecondWithValueAsCurvature(FSUBP) : ScaleFirst();
@@ -367,16 +368,16 @@ void EvaluatorCodeWriter::SineOrCosine(bool cosine) {
 
 // g' = g'' = e, the guarded e^x.
 void EvaluatorCodeWriter::Exponential() {
-    EmitGuardedExp(x, EvaluatorSnippets());
+    EmitGuardedExp(x_, EvaluatorSnippets());
     if (!Second()) {
         Op(FLD, 0);
         ScaleFirst();
         return;
     }
-    LoadU(j), Op(FLD, 0), Op(FMUL, 2);
-    StoreU(j);
-    Op(FMUL, 0), LoadW(j), Op(FADDP, 1), Op(FMUL, 1);  // e (x'^2 + x'')
-    StoreW(j);
+    LoadU(j_), Op(FLD, 0), Op(FMUL, 2);
+    StoreU(j_);
+    Op(FMUL, 0), LoadW(j_), Op(FADDP, 1), Op(FMUL, 1);  // e (x'^2 + x'')
+    StoreW(j_);
 }
 
 // g' = 2x, g'' = 2.
@@ -386,64 +387,64 @@ void EvaluatorCodeWriter::Square() {
         ScaleFirst();
         return;
     }
-    LoadW(j), Op(FMUL, 1), LoadU(j), Op(FMUL_STi_ST0, 2), Op(FXCH, 2);  // [2x x', 2x x'', x', x^2]
-    StoreU(j);
+    LoadW(j_), Op(FMUL, 1), LoadU(j_), Op(FMUL_STi_ST0, 2), Op(FXCH, 2);  // [2x x', 2x x'', x', x^2]
+    StoreU(j_);
     Op(FXCH, 1), Op(FMUL, 0), Op(FADD, 0), Op(FADDP, 1);
-    StoreW(j);
+    StoreW(j_);
 }
 
 // s = sqrt(x) for x > 0: g' = 1/(2s), g'' = -1/(4s^3); else 0.
 void EvaluatorCodeWriter::SquareRoot() {
     X87Emitter::Label root, end;
     Op(FLDZ), Op(FCOMIP, 1);
-    x.JumpTo(Jump::JB, root);
+    x_.JumpTo(Jump::JB, root);
     Op(FSTP, 0), Op(FLDZ);
-    if (Second()) ZeroDerivatives(j);
+    if (Second()) ZeroDerivatives(j_);
     else Op(FLDZ);
-    x.JumpTo(Jump::JMP, end);
-    x.Bind(root);
+    x_.JumpTo(Jump::JMP, end);
+    x_.Bind(root);
     Op(FSQRT), Op(FLD, 0), Op(FADD, 0);  // [2s, s]
     if (!Second()) {
-        LoadU(j), Op(FDIVRP, 1);
-        x.Bind(end);
-        StoreU(j);
+        LoadU(j_), Op(FDIVRP, 1);
+        x_.Bind(end);
+        StoreU(j_);
         return;
     }
     Op(FLD1), Op(FDIVRP, 1), Op(FLD, 0);  // [h, h, s], h = 1/(2s)
-    LoadU(j), Op(FMULP, 1), Op(FLD, 0);
-    StoreU(j);
+    LoadU(j_), Op(FMULP, 1), Op(FLD, 0);
+    StoreU(j_);
     Op(FMUL, 0), Op(FMUL, 1), Op(FADD, 0);  // [x'^2/(4s^3), h, s]
-    LoadW(j), Op(FMULP, 2), Op(FSUBP, 1);
-    StoreW(j);
-    x.Bind(end);
+    LoadW(j_), Op(FMULP, 2), Op(FSUBP, 1);
+    StoreW(j_);
+    x_.Bind(end);
 }
 
 // ln x for x > 0: g' = 1/x, g'' = -1/x^2; else -100.
 void EvaluatorCodeWriter::Logarithm() {
     X87Emitter::Label positive, end;
     Op(FLDZ), Op(FCOMIP, 1);
-    x.JumpTo(Jump::JB, positive);
+    x_.JumpTo(Jump::JB, positive);
     Op(FSTP, 0);
     LoadConstant(evaluatorConstants.guardExponent);
     Op(FCHS);
-    if (Second()) ZeroDerivatives(j);
+    if (Second()) ZeroDerivatives(j_);
     else Op(FLDZ);
-    x.JumpTo(Jump::JMP, end);
-    x.Bind(positive);
+    x_.JumpTo(Jump::JMP, end);
+    x_.Bind(positive);
     Op(FLD, 0);
-    EmitNaturalLog(x);
+    EmitNaturalLog(x_);
     Op(FXCH, 1);  // [x, ln x]
     if (!Second()) {
-        LoadU(j), Op(FDIVRP, 1);
-        x.Bind(end);
-        StoreU(j);
+        LoadU(j_), Op(FDIVRP, 1);
+        x_.Bind(end);
+        StoreU(j_);
         return;
     }
-    Op(FLD1), Op(FDIVRP, 1), LoadU(j), Op(FMUL, 1), Op(FLD, 0);  // [x'/x, x'/x, 1/x, ln x]
-    StoreU(j);
-    Op(FMUL, 0), LoadW(j), Op(FMULP, 2), Op(FSUBP, 1);
-    StoreW(j);
-    x.Bind(end);
+    Op(FLD1), Op(FDIVRP, 1), LoadU(j_), Op(FMUL, 1), Op(FLD, 0);  // [x'/x, x'/x, 1/x, ln x]
+    StoreU(j_);
+    Op(FMUL, 0), LoadW(j_), Op(FMULP, 2), Op(FSUBP, 1);
+    StoreW(j_);
+    x_.Bind(end);
 }
 
 // Of x reduced modulo pi. Tangent T: g' = 1 + T^2, g'' = 2T(1 + T^2).
@@ -451,10 +452,10 @@ void EvaluatorCodeWriter::Logarithm() {
 // argument of 0): g' = -(1 + K^2), g'' = 2K(1 + K^2).
 void EvaluatorCodeWriter::TangentOrCotangent(bool cotangent) {
     X87Emitter::Label pole, end;
-    EmitReduceModuloPi(x, 1);
+    EmitReduceModuloPi(x_, 1);
     if (cotangent) {
         Op(FLDZ), Op(FCOMIP, 1);
-        x.JumpTo(Jump::JE, pole);
+        x_.JumpTo(Jump::JE, pole);
         Op(FSINCOS), Op(FDIVRP, 1), Op(FLD1);  // [1, K]
     } else {
         Op(FPTAN);  // [1, T]
@@ -467,17 +468,17 @@ void EvaluatorCodeWriter::TangentOrCotangent(bool cotangent) {
         ScaleFirst();
     }
     if (!cotangent) return;
-    x.JumpTo(Jump::JMP, end);
-    x.Bind(pole);
+    x_.JumpTo(Jump::JMP, end);
+    x_.Bind(pole);
     Op(FSTP, 0);
     LoadConstant(evaluatorConstants.bigValue);
-    ZeroDerivatives(j);
-    x.Bind(end);
+    ZeroDerivatives(j_);
+    x_.Bind(end);
 }
 
 // Hyperbolic sine S: g' = C, g'' = S. Hyperbolic cosine C: g' = S, g'' = C.
 void EvaluatorCodeWriter::HyperbolicSineOrCosine(bool cosine) {
-    EmitGuardedExp(x, EvaluatorSnippets());
+    EmitGuardedExp(x_, EvaluatorSnippets());
     HyperbolicPair();  // [C, S]
     if (cosine) Op(FXCH, 1);
     Second() ? SecondWithValueAsCurvature(FADDP) : ScaleFirst();
@@ -485,7 +486,7 @@ void EvaluatorCodeWriter::HyperbolicSineOrCosine(bool cosine) {
 
 // T = (e^2 - 1)/(e^2 + 1): g' = 1 - T^2, g'' = -2T(1 - T^2).
 void EvaluatorCodeWriter::HyperbolicTangent() {
-    EmitGuardedExp(x, EvaluatorSnippets());
+    EmitGuardedExp(x_, EvaluatorSnippets());
     Op(FMUL, 0), Op(FLD1), Op(FSUBR, 1), Op(FXCH, 1), Op(FLD1), Op(FADDP, 1), Op(FDIVP, 1);  // [T]
     Op(FLD, 0), Op(FMUL, 0), Op(FLD1), Op(FSUBRP, 1);  // [1 - T^2, T]
     Second() ? SecondOfTangentKind(false, FSUBP) : ScaleFirst();
@@ -497,12 +498,12 @@ void EvaluatorCodeWriter::HyperbolicTangent() {
 void EvaluatorCodeWriter::ArcSine() {
     X87Emitter::Label inside, end;
     Op(FLD, 0), Op(FABS), Op(FLD1), Op(FCOMIP, 1);
-    x.JumpTo(Jump::JA, inside);
+    x_.JumpTo(Jump::JA, inside);
     Op(FSTP, 0);
-    EmitArcSine(x, evaluatorConstants);
+    EmitArcSine(x_, evaluatorConstants);
     GuardDerivatives();
-    x.JumpTo(Jump::JMP, end);
-    x.Bind(inside);
+    x_.JumpTo(Jump::JMP, end);
+    x_.Bind(inside);
     Op(FMUL, 0), Op(FLD1), Op(FSUBRP, 1), Op(FSQRT);  // [s, x]
     if (Second()) {
         SecondOfInverseRoot(FADDP, false);
@@ -511,7 +512,7 @@ void EvaluatorCodeWriter::ArcSine() {
         Op(FLD1), Op(FDIV, 1), Op(FXCH, 2), Op(FXCH, 1), Op(FPATAN), Op(FXCH, 1);  // [1/s, arcsin]
         ScaleFirst();
     }
-    x.Bind(end);
+    x_.Bind(end);
 }
 
 // For |x| < 1: atan2(s, x), g' = -1/s, g'' = -x/s^3; for |x| >= 1 the value
@@ -519,12 +520,12 @@ void EvaluatorCodeWriter::ArcSine() {
 void EvaluatorCodeWriter::ArcCosine() {
     X87Emitter::Label inside, end;
     Op(FLD, 0), Op(FABS), Op(FLD1), Op(FCOMIP, 1);
-    x.JumpTo(Jump::JA, inside);
+    x_.JumpTo(Jump::JA, inside);
     Op(FSTP, 0);
-    EmitArcCosine(x);
+    EmitArcCosine(x_);
     GuardDerivatives();
-    x.JumpTo(Jump::JMP, end);
-    x.Bind(inside);
+    x_.JumpTo(Jump::JMP, end);
+    x_.Bind(inside);
     Op(FMUL, 0), Op(FLD1), Op(FSUBRP, 1), Op(FSQRT);  // [s, x]
     if (Second()) {
         SecondOfInverseRoot(FADDP, true);
@@ -533,7 +534,7 @@ void EvaluatorCodeWriter::ArcCosine() {
         Op(FLD1), Op(FDIV, 1), Op(FCHS), Op(FXCH, 2), Op(FPATAN), Op(FXCH, 1);  // [-1/s, arccos]
         ScaleFirst();
     }
-    x.Bind(end);
+    x_.Bind(end);
 }
 
 // q = 1 + x^2: g' = 1/q, g'' = -2x/q^2.
@@ -545,10 +546,10 @@ void EvaluatorCodeWriter::ArcTangent() {
         return;
     }
     Op(FLD, 0), Op(FMUL, 0), Op(FLD1), Op(FADDP, 1);  // [q, x]
-    LoadU(j), Op(FDIV, 1), LoadW(j), Op(FDIVRP, 2), Op(FLD, 0);  // [x'/q, x'/q, x''/q, x]
-    StoreU(j);
+    LoadU(j_), Op(FDIV, 1), LoadW(j_), Op(FDIVRP, 2), Op(FLD, 0);  // [x'/q, x'/q, x''/q, x]
+    StoreU(j_);
     Op(FMUL, 0), Op(FMUL, 2), Op(FADD, 0), Op(FSUBP, 1);
-    StoreW(j);
+    StoreW(j_);
     Op(FLD1), Op(FPATAN);
 }
 
@@ -556,33 +557,33 @@ void EvaluatorCodeWriter::ArcTangent() {
 void EvaluatorCodeWriter::Absolute() {
     X87Emitter::Label nonNegative;
     Op(FLDZ), Op(FCOMIP, 1);
-    x.JumpTo(Jump::JBE, nonNegative);
+    x_.JumpTo(Jump::JBE, nonNegative);
     Op(FCHS);
     NegateDerivatives();
-    x.Bind(nonNegative);
+    x_.Bind(nonNegative);
 }
 
 // For x > 1, s = sqrt(x^2 - 1): ln(x + s), g' = 1/s, g'' = -x/s^3; else 0.
 void EvaluatorCodeWriter::InverseHyperbolicCosine() {
     X87Emitter::Label inside, end;
     Op(FLD1), Op(FCOMIP, 1);
-    x.JumpTo(Jump::JB, inside);
+    x_.JumpTo(Jump::JB, inside);
     Op(FSTP, 0), Op(FLDZ);
     GuardDerivatives();
-    x.JumpTo(Jump::JMP, end);
-    x.Bind(inside);
+    x_.JumpTo(Jump::JMP, end);
+    x_.Bind(inside);
     Op(FLD, 0), Op(FMUL, 0), Op(FLD1), Op(FSUBP, 1), Op(FSQRT);  // [s, x]
     if (Second()) {
         SecondOfInverseRoot(FSUBRP, false);
         Op(FADDP, 1);
-        EmitNaturalLog(x);
+        EmitNaturalLog(x_);
     } else {
         Op(FLD, 0), Op(FADDP, 2), Op(FXCH, 1);  // [x + s, s]
-        EmitNaturalLog(x);
+        EmitNaturalLog(x_);
         Op(FXCH, 1), Op(FLD1), Op(FDIVRP, 1);  // [1/s, arccosh]
         ScaleFirst();
     }
-    x.Bind(end);
+    x_.Bind(end);
 }
 
 // For |x| < 1: ln((1 + x)/(1 - x))/2, g' = 1/(1 - x^2), g'' = 2x/(1 - x^2)^2;
@@ -590,36 +591,36 @@ void EvaluatorCodeWriter::InverseHyperbolicCosine() {
 void EvaluatorCodeWriter::InverseHyperbolicTangent() {
     X87Emitter::Label inside, negative, guarded, end;
     Op(FLD, 0), Op(FABS), Op(FLD1), Op(FCOMIP, 1);
-    x.JumpTo(Jump::JA, inside);
+    x_.JumpTo(Jump::JA, inside);
     Op(FSTP, 0);
-    EmitDropComparedWithZero(x);
-    x.JumpTo(Jump::JA, negative);
+    EmitDropComparedWithZero(x_);
+    x_.JumpTo(Jump::JA, negative);
     LoadConstant(evaluatorConstants.bigValue);
-    x.JumpTo(Jump::JMP, guarded);
-    x.Bind(negative);
+    x_.JumpTo(Jump::JMP, guarded);
+    x_.Bind(negative);
     LoadConstant(evaluatorConstants.minusBigValue);
-    x.Bind(guarded);
+    x_.Bind(guarded);
     GuardDerivatives();
-    x.JumpTo(Jump::JMP, end);
-    x.Bind(inside);
+    x_.JumpTo(Jump::JMP, end);
+    x_.Bind(inside);
     Op(FSTP, 0);  // [x]
     if (Second()) {
         Op(FLD, 0), Op(FMUL, 0), Op(FLD1), Op(FSUBRP, 1), Op(FLD1), Op(FDIVRP, 1);  // [r, x], r = 1/(1 - x^2)
-        LoadU(j), Op(FMUL, 1), Op(FLD, 0);
-        StoreU(j);
-        Op(FMUL, 0), Op(FADD, 0), Op(FMUL, 2), LoadW(j), Op(FMUL, 2), Op(FADDP, 1);
-        StoreW(j);
+        LoadU(j_), Op(FMUL, 1), Op(FLD, 0);
+        StoreU(j_);
+        Op(FMUL, 0), Op(FADD, 0), Op(FMUL, 2), LoadW(j_), Op(FMUL, 2), Op(FADDP, 1);
+        StoreW(j_);
         Op(FSTP, 0);  // [x]
-        EmitInverseHyperbolicTangentInRange(x);
+        EmitInverseHyperbolicTangentInRange(x_);
     } else {
         Op(FLD, 0), Op(FLD1), Op(FADDP, 1), Op(FXCH, 1), Op(FLD1), Op(FSUBRP, 1);  // [1 - x, 1 + x]
         Op(FLD, 0), Op(FMUL, 2), Op(FXCH, 2), Op(FDIVRP, 1);  // [(1 + x)/(1 - x), 1 - x^2]
-        EmitNaturalLog(x);
-        EmitHalve(x);
+        EmitNaturalLog(x_);
+        EmitHalve(x_);
         Op(FXCH, 1), Op(FLD1), Op(FDIVRP, 1);  // [r, arctanh]
         ScaleFirst();
     }
-    x.Bind(end);
+    x_.Bind(end);
 }
 
 // s = sqrt(x^2 + 1): g' = 1/s, g'' = -x/s^3. The value is taken as
@@ -631,10 +632,10 @@ void EvaluatorCodeWriter::InverseHyperbolicSine() {
     Op(FLD, 0), Op(FMUL, 0), Op(FLD1), Op(FADDP, 1), Op(FSQRT);  // [s, x]
     if (Second()) SecondOfInverseRoot(FSUBRP, false);
     Op(FLD, 0), Op(FXCH, 2), Op(FABS), Op(FADDP, 1);  // [|x| + s, s]
-    EmitNaturalLog(x);
-    x.JumpTo(Jump::JBE, nonNegative);
+    EmitNaturalLog(x_);
+    x_.JumpTo(Jump::JBE, nonNegative);
     Op(FCHS);
-    x.Bind(nonNegative);
+    x_.Bind(nonNegative);
     if (Second()) {
         Op(FSTP, 1);
         return;

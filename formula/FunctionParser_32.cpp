@@ -37,21 +37,16 @@ void TFunctionParser_32::ParseNewText(const std::string& text, const std::string
     allowedVars = vars.empty() ? std::string("PQRSTUVWXYZ") : UpperCase(vars);
     argNum = static_cast<int>(allowedVars.size());
     for (std::size_t i = 0; i < allowedVars.size(); ++i) {
-        if (!IsVariableLetter(allowedVars[i])) {
-            throw Exception(variableLetterText);
-        }
+        if (!IsVariableLetter(allowedVars[i])) throw Exception(variableLetterText);
         // A repeated letter would give one operand two argument slots.
-        if (allowedVars.find(allowedVars[i]) != i) {
-            throw Exception(repeatedLetterText);
-        }
+        if (allowedVars.find(allowedVars[i]) != i) throw Exception(repeatedLetterText);
     }
     allowedPars = UpperCase(pars);
     parNum = static_cast<int>(allowedPars.size());
     for (std::size_t i = 0; i < allowedPars.size(); ++i) {
         const char letter = allowedPars[i];
-        if (!IsVariableLetter(letter) || allowedVars.find(letter) != std::string::npos) {
+        if (!IsVariableLetter(letter) || allowedVars.find(letter) != std::string::npos)
             throw Exception(parameterIsVariableText);
-        }
         if (allowedPars.find(letter) != i) throw Exception(repeatedLetterText);
     }
     allVars = allowedVars + allowedPars;
@@ -63,9 +58,8 @@ void TFunctionParser_32::ParseNewText(const std::string& text, const std::string
     if (withIntegrals) {
         // Integral tables are indexed by variable: a bound pair for each.
         const std::size_t n = lowerCorner.size();
-        if (upperCorner.size() != n || n < allowedVars.size()) {
-            throw std::invalid_argument("ParseNewText: a lower and an upper bound per variable");
-        }
+        if (upperCorner.size() != n || n < allowedVars.size())
+            throw std::invalid_argument("ParseNewText needs a lower and an upper bound per variable");
         minCorner.assign(lowerCorner.begin(), lowerCorner.end());
         maxCorner.assign(upperCorner.begin(), upperCorner.end());
         jump1.resize(n);

@@ -10,10 +10,10 @@
 
 namespace {
 
-constexpr int kMaxDegree = 4;
+constexpr int maxDegree = 4;
 // 1 / j for the supports j = 1..4 of the recursion: multiplications in place
 // of divisions, on the path of every derivative call.
-constexpr long double kInverseSupport[kMaxDegree + 1] = {0.0L, 1.0L, 1.0L / 2, 1.0L / 3, 1.0L / 4};
+constexpr long double inverseSupport[maxDegree + 1] = {0.0L, 1.0L, 1.0L / 2, 1.0L / 3, 1.0L / 4};
 
 // Where a coordinate falls in the spline of one variable: the position t in
 // knot units (sample k of the table sits at t = k + 0.5) and the piece
@@ -44,12 +44,12 @@ public:
     SplineWeights(int piece, long double t) {
         const long double x = t - piece;
         N_[0][0] = 1.0L;
-        for (int j = 1; j <= kMaxDegree; ++j) {
+        for (int j = 1; j <= maxDegree; ++j) {
             long double saved = 0.0L;
             for (int r = 0; r < j; ++r) {
                 // The knots around the piece are r + 1 - x to the right and
                 // x + j - r - 1 to the left: their sum, the support, is j.
-                const long double part = N_[j - 1][r] * kInverseSupport[j];
+                const long double part = N_[j - 1][r] * inverseSupport[j];
                 N_[j][r] = saved + (r + 1 - x) * part;
                 saved = (x + j - r - 1) * part;
             }
@@ -66,7 +66,7 @@ public:
     }
 
 private:
-    long double N_[kMaxDegree + 1][kMaxDegree + 1];
+    long double N_[maxDegree + 1][maxDegree + 1];
 };
 
 // The tensor-product spline of degrees deg1 (rows) and deg2 (columns) of a
@@ -74,8 +74,8 @@ private:
 // each column of the piece, then along the second through those values.
 long double ApplySquare(const IntegralData2::Block& block, const SplineWeights& weights1, int deg1, int k1,
                         const SplineWeights& weights2, int deg2, int k2) {
-    std::array<long double, kMaxDegree + 1> columns{};
-    std::array<double, kMaxDegree + 1> column{};
+    std::array<long double, maxDegree + 1> columns{};
+    std::array<double, maxDegree + 1> column{};
     for (int c = 0; c <= deg2; ++c) {
         for (int r = 0; r <= deg1; ++r) column[r] = block[k1 - deg1 + r][k2 - deg2 + c];
         columns[c] = weights1.Apply(deg1, column.data());
@@ -102,7 +102,7 @@ IntegralRoutine RoutineOfOrder(int order) {
 IntegralJet EvaluateLine(const IntegralTables& tables, const IntegralData1& record, const double* x, const double* v,
                          const double* w, IntegralOrder order) {
     const int i = record.var1;
-    const SplineCoordinate at = Locate(x[i], tables.minCorner[i], tables.jump1[i], tables.invJump1[i], kIntegralLine);
+    const SplineCoordinate at = Locate(x[i], tables.minCorner[i], tables.jump1[i], tables.invJump1[i], integralLine);
     const SplineWeights weights(at.piece, at.t);
     // Row d holds the coefficients of the d-th derivative, of degree 4 - d.
     const auto spline = [&](int derivative) {
@@ -124,8 +124,8 @@ IntegralJet EvaluateSquare(const IntegralTables& tables, const IntegralData2& re
                            const double* w, IntegralOrder order) {
     const int i = record.var1;
     const int j = record.var2;
-    const SplineCoordinate ai = Locate(x[i], tables.minCorner[i], tables.jump2[i], tables.invJump2[i], kIntegralSquare);
-    const SplineCoordinate aj = Locate(x[j], tables.minCorner[j], tables.jump2[j], tables.invJump2[j], kIntegralSquare);
+    const SplineCoordinate ai = Locate(x[i], tables.minCorner[i], tables.jump2[i], tables.invJump2[i], integralSquare);
+    const SplineCoordinate aj = Locate(x[j], tables.minCorner[j], tables.jump2[j], tables.invJump2[j], integralSquare);
     const SplineWeights weightsI(ai.piece, ai.t);
     const SplineWeights weightsJ(aj.piece, aj.t);
     const auto spline = [&](int order1, int order2) {

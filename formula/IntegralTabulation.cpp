@@ -9,25 +9,25 @@
 #include "formula/NativeCall.h"
 #include "platform/Exception.h"
 
-static_assert(kIntegralLine.length == IntegralData1::length);
-static_assert(kIntegralSquare.length == IntegralData2::side);
+static_assert(integralLine.length == IntegralData1::length);
+static_assert(integralSquare.length == IntegralData2::side);
 
 namespace {
 
 // taps[k] = c1 z1^|k| + c2 z2^|k|, z1 and z2 being the poles of quartic
 // B-spline interpolation; summed in extended precision, rounded once.
-constexpr std::array<double, 2 * kPrefilterReach + 1> MakePrefilterTaps() {
+constexpr std::array<double, 2 * prefilterReach + 1> MakePrefilterTaps() {
     constexpr long double c1 = -0.075586145916717L;
     constexpr long double c2 = 2.28831641118603L;
     constexpr long double z1 = -0.01372542929733973L;
     constexpr long double z2 = -0.36134122590022016L;
-    std::array<double, 2 * kPrefilterReach + 1> taps{};
+    std::array<double, 2 * prefilterReach + 1> taps{};
     long double p1 = 1.0L;
     long double p2 = 1.0L;
-    for (int k = 0; k <= kPrefilterReach; ++k) {
+    for (int k = 0; k <= prefilterReach; ++k) {
         const double tap = static_cast<double>(c1 * p1 + c2 * p2);
-        taps[kPrefilterReach + k] = tap;
-        taps[kPrefilterReach - k] = tap;
+        taps[prefilterReach + k] = tap;
+        taps[prefilterReach - k] = tap;
         p1 *= z1;
         p2 *= z2;
     }
@@ -35,17 +35,17 @@ constexpr std::array<double, 2 * kPrefilterReach + 1> MakePrefilterTaps() {
 }
 
 // Rows of the extrapolation table; row i uses n[i] trapezoid steps.
-constexpr int kExtrapolationRows = 25;
+constexpr int extrapolationRows = 25;
 
-constexpr std::array<int, kExtrapolationRows> MakeStepCounts() {
-    std::array<int, kExtrapolationRows> n{1, 2, 3};
-    for (int i = 3; i < kExtrapolationRows; ++i) n[i] = 2 * n[i - 2];
+constexpr std::array<int, extrapolationRows> MakeStepCounts() {
+    std::array<int, extrapolationRows> n{1, 2, 3};
+    for (int i = 3; i < extrapolationRows; ++i) n[i] = 2 * n[i - 2];
     return n;
 }
 
-constexpr std::array<int, kExtrapolationRows> kStepCounts = MakeStepCounts();
-constexpr int kSubintervals = 10;
-constexpr int kFirstTestedRow = 7;
+constexpr std::array<int, extrapolationRows> stepCounts = MakeStepCounts();
+constexpr int subintervals = 10;
+constexpr int firstTestedRow = 7;
 
 // One subinterval [x0, x0 + H] of the quadrature: trapezoid sums on the step
 // sequence 1, 2, 3, 4, 6, 8, ... extrapolated to step 0 by the rational
@@ -74,9 +74,9 @@ public:
         eps_ = std::fabs(1e-8L * T_[2][3]);
 
         for (int i = 3;; ++i) {
-            const long double h = H_ / kStepCounts[i];
+            const long double h = H_ / stepCounts[i];
             long double& sum = (i % 2 == 1) ? sum1 : sum0;
-            for (int q = 0; q < kStepCounts[i] / 2; ++q) sum += At((2 * q + 1) * h);
+            for (int q = 0; q < stepCounts[i] / 2; ++q) sum += At((2 * q + 1) * h);
             T_[i][1] = h * sum;
             for (int j = 1; j < i; ++j) {
                 long double result;
@@ -85,7 +85,7 @@ public:
             const long double Q = Denominator(i, i);
             if (Q == 0) return T_[i][i];
             T_[i][i + 1] = Extrapolated(i, i, Q);
-            if (i >= kExtrapolationRows - 1) return T_[i][i + 1];
+            if (i >= extrapolationRows - 1) return T_[i][i + 1];
         }
     }
 
@@ -98,7 +98,7 @@ private:
     long double Numerator(int i, int j) const { return T_[i][j] - T_[i - 1][j - 1]; }
 
     long double Denominator(int i, int j) const {
-        const long double ratio = static_cast<long double>(kStepCounts[i]) / kStepCounts[i - j];
+        const long double ratio = static_cast<long double>(stepCounts[i]) / stepCounts[i - j];
         return ratio * ratio * (T_[i - 1][j] - T_[i - 1][j - 1]) - Numerator(i, j);
     }
 
@@ -118,7 +118,7 @@ private:
         if (Q != 0) {
             T_[i][j + 1] = Extrapolated(i, j, Q);
             result = T_[i][j + 1];
-            return i >= kFirstTestedRow && std::fabs(T_[i][j + 1] - T_[i - 1][j + 1]) < eps_;
+            return i >= firstTestedRow && std::fabs(T_[i][j + 1] - T_[i - 1][j + 1]) < eps_;
         }
         if (Numerator(i, j) == 0) {
             result = T_[i][j];
@@ -134,7 +134,7 @@ private:
     long double x0_ = 0.0L;
     long double H_;
     long double eps_ = 0.0L;
-    long double T_[kExtrapolationRows][kExtrapolationRows + 1];
+    long double T_[extrapolationRows][extrapolationRows + 1];
 };
 
 // Point reflection of a line of samples about its first and last sample:
@@ -154,8 +154,8 @@ void ReflectMargins(double* s, std::ptrdiff_t stride, const IntegralAxis& axis) 
 void PrefilterLine(const double* s, double* c, std::ptrdiff_t stride, const IntegralAxis& axis) {
     for (int j = axis.firstCoefficient; j <= axis.lastCoefficient; ++j) {
         long double sum = 0.0L;
-        for (int k = -kPrefilterReach; k <= kPrefilterReach; ++k)
-            sum += static_cast<long double>(prefilterTaps[kPrefilterReach + k]) * s[(j + 2 + k) * stride];
+        for (int k = -prefilterReach; k <= prefilterReach; ++k)
+            sum += static_cast<long double>(prefilterTaps[prefilterReach + k]) * s[(j + 2 + k) * stride];
         c[j * stride] = static_cast<double>(sum);
     }
 }
@@ -165,7 +165,7 @@ void PrefilterLine(const double* s, double* c, std::ptrdiff_t stride, const Inte
 // evaluation of a spline of that order reads (each derivative lowers the
 // degree by one and so starts one coefficient later).
 void DifferenceLine(const IntegralData1::Row& in, IntegralData1::Row& out, int order, double invStep) {
-    for (int j = kIntegralLine.firstCoefficient + order; j <= kIntegralLine.lastCoefficient; ++j)
+    for (int j = integralLine.firstCoefficient + order; j <= integralLine.lastCoefficient; ++j)
         out[j] = (in[j] - in[j - 1]) * invStep;
 }
 
@@ -174,7 +174,7 @@ void DifferenceLine(const IntegralData1::Row& in, IntegralData1::Row& out, int o
 // alongFirst, else along the second.
 void DifferenceSquare(const IntegralData2::Block& in, IntegralData2::Block& out, bool alongFirst, int order1,
                       int order2, double invStep) {
-    const IntegralAxis& axis = kIntegralSquare;
+    const IntegralAxis& axis = integralSquare;
     const int dr = alongFirst ? 1 : 0;
     const int dc = alongFirst ? 0 : 1;
     for (int r = axis.firstCoefficient + order1; r <= axis.lastCoefficient; ++r)
@@ -184,13 +184,13 @@ void DifferenceSquare(const IntegralData2::Block& in, IntegralData2::Block& out,
 
 }  // namespace
 
-const std::array<double, 2 * kPrefilterReach + 1> prefilterTaps = MakePrefilterTaps();
+const std::array<double, 2 * prefilterReach + 1> prefilterTaps = MakePrefilterTaps();
 
 double IntegrateOnInterval(const IntegrandFunction& F, double* args, double lower, double upper, int rIndex) {
-    const long double H = (static_cast<long double>(upper) - lower) / kSubintervals;
+    const long double H = (static_cast<long double>(upper) - lower) / subintervals;
     long double total = 0.0L;
     SubintervalQuadrature subinterval(F, args, rIndex, H);
-    for (int m = 0; m < kSubintervals; ++m) total += subinterval.Integrate(lower + m * H);
+    for (int m = 0; m < subintervals; ++m) total += subinterval.Integrate(lower + m * H);
     return static_cast<double>(total);
 }
 
@@ -213,10 +213,10 @@ int CountIntegralVariables(const std::string& integrandVars, const std::string& 
 
 void ExtendIntegralGrid(std::vector<double>& samples1, std::vector<double>& samples2, int dimension) {
     if (dimension == 1) {
-        ReflectMargins(samples1.data(), 1, kIntegralLine);
+        ReflectMargins(samples1.data(), 1, integralLine);
         return;
     }
-    const IntegralAxis& axis = kIntegralSquare;
+    const IntegralAxis& axis = integralSquare;
     // Along every sampled row first, then along every column, which also
     // fills the corners.
     for (int r = axis.firstSample; r <= axis.lastSample; ++r)
@@ -225,11 +225,11 @@ void ExtendIntegralGrid(std::vector<double>& samples1, std::vector<double>& samp
 }
 
 void PrefilterIntegralLine(const std::vector<double>& samples, IntegralData1::Row& coefficients) {
-    PrefilterLine(samples.data(), coefficients.data(), 1, kIntegralLine);
+    PrefilterLine(samples.data(), coefficients.data(), 1, integralLine);
 }
 
 void PrefilterIntegralSquare(const std::vector<double>& samples, IntegralData2::Block& coefficients) {
-    const IntegralAxis& axis = kIntegralSquare;
+    const IntegralAxis& axis = integralSquare;
     // Along the first variable for every column, then along the second.
     std::vector<double> alongFirst(static_cast<std::size_t>(axis.length) * axis.length, 0.0);
     for (int c = 0; c < axis.length; ++c) PrefilterLine(samples.data() + c, alongFirst.data() + c, axis.length, axis);
@@ -252,7 +252,7 @@ double SampleAt(const IntegralDefinition& integral, std::vector<double>& args) {
 }  // namespace
 
 std::vector<double> SampleIntegralLine(const IntegralDefinition& integral, int i, double min, double step) {
-    const IntegralAxis& axis = kIntegralLine;
+    const IntegralAxis& axis = integralLine;
     std::vector<double> samples(axis.length, 0.0);
     std::vector<double> args(integral.argNum + 1, 0.0);
     for (int k = axis.firstSample; k <= axis.lastSample; ++k) {
@@ -264,7 +264,7 @@ std::vector<double> SampleIntegralLine(const IntegralDefinition& integral, int i
 
 std::vector<double> SampleIntegralSquare(const IntegralDefinition& integral, int i, double minI, double stepI, int j,
                                          double minJ, double stepJ) {
-    const IntegralAxis& axis = kIntegralSquare;
+    const IntegralAxis& axis = integralSquare;
     std::vector<double> samples(static_cast<std::size_t>(axis.length) * axis.length, 0.0);
     std::vector<double> args(integral.argNum + 1, 0.0);
     for (int kj = axis.firstSample; kj <= axis.lastSample; ++kj) {
@@ -302,7 +302,7 @@ namespace {
 
 // A code byte holds one-variable integrals as 1..15 and two-variable ones as
 // 16..240 in steps of 16: at most 15 of each kind fit.
-constexpr int kMaxIntegralsOfAKind = 15;
+constexpr int maxIntegralsOfAKind = 15;
 
 // The compiled parts are called directly: they run thousands of times per
 // sample, and the wrapper's per-call check of the floating-point state would
@@ -314,12 +314,12 @@ IntegrandFunction Wrap(RealFunction f) {
     return [f](const double* args) { return f(args); };
 }
 
-constexpr int kFaultFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+constexpr int faultFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
 
 void RaiseFloatingPointFault() {
-    const int raised = std::fetestexcept(kFaultFlags);
+    const int raised = std::fetestexcept(faultFlags);
     if (raised == 0) return;
-    std::feclearexcept(kFaultFlags);
+    std::feclearexcept(faultFlags);
     throw Exception(native_call::FaultTextOf(raised & FE_INVALID, raised & FE_DIVBYZERO, raised & FE_OVERFLOW));
 }
 
@@ -327,7 +327,7 @@ void RaiseFloatingPointFault() {
 // the list when needed (records of earlier compiles are overwritten).
 template <class List>
 int TakeNextRecord(List& list, int& last) {
-    if (last + 1 >= kMaxIntegralsOfAKind) throw Exception(tooManyIntegralsText);
+    if (last + 1 >= maxIntegralsOfAKind) throw Exception(tooManyIntegralsText);
     ++last;
     if (list.size() <= static_cast<std::size_t>(last)) list.resize(last + 1);
     return last;
@@ -347,7 +347,7 @@ void TFunctionParser_32::TabulateIntegral(TFunctionParser_32& integrandParser, T
 
     const IntegralDefinition integral{Wrap(integrandParser.V), Wrap(lowerParser.V), Wrap(upperParser.V), argNum,
                                       RaiseFloatingPointFault};
-    std::feclearexcept(kFaultFlags);
+    std::feclearexcept(faultFlags);
     std::vector<double> samples1;
     std::vector<double> samples2;
     if (second < 0) {

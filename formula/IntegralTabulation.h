@@ -26,14 +26,14 @@ struct IntegralAxis {
 };
 
 // One-variable tables: 512 samples in a line of 547 entries.
-inline constexpr IntegralAxis kIntegralLine{547, 17, 528, 13, 529};
+inline constexpr IntegralAxis integralLine{547, 17, 528, 13, 529};
 // Two-variable tables: 128 x 128 samples in a square of 163 x 163 entries.
-inline constexpr IntegralAxis kIntegralSquare{163, 17, 144, 13, 145};
+inline constexpr IntegralAxis integralSquare{163, 17, 144, 13, 145};
 
 // The 31 taps, index k + 15 for k = -15 .. 15, that invert the sampling
 // filter (1, 76, 230, 76, 1) / 384 of the quartic B-spline.
-inline constexpr int kPrefilterReach = 15;
-extern const std::array<double, 2 * kPrefilterReach + 1> prefilterTaps;
+inline constexpr int prefilterReach = 15;
+extern const std::array<double, 2 * prefilterReach + 1> prefilterTaps;
 
 // The integrand as the quadrature sees it: a function of the whole argument
 // array (the formula's variables followed by the integration variable).
@@ -52,7 +52,7 @@ int CountIntegralVariables(const std::string& integrandVars, const std::string& 
                            const std::string& usedByLower, const std::string& usedByUpper, int& first, int& second);
 
 // Fills the margins of the samples of the last integral of that dimension (1:
-// a line of kIntegralLine, samples1; 2: a square of kIntegralSquare, samples2,
+// a line of integralLine, samples1; 2: a square of integralSquare, samples2,
 // index r * side + c with r along the first variable) by point reflection
 // about the first and last samples, which keeps linear trends.
 void ExtendIntegralGrid(std::vector<double>& samples1, std::vector<double>& samples2, int dimension);

@@ -32,7 +32,7 @@ inline constexpr const char* overflowText = "Desbordamiento de coma flotante.";
 inline constexpr const char* noCodeText = "La fórmula no tiene código que ejecutar.";
 // Generated code that broke its contract (left more or less than its result
 // on the x87 stack): an InternalFault, raised once the stack is emptied.
-inline constexpr const char* brokenCodeText = "El código de la fórmula ha dejado la pila x87 desordenada.";
+inline constexpr const char* brokenCodeText = "The generated code left the x87 stack unbalanced";
 
 // Installs generated code into its block. The system's refusal of memory or
 // protection is raised as an Exception with one of these texts.

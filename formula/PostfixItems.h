@@ -108,7 +108,7 @@ inline constexpr const PostfixItemRow* RowOfItem(unsigned char byte) {
 inline constexpr char ItemByte(PostfixItem item) { return static_cast<char>(item); }
 
 // Text of the InternalFault raised on a postfix text that no compile makes.
-inline constexpr const char* malformedPostfixText = "El texto postfijo de la fórmula está mal formado.";
+inline constexpr const char* malformedPostfixText = "The postfix text of the formula is malformed";
 
 inline bool IsBinaryOperator(unsigned char item) {
     const PostfixItemRow* row = RowOfItem(item);

@@ -79,27 +79,27 @@ std::size_t ItemCount(const std::string& text) {
 // is linear in the length of the text, however deep the brackets nest.
 class PostfixWriter {
 public:
-    explicit PostfixWriter(const std::string& text) : text(text), closing(text.size(), text.size()) {
+    explicit PostfixWriter(const std::string& text) : text_(text), closing_(text.size(), text.size()) {
         std::vector<std::size_t> open;
         for (std::size_t i = 0; i < text.size(); i += ItemLength(text, i)) {
             if (text[i] == '(') open.push_back(i);
             if (text[i] == ')' && !open.empty()) {
-                closing[open.back()] = i;
+                closing_[open.back()] = i;
                 open.pop_back();
             }
         }
     }
 
     std::string Write() {
-        Sums(0, text.size());
-        return std::move(out);
+        Sums(0, text_.size());
+        return std::move(out_);
     }
 
 private:
     // The position after the item at i, a bracketed group counting as one.
     std::size_t Next(std::size_t i) const {
-        if (text[i] == '(') return std::min(closing[i], text.size() - 1) + 1;
-        return std::min(i + ItemLength(text, i), text.size());
+        if (text_[i] == '(') return std::min(closing_[i], text_.size() - 1) + 1;
+        return std::min(i + ItemLength(text_, i), text_.size());
     }
 
     // A left-grouping chain of binary operators from `operators` in
@@ -110,14 +110,14 @@ private:
         char pending = 0;
         std::size_t partStart = begin;
         for (std::size_t i = begin; i < end; i = Next(i)) {
-            if (IsMarker(text[i]) || operators.find(text[i]) == std::string_view::npos) continue;
+            if (IsMarker(text_[i]) || operators.find(text_[i]) == std::string_view::npos) continue;
             (this->*part)(partStart, i);
-            if (pending != 0) out += pending;
-            pending = text[i];
+            if (pending != 0) out_ += pending;
+            pending = text_[i];
             partStart = i + 1;
         }
         (this->*part)(partStart, end);
-        if (pending != 0) out += pending;
+        if (pending != 0) out_ += pending;
     }
 
     void Sums(std::size_t begin, std::size_t end) { Chain(begin, end, "+-", &PostfixWriter::Products); }
@@ -127,20 +127,20 @@ private:
     // first, the last one outermost, then the base, then ln, '*', exp for
     // each '^'. A leading '#' negates the whole chain.
     void Powers(std::size_t begin, std::size_t end) {
-        const bool negated = begin < end && text[begin] == ItemByte(PostfixItem::negate);
+        const bool negated = begin < end && text_[begin] == ItemByte(PostfixItem::negate);
         if (negated) ++begin;
         std::vector<std::size_t> starts{begin};  // of the atoms; each ends before the next '^'
         for (std::size_t i = begin; i < end; i = Next(i)) {
-            if (!IsMarker(text[i]) && text[i] == '^') starts.push_back(i + 1);
+            if (!IsMarker(text_[i]) && text_[i] == '^') starts.push_back(i + 1);
         }
         for (std::size_t k = starts.size() - 1; k > 0; --k) Atom(starts[k], AtomEnd(starts, k, end));
         Atom(begin, AtomEnd(starts, 0, end));
         for (std::size_t k = 1; k < starts.size(); ++k) {
-            out += ItemByte(PostfixItem::logarithm);
-            out += ItemByte(PostfixItem::multiply);
-            out += ItemByte(PostfixItem::exponential);
+            out_ += ItemByte(PostfixItem::logarithm);
+            out_ += ItemByte(PostfixItem::multiply);
+            out_ += ItemByte(PostfixItem::exponential);
         }
-        if (negated) out += ItemByte(PostfixItem::negate);
+        if (negated) out_ += ItemByte(PostfixItem::negate);
     }
     static std::size_t AtomEnd(const std::vector<std::size_t>& starts, std::size_t k, std::size_t end) {
         return k + 1 < starts.size() ? starts[k + 1] - 1 : end;
@@ -148,25 +148,25 @@ private:
 
     void Atom(std::size_t begin, std::size_t end) {
         if (begin >= end) return;
-        const char first = text[begin];
+        const char first = text_[begin];
         if (IsMarker(first)) {
-            out.append(text, begin, 2);
+            out_.append(text_, begin, 2);
         } else if (first == '(') {
             Sums(begin + 1, end - 1);
         } else if (first == ItemByte(PostfixItem::one) || first == ItemByte(PostfixItem::pi)) {
-            out += first;
+            out_ += first;
         } else if (first == ItemByte(PostfixItem::integral)) {
-            out += first;  // S ( 0xFF c )
-            out.append(text, std::min(begin + 2, text.size()), 2);
+            out_ += first;  // S ( 0xFF c )
+            out_.append(text_, std::min(begin + 2, text_.size()), 2);
         } else if (end >= begin + 3) {
             Sums(begin + 2, end - 1);  // L ( ... )
-            out += first;
+            out_ += first;
         }
     }
 
-    const std::string& text;
-    std::vector<std::size_t> closing;  // position of the ')' closing the '(' at each position
-    std::string out;
+    const std::string& text_;
+    std::vector<std::size_t> closing_;  // position of the ')' closing the '(' at each position
+    std::string out_;
 };
 
 }  // namespace

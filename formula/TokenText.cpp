@@ -6,9 +6,7 @@
 namespace tokentext {
 
 void CheckBracketDepth(int depth) {
-    if (depth > TFunctionParser_32::maxBracketDepth) {
-        throw Exception(tooDeepText);
-    }
+    if (depth > TFunctionParser_32::maxBracketDepth) throw Exception(tooDeepText);
 }
 
 }  // namespace tokentext

@@ -63,14 +63,14 @@ void X87Emitter::EmitLoadBased(Base base, std::int32_t displacement) { Based(0, 
 void X87Emitter::EmitStoreBased(Base base, std::int32_t displacement) { Based(3, base, displacement); }
 
 void X87Emitter::EmitSpillTop() {
-    code.append(
+    code_.append(
         "\x48\x83\xEC\x10"  // SUB RSP, 16
         "\xDB\x3C\x24",  // FSTP tbyte [RSP]
         7);
 }
 
 void X87Emitter::EmitReloadTop() {
-    code.append(
+    code_.append(
         "\xDB\x2C\x24"  // FLD tbyte [RSP]
         "\x48\x83\xC4\x10",  // ADD RSP, 16
         7);
@@ -125,16 +125,16 @@ void X87Emitter::EmitAlignedCall(const void* routine, const void* pointer, std::
 void X87Emitter::JumpTo(Jump kind, Label& target) {
     Byte(static_cast<std::uint8_t>(kind));
     Byte(0);
-    const std::size_t displacementAt = code.size() - 1;
-    if (target.position >= 0) SetDisplacement(displacementAt, target.position);
-    else target.pendingDisplacements.push_back(displacementAt);
+    const std::size_t displacementAt = code_.size() - 1;
+    if (target.position_ >= 0) SetDisplacement(displacementAt, target.position_);
+    else target.pendingDisplacements_.push_back(displacementAt);
 }
 
 void X87Emitter::Bind(Label& label) {
-    if (label.position >= 0) throw InternalFault(codeGenerationFaultText);
-    label.position = static_cast<std::ptrdiff_t>(code.size());
-    for (std::size_t at : label.pendingDisplacements) SetDisplacement(at, label.position);
-    label.pendingDisplacements.clear();
+    if (label.position_ >= 0) throw InternalFault(codeGenerationFaultText);
+    label.position_ = static_cast<std::ptrdiff_t>(code_.size());
+    for (std::size_t at : label.pendingDisplacements_) SetDisplacement(at, label.position_);
+    label.pendingDisplacements_.clear();
 }
 
 // A short jump counts from the end of its 2 bytes, that is from the byte
@@ -142,5 +142,5 @@ void X87Emitter::Bind(Label& label) {
 void X87Emitter::SetDisplacement(std::size_t at, std::ptrdiff_t target) {
     const std::ptrdiff_t distance = target - static_cast<std::ptrdiff_t>(at + 1);
     if (distance < -128 || distance > 127) throw InternalFault(codeGenerationFaultText);
-    code[at] = static_cast<char>(static_cast<std::int8_t>(distance));
+    code_[at] = static_cast<char>(static_cast<std::int8_t>(distance));
 }

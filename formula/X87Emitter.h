@@ -73,7 +73,8 @@ enum class X87RegOp : std::uint16_t {
 
 // Text of the InternalFault raised when a generator misuses the emitter or
 // the register accounting (a fault of the generator, not of the formula).
-inline constexpr const char* codeGenerationFaultText = "Error interno al generar el código de la fórmula.";
+inline constexpr const char* codeGenerationFaultText =
+    "The code generator misused the emitter or the register accounting";
 
 // Short jumps, by their opcode byte. After FCOMIP: JB is "ST0 < STi", JA "ST0 > STi".
 enum class Jump : std::uint8_t {
@@ -93,12 +94,12 @@ public:
     // before or after the label is bound; each must reach it in a short jump.
     class Label {
         friend class X87Emitter;
-        std::ptrdiff_t position = -1;
-        std::vector<std::size_t> pendingDisplacements;
+        std::ptrdiff_t position_ = -1;
+        std::vector<std::size_t> pendingDisplacements_;
     };
 
     // Appends to `code`, which may already hold bytes.
-    explicit X87Emitter(std::string& code) : code(code) {}
+    explicit X87Emitter(std::string& code) : code_(code) {}
 
     void Emit(X87Op op);
     void Emit(X87RegOp op, int i);  // i in 0..7
@@ -136,15 +137,15 @@ public:
     // aligned to 16 at the call, whatever has been spilled before it.
     void EmitAlignedCall(const void* routine, const void* pointer, std::int32_t value);
     // Bytes of a sequence built by another emitter (its jumps are relative).
-    void EmitBytes(const std::string& bytes) { code += bytes; }
+    void EmitBytes(const std::string& bytes) { code_ += bytes; }
 
     void JumpTo(Jump kind, Label& target);
     void Bind(Label& label);
 
-    std::size_t Size() const { return code.size(); }
+    std::size_t Size() const { return code_.size(); }
 
 private:
-    void Byte(std::uint8_t b) { code += static_cast<char>(b); }
+    void Byte(std::uint8_t b) { code_ += static_cast<char>(b); }
     void Opcode(std::uint16_t op) {
         Byte(op >> 8);
         Byte(op & 0xFF);
@@ -155,5 +156,5 @@ private:
     void Based(std::uint8_t digit, Base base, std::int32_t displacement);
     void SetDisplacement(std::size_t at, std::ptrdiff_t target);
 
-    std::string& code;
+    std::string& code_;
 };

@@ -363,7 +363,7 @@ TMapR3R6::UniformRandom TMapR3R6::ClockSeededUniform() {
 }
 
 TMapR3R6::TMapR3R6(int grid, Callbacks cb, UniformRandom rnd)
-    : gr(grid), mesh(grid), callbacks(std::move(cb)), random(std::move(rnd)) {
+    : gr(grid), mesh(grid), callbacks_(std::move(cb)), random_(std::move(rnd)) {
     for (int k = 1; k <= 6; ++k)
         if (coordEvaluators[k] != nullptr) throw Exception("The coordinate evaluators already have an owner");
     for (int k = 1; k <= 6; ++k) evaluators[k] = std::make_unique<TEvaluator_32>();
@@ -371,7 +371,7 @@ TMapR3R6::TMapR3R6(int grid, Callbacks cb, UniformRandom rnd)
 }
 
 TMapR3R6::TMapR3R6(DerivativesFrom derivatives, int grid)
-    : gr(grid), mesh(grid), random(ClockSeededUniform()), derivativeSource(std::move(derivatives.source)) {}
+    : gr(grid), mesh(grid), random_(ClockSeededUniform()), derivativeSource_(std::move(derivatives.source)) {}
 
 TMapR3R6::~TMapR3R6() {
     if (evaluators[1])
@@ -383,7 +383,7 @@ const TEvaluator_32& TMapR3R6::Evaluator(int k) const {
     return *evaluators[k];
 }
 
-void TMapR3R6::UseDerivativeSource(SecondDerivativeSource source) { derivativeSource = std::move(source); }
+void TMapR3R6::UseDerivativeSource(SecondDerivativeSource source) { derivativeSource_ = std::move(source); }
 
 void TMapR3R6::InitializeSiCo() { mesh = SinCosTable(gr); }
 
@@ -391,7 +391,7 @@ void TMapR3R6::InitializeSiCo() { mesh = SinCosTable(gr); }
 // which a second run writes again.
 void TMapR3R6::PosFirstAndSecondDerivativesFR3R6(const Vector3& p) {
     RunCallBatch([&] {
-        if (derivativeSource) PointDerivativesFromSecondD(p, derivativeSource, xx, xp, xs);
+        if (derivativeSource_) PointDerivativesFromSecondD(p, derivativeSource_, xx, xp, xs);
         else
             PointDerivativesFromSecondD(
                 p, [this](int k, const double* x, double r[3]) { evaluators[k]->SecondD(x, r); }, xx, xp, xs);
@@ -432,7 +432,7 @@ bool TMapR3R6::ComputeVeroneseData(const Vector3& xDom, int grid) {
         InitializeSiCo();
     }
     bool ok = TangentFrameAt(xDom);
-    if (callbacks.clearStatusText) callbacks.clearStatusText();
+    if (callbacks_.clearStatusText) callbacks_.clearStatusText();
     VeroneseDrawingData data;
     if (ok) ok = FormAtCurrentPoint(data);
     if (ok) {
@@ -440,7 +440,7 @@ bool TMapR3R6::ComputeVeroneseData(const Vector3& xDom, int grid) {
         ok = AllFinite(data.min3DNorm) && AllFinite(data.max3DNorm);
     }
     if (!ok) {
-        if (callbacks.wash) callbacks.wash();
+        if (callbacks_.wash) callbacks_.wash();
         return false;
     }
     static_cast<VeroneseDrawingData&>(*this) = data;
@@ -461,8 +461,8 @@ void TMapR3R6::ComputeVeroneseVertexes(pointDataGrid& pd) {
             v.nor = VeroneseNormal(*this, a);
             // Where the two tangents are dependent, nearby parameters usually give a normal.
             for (int attempt = 0; attempt < maxNormalRetries && IsDegenerateNormal(v.nor); ++attempt) {
-                const Extended rt = random();
-                const Extended rs = random();
+                const Extended rt = random_();
+                const Extended rs = random_();
                 v.nor = VeroneseNormal(*this, VeroneseAngles::At(Extended(i) * mesh.step + normalPerturbation * rt,
                                                                  Extended(j) * mesh.step + normalPerturbation * rs));
             }

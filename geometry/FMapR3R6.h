@@ -247,11 +247,11 @@ private:
     // the form or the invariant is not finite.
     bool InvariantAt(const Vector3& xDom, double (*invariant)(const SecondFundamentalForm&), double& value);
 
-    Callbacks callbacks;
+    Callbacks callbacks_;
     // Index 1..6; all null in a map that takes its derivatives from a source.
     std::array<std::unique_ptr<TEvaluator_32>, 7> evaluators;
-    UniformRandom random;
-    SecondDerivativeSource derivativeSource;
+    UniformRandom random_;
+    SecondDerivativeSource derivativeSource_;
 };
 
 // The one geometry object of the program, created and freed by the main window.

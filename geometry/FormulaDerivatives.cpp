@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr const char* wrongVariableCountText = "El evaluador no tiene el número de variables pedido.";
+constexpr const char* wrongVariableCountText = "The evaluator does not have the number of variables asked for";
 
 // Runs SecondD with w = 0 along the unit vectors ei and along the sums
 // ei + ej, as one batch, and assembles the value, the gradient and the

@@ -55,11 +55,11 @@ constexpr double pivotBar = 1e100;
 
 class RankMatrixView {
 public:
-    explicit RankMatrixView(rankMatrix& m) : M(m) {}
-    double& operator()(int i, int j) { return M[rankMatrixColumns * i + j]; }
+    explicit RankMatrixView(rankMatrix& m) : M_(m) {}
+    double& operator()(int i, int j) { return M_[rankMatrixColumns * i + j]; }
 
 private:
-    rankMatrix& M;
+    rankMatrix& M_;
 };
 
 bool IsCandidate(double x, double tol, double bar) { return std::fabs(x) > tol && std::fabs(x) < bar; }
@@ -90,7 +90,7 @@ void EliminateColumn(RankMatrixView& A, int k, int m, int n, double tol, int piv
 
 int MatrixRank(rankMatrix& M, int m, int n, double tol) {
     if (m < 0 || m >= rankMatrixRows || n < 0 || n >= rankMatrixColumns)
-        throw Exception("MatrixRank: the matrix does not fit its storage");
+        throw Exception("The matrix does not fit the storage of MatrixRank");
     RankMatrixView A(M);
     const int kmax = std::min(m, n);
     int k = 0;

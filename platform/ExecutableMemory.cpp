@@ -15,24 +15,24 @@ std::size_t WholePages(std::size_t bytes) {
 
 }  // namespace
 
-ExecutableMemory::ExecutableMemory(std::size_t minimumCapacity) : minimumCapacity(minimumCapacity) {}
+ExecutableMemory::ExecutableMemory(std::size_t minimumCapacity) : minimumCapacity_(minimumCapacity) {}
 
 ExecutableMemory::~ExecutableMemory() {
-    if (base != nullptr) munmap(base, capacity);
+    if (base_ != nullptr) munmap(base_, capacity_);
 }
 
 void ExecutableMemory::Install(std::string_view code) {
     // The same code again (a formula compiled anew without change) needs no
     // change of protection; each change costs a system call and a flush of
     // the translation buffers of every processor the process ran on.
-    if (installed && code.size() <= capacity && std::memcmp(base, code.data(), code.size()) == 0) return;
-    installed = false;
-    if (code.size() > capacity) Reserve(code.size() > minimumCapacity ? code.size() : minimumCapacity);
+    if (installed_ && code.size() <= capacity_ && std::memcmp(base_, code.data(), code.size()) == 0) return;
+    installed_ = false;
+    if (code.size() > capacity_) Reserve(code.size() > minimumCapacity_ ? code.size() : minimumCapacity_);
     else Protect(PROT_READ | PROT_WRITE);
-    std::memcpy(base, code.data(), code.size());
+    std::memcpy(base_, code.data(), code.size());
     ReleasePagesBeyond(WholePages(code.size()));
     Protect(PROT_READ | PROT_EXEC);
-    installed = true;
+    installed_ = true;
 }
 
 // A change of protection flushes the translation buffers page by page over
@@ -41,8 +41,8 @@ void ExecutableMemory::Install(std::string_view code) {
 // then pays only for its own pages. Should the kernel refuse, the pages keep
 // their old bytes, which nothing runs, and only the speed suffers.
 void ExecutableMemory::ReleasePagesBeyond(std::size_t bytes) {
-    if (usedBytes > bytes) madvise(static_cast<char*>(base) + bytes, usedBytes - bytes, MADV_DONTNEED);
-    usedBytes = bytes;
+    if (usedBytes_ > bytes) madvise(static_cast<char*>(base_) + bytes, usedBytes_ - bytes, MADV_DONTNEED);
+    usedBytes_ = bytes;
 }
 
 // Maps a fresh read-write block first and lets the old one go only then, so a
@@ -51,14 +51,16 @@ void ExecutableMemory::Reserve(std::size_t bytes) {
     const std::size_t size = WholePages(bytes);
     void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (block == MAP_FAILED)
-        throw ExecutableMemoryError(ExecutableMemoryError::Refused::memory, "mmap refused the code block");
-    if (base != nullptr) munmap(base, capacity);
-    base = block;
-    capacity = size;
-    usedBytes = 0;
+        throw ExecutableMemoryError(ExecutableMemoryError::Refused::memory,
+                                    "The system refused memory for the code block (mmap)");
+    if (base_ != nullptr) munmap(base_, capacity_);
+    base_ = block;
+    capacity_ = size;
+    usedBytes_ = 0;
 }
 
 void ExecutableMemory::Protect(int protection) {
-    if (mprotect(base, capacity, protection) != 0)
-        throw ExecutableMemoryError(ExecutableMemoryError::Refused::protection, "mprotect refused the code block");
+    if (mprotect(base_, capacity_, protection) != 0)
+        throw ExecutableMemoryError(ExecutableMemoryError::Refused::protection,
+                                    "The system refused to protect the code block (mprotect)");
 }

@@ -33,18 +33,18 @@ public:
     void Install(std::string_view code);
 
     // Start of the installed code; null before the first Install succeeds.
-    const void* Entry() const { return installed ? base : nullptr; }
+    const void* Entry() const { return installed_ ? base_ : nullptr; }
     // Bytes reserved: a whole number of pages, at least the installed code.
-    std::size_t Capacity() const { return capacity; }
+    std::size_t Capacity() const { return capacity_; }
 
 private:
     void Reserve(std::size_t bytes);
     void Protect(int protection);
     void ReleasePagesBeyond(std::size_t bytes);
 
-    std::size_t minimumCapacity;
-    void* base = nullptr;
-    std::size_t capacity = 0;
-    std::size_t usedBytes = 0;  // whole pages written by the last Install
-    bool installed = false;
+    std::size_t minimumCapacity_;
+    void* base_ = nullptr;
+    std::size_t capacity_ = 0;
+    std::size_t usedBytes_ = 0;  // whole pages written by the last Install
+    bool installed_ = false;
 };

@@ -63,15 +63,15 @@ struct DomainPicture::Worker {
     }
 };
 
-DomainPicture::DomainPicture(int threadCount) : threads(std::max(1, threadCount)) {}
+DomainPicture::DomainPicture(int threadCount) : threads_(std::max(1, threadCount)) {}
 
 DomainPicture::~DomainPicture() = default;
 
 int DomainPicture::DefaultThreadCount() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
 
 void DomainPicture::CopyCoordinateEvaluators(const TMapR3R6& map) {
-    while (static_cast<int>(workers.size()) < threads - 1) workers.push_back(std::make_unique<Worker>(map.gr));
-    for (auto& worker : workers)
+    while (static_cast<int>(workers_.size()) < threads_ - 1) workers_.push_back(std::make_unique<Worker>(map.gr));
+    for (auto& worker : workers_)
         for (int k = 1; k <= 6; ++k) {
             const TEvaluator_32& model = map.Evaluator(k);
             if (worker->copied[k] == model.buildSerial) continue;
@@ -125,8 +125,8 @@ void DomainPicture::Fill(TMapR3R6& map, const DomainCoordinates& box, double w, 
             failed = true;
         }
     };
-    const auto paintBand = [&](int32_t band) { paintRows(band == 0 ? map : workers[band - 1]->map); };
+    const auto paintBand = [&](int32_t band) { paintRows(band == 0 ? map : workers_[band - 1]->map); };
     // Where the system refuses the threads, the calling thread paints every row.
-    if (!bands.Run(threads, paintBand)) paintRows(map);
+    if (!bands_.Run(threads_, paintBand)) paintRows(map);
     if (firstFailure) std::rethrow_exception(firstFailure);
 }

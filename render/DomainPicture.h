@@ -70,7 +70,7 @@ private:
     struct Worker;
     void CopyCoordinateEvaluators(const TMapR3R6& map);
 
-    int threads;
-    std::vector<std::unique_ptr<Worker>> workers;  // one per thread besides the caller's
-    BandWorkers bands;  // thread b runs with workers[b - 1]
+    int threads_;
+    std::vector<std::unique_ptr<Worker>> workers_;  // one per thread besides the caller's
+    BandWorkers bands_;  // thread b runs with workers[b - 1]
 };

@@ -40,9 +40,8 @@ public:
     void Sample(const FocalRayCaster& caster, int by) {
         const double centre = (g - 1) / 2.0;
         const FocalRayCaster::Row row = caster.PrepareRow(by * g + centre);
-        for (int bx = 0; bx < across; ++bx) {
+        for (int bx = 0; bx < across; ++bx)
             caster.ReflectedLight(row, bx * g + centre, light_[Cell(bx, by)], inv_[Cell(bx, by)]);
-        }
     }
 
 private:

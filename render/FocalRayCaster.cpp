@@ -211,9 +211,8 @@ Vector3 FocalRayCaster::FocalNormal(const Vector3& P) const {
     // Per hit pixel: plain double arithmetic.
     matrix33 M;
     for (int i = 1; i <= 3; ++i) {
-        for (int j = i; j <= 3; ++j) {
+        for (int j = i; j <= 3; ++j)
             M(i, j) = M(j, i) = scene_.bb(i, j, 1) * P[1] + scene_.bb(i, j, 2) * P[2] + scene_.bb(i, j, 3) * P[3];
-        }
         M(i, i) -= 1;
     }
     double mScale = 1;

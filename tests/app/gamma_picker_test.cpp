@@ -232,9 +232,8 @@ TEST_F(GammaPicker, GesturesEditTheCurveAndPassTheChangeOn) {
              Release(t.HSBox(), {122, 100});
          },
          [](GammaPicker& t, const GammaCurves& before) {
-             for (int j = 0; j < 13; ++j) {
+             for (int j = 0; j < 13; ++j)
                  EXPECT_EQ(t.Curves().iPts[0][j], Vector3(122, 100, before.iPts[0][j][3])) << j;
-             }
          },
          true, false},
         {"lightness drag beyond the bottom of the box",

@@ -226,7 +226,7 @@ TEST_F(EvaluatorItems, GuardsGiveFixedValuesAndZeroDerivatives) {
         BuildPostfix(evaluator, c.postfix);
         const double point[3] = {c.x, 2, 0}, v[3] = {0.3, 0.5, 0}, w[3] = {0.7, -0.4, 0};
         const Results r = RunAll(evaluator, point, v, w);
-        const Jet expected{c.value, c.first, c.second};
+        const Jet expected{c.value, c.first, c.first, c.second};
         ExpectResults(r, expected, 0, 0, c.what);
     }
 }

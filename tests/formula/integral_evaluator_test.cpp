@@ -15,12 +15,12 @@ namespace {
 using evaluator_test::Results;
 using evaluator_test::RunAll;
 
-const double kLower[] = {0.2, -1, 0.5};
-const double kUpper[] = {1.5, 1, 2};
+const double lowerCorner[] = {0.2, -1, 0.5};
+const double upperCorner[] = {1.5, 1, 2};
 
 void BuildWithIntegrals(TEvaluator_32& evaluator, const std::string& formula) {
     TFunctionParser_32 parser;
-    parser.ParseNewText(formula, "uvw", "", true, kLower, kUpper);
+    parser.ParseNewText(formula, "uvw", "", true, lowerCorner, upperCorner);
     evaluator.Build(parser);
 }
 

@@ -68,11 +68,11 @@ TEST(IntegrateOnInterval, VanishingSubintervalsStopAfterSevenEvaluations) {
 }
 
 TEST(PrefilterTaps, InvertTheQuarticSamplingFilter) {
-    EXPECT_NEAR(prefilterTaps[kPrefilterReach], 2.21273, 1e-5);
-    EXPECT_NEAR(prefilterTaps[kPrefilterReach + 1], -0.825826, 1e-6);
-    EXPECT_NEAR(prefilterTaps[kPrefilterReach - 2], 0.298765, 1e-6);
-    for (int k = 1; k <= kPrefilterReach; ++k)
-        EXPECT_EQ(prefilterTaps[kPrefilterReach + k], prefilterTaps[kPrefilterReach - k]);
+    EXPECT_NEAR(prefilterTaps[prefilterReach], 2.21273, 1e-5);
+    EXPECT_NEAR(prefilterTaps[prefilterReach + 1], -0.825826, 1e-6);
+    EXPECT_NEAR(prefilterTaps[prefilterReach - 2], 0.298765, 1e-6);
+    for (int k = 1; k <= prefilterReach; ++k)
+        EXPECT_EQ(prefilterTaps[prefilterReach + k], prefilterTaps[prefilterReach - k]);
     EXPECT_NEAR(std::accumulate(prefilterTaps.begin(), prefilterTaps.end(), 0.0), 0.9999997, 1e-7);
 
     // taps convolved with (1, 76, 230, 76, 1) / 384 is the unit impulse, up
@@ -82,8 +82,7 @@ TEST(PrefilterTaps, InvertTheQuarticSamplingFilter) {
         double sum = 0;
         for (int f = -2; f <= 2; ++f) {
             const int k = m - f;
-            if (k >= -kPrefilterReach && k <= kPrefilterReach)
-                sum += filter[f + 2] * prefilterTaps[kPrefilterReach + k];
+            if (k >= -prefilterReach && k <= prefilterReach) sum += filter[f + 2] * prefilterTaps[prefilterReach + k];
         }
         EXPECT_NEAR(sum, m == 0 ? 1.0 : 0.0, 1e-9) << "offset " << m;
     }
@@ -93,17 +92,17 @@ TEST(PrefilterTaps, InvertTheQuarticSamplingFilter) {
 // line and along both variables of a square (a bilinear term included).
 TEST(ExtendIntegralGrid, KeepsLinearTrendsInTheMargins) {
     const auto linear = [](int k) { return 0.25 + 1.5 * k; };
-    std::vector<double> line(kIntegralLine.length, -99.0);
-    for (int k = kIntegralLine.firstSample; k <= kIntegralLine.lastSample; ++k) line[k] = linear(k);
+    std::vector<double> line(integralLine.length, -99.0);
+    for (int k = integralLine.firstSample; k <= integralLine.lastSample; ++k) line[k] = linear(k);
     std::vector<double> unused;
     ExtendIntegralGrid(line, unused, 1);
-    for (int k = 0; k < kIntegralLine.length; ++k) EXPECT_DOUBLE_EQ(line[k], linear(k)) << k;
+    for (int k = 0; k < integralLine.length; ++k) EXPECT_DOUBLE_EQ(line[k], linear(k)) << k;
 
-    const int side = kIntegralSquare.length;
+    const int side = integralSquare.length;
     const auto bilinear = [](int r, int c) { return 2.0 - 0.5 * r + 0.75 * c + 0.125 * r * c; };
     std::vector<double> square(side * side, -99.0);
-    for (int r = kIntegralSquare.firstSample; r <= kIntegralSquare.lastSample; ++r)
-        for (int c = kIntegralSquare.firstSample; c <= kIntegralSquare.lastSample; ++c)
+    for (int r = integralSquare.firstSample; r <= integralSquare.lastSample; ++r)
+        for (int c = integralSquare.firstSample; c <= integralSquare.lastSample; ++c)
             square[r * side + c] = bilinear(r, c);
     ExtendIntegralGrid(unused, square, 2);
     for (int r = 0; r < side; ++r)

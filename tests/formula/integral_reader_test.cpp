@@ -20,8 +20,8 @@ const char* const useless = "Encontrada una integral inútil:  no depende de nin
 const char* const tooManyVariables = "Las integrales pueden depender a lo sumo de dos variables";
 const char* const rIsAVariable = "La variable de integración R no puede ser una variable de la fórmula";
 
-const double kLower[] = {0, 0, 0};
-const double kUpper[] = {1, 1, 1};
+const double lowerCorner[] = {0, 0, 0};
+const double upperCorner[] = {1, 1, 1};
 
 TEST(IntegralReader, RefusesMalformedIntegralsWithTheirTexts) {
     struct Case {
@@ -75,7 +75,7 @@ std::vector<int> IntegralCodes(const TFunctionParser_32& parser) {
 
 TEST(IntegralReader, GivesEachKindOfIntegralItsCodeBytes) {
     TFunctionParser_32 parser;
-    parser.ParseNewText("INT(U*V*R;0;1) + INT(U*R;0;1) - integral(w;0;v)", "uvw", "", true, kLower, kUpper);
+    parser.ParseNewText("INT(U*V*R;0;1) + INT(U*R;0;1) - integral(w;0;v)", "uvw", "", true, lowerCorner, upperCorner);
     EXPECT_EQ(IntegralCodes(parser), (std::vector<int>{16, 1, 32}));
     EXPECT_EQ(parser.lastIntegral1, 0);
     EXPECT_EQ(parser.lastIntegral2, 1);
@@ -92,7 +92,7 @@ TEST(IntegralReader, GivesEachKindOfIntegralItsCodeBytes) {
     EXPECT_THROW(CallRealFunction(parser.V, x), Exception);
 
     // A second compile starts again from the first record of each list.
-    parser.ParseNewText("INT(W*R;0;1)", "uvw", "", true, kLower, kUpper);
+    parser.ParseNewText("INT(W*R;0;1)", "uvw", "", true, lowerCorner, upperCorner);
     EXPECT_EQ(IntegralCodes(parser), (std::vector<int>{1}));
     EXPECT_EQ(parser.lastIntegral2, -1);
     EXPECT_EQ(parser.intList1[0].var1, 2);
@@ -108,7 +108,7 @@ TEST(IntegralReader, RefusesASixteenthIntegralOfOneKind) {
     };
     const char* const tooMany = "No puedo manejar tantas integrales.";
     TFunctionParser_32 parser;
-    parser.ParseNewText(repeated("INT(U;0;1)", 15), "uvw", "", true, kLower, kUpper);
+    parser.ParseNewText(repeated("INT(U;0;1)", 15), "uvw", "", true, lowerCorner, upperCorner);
     EXPECT_EQ(IntegralCodes(parser).back(), 15);
     EXPECT_EQ(CompileRefusal(repeated("INT(U;0;1)", 16)), tooMany);
     EXPECT_EQ(CompileRefusal(repeated("INT(U*V;0;1)", 16)), tooMany);
@@ -151,7 +151,7 @@ TEST(IntegralReader, TabulatesTheIntegralsOfACompile) {
 // derivatives 2u and 2; INT(U*V*R;0;1) is uv/2 with mixed derivative 1/2.
 TEST(IntegralReader, CompileBuildsTheDerivativeTables) {
     TFunctionParser_32 parser;
-    parser.ParseNewText("INT(U^2;0;1)*INT(U*V*R;0;1)", "uvw", "", true, kLower, kUpper);
+    parser.ParseNewText("INT(U^2;0;1)*INT(U*V*R;0;1)", "uvw", "", true, lowerCorner, upperCorner);
     const std::vector<int> codes = IntegralCodes(parser);
     const IntegralTables tables = IntegralTables::Of(parser);
     const double x[] = {0.4, 0.7, 0.2};

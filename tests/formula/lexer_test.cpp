@@ -72,9 +72,7 @@ TEST(NormaliseText, WritesSignsProductsPowersAndBracketsInCanonicalForm) {
         {"x;y", "X;Y"},
         {" Sin ( x ) ", "SIN(X)"},
     };
-    for (const TextCase& c : cases) {
-        EXPECT_EQ(Normalised(c.input), c.expected) << "input: " << c.input;
-    }
+    for (const TextCase& c : cases) EXPECT_EQ(Normalised(c.input), c.expected) << "input: " << c.input;
 }
 
 TEST(TokeniseText, SplitsLetterRunsIntoOperandsPiAndCalls) {
@@ -96,9 +94,7 @@ TEST(TokeniseText, SplitsLetterRunsIntoOperandsPiAndCalls) {
         {"u^2.5", "u ^ 2.5"},
         {"(u)(v)", "( u ) * ( v )"},
     };
-    for (const TextCase& c : cases) {
-        EXPECT_EQ(TokenDump(c.input), c.expected) << "input: " << c.input;
-    }
+    for (const TextCase& c : cases) EXPECT_EQ(TokenDump(c.input), c.expected) << "input: " << c.input;
 }
 
 TEST(TokeniseText, AllFunctionNamesGiveTheirCodeLetters) {

@@ -70,9 +70,7 @@ TEST(Postfix, OperatorsGroupFromTheLeftAndPowersExpandIntoSquarings) {
         {"x^2147483648", "2147483648 x F * C"},
         {"x^4294967298", "4294967298 x F * C"},
     };
-    for (const PostfixCase& c : cases) {
-        EXPECT_EQ(ActorDump(c.formula), c.postfix) << "formula: " << c.formula;
-    }
+    for (const PostfixCase& c : cases) EXPECT_EQ(ActorDump(c.formula), c.postfix) << "formula: " << c.formula;
 }
 
 TEST(Postfix, ConstantFormulaTakesEveryLetterFromPToZAsAVariable) {

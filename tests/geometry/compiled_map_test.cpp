@@ -8,7 +8,7 @@
 
 #include "geometry/FMapR3R6.h"
 #include "platform/Exception.h"
-#include "tests/CoordinateFormulas.h"
+#include "tests/support/CoordinateFormulas.h"
 #include "tests/support/ExplicitMaps.h"
 
 namespace {

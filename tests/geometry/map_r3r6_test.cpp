@@ -163,10 +163,11 @@ TEST(PointPipeline, FramesOfCoordinateSubspaces) {
 
 TEST(PointPipeline, DependentPartialDerivativesHaveNoFrame) {
     const std::vector<MapCase> cases = {
-        {"w missing", [](HD u, HD v, HD) { return std::array<HD, 6>{u, v, 0, 0, 0, 0}; }, Vector3(0.1, 0.2, 0.3)},
+        {"w missing", [](Jet u, Jet v, Jet) { return std::array<Jet, 6>{u, v, 0, 0, 0, 0}; }, Vector3(0.1, 0.2, 0.3)},
         {"cube in w at w = 0", CubeInW, Vector3(0.1, 0.2, 0.0)},
-        {"u missing", [](HD, HD v, HD w) { return std::array<HD, 6>{v, w, v * w, 0, 0, 0}; }, Vector3(0.1, 0.2, 0.3)},
-        {"parallel partials", [](HD u, HD v, HD w) { return std::array<HD, 6>{u + v, u + v, w, 0, 0, 0}; },
+        {"u missing", [](Jet, Jet v, Jet w) { return std::array<Jet, 6>{v, w, v * w, 0, 0, 0}; },
+         Vector3(0.1, 0.2, 0.3)},
+        {"parallel partials", [](Jet u, Jet v, Jet w) { return std::array<Jet, 6>{u + v, u + v, w, 0, 0, 0}; },
          Vector3(0.1, 0.2, 0.3)},
     };
     for (const auto& c : cases) {
@@ -223,7 +224,7 @@ TEST_F(MapTest, InvariantsOfMapsWithKnownCurvature) {
         {"flat", Flat, Vector3(0.3, -0.2, 0.5), 0, 0, 0, 0},
         {"three parabolas at 0", Parabolas, Vector3(0, 0, 0), 3, 2, 2 / r3, 2},
         {"B11 = B33, B22 = 0",
-         [](HD u, HD v, HD w) { return std::array<HD, 6>{u, v, w, 2 * u * u + 2 * w * w, u * u + w * w, 0}; },
+         [](Jet u, Jet v, Jet w) { return std::array<Jet, 6>{u, v, w, 2 * u * u + 2 * w * w, u * u + w * w, 0}; },
          Vector3(0, 0, 0), 1, 1, e5, e5},
         {"flat torus", FlatTorus, Vector3(0.4, 1.1, -2.0), 3, 2, 1 / r3, 1},
         {"umbilic sphere graph of radius 2", SphereGraph, Vector3(0.3, -0.4, 0.5), 1, 0, 0.5, 0.5},
@@ -495,14 +496,14 @@ TEST_F(MapTest, NonFiniteDataAreTreatedAsASingularPoint) {
              if (k == 2) r[1] = nan;
          }},
         // Finite derivatives whose first fundamental form overflows.
-        {"overflowing frame", SourceOf([](HD u, HD v, HD w) {
-             const HD big(1e200);
-             return std::array<HD, 6>{big * u, big * v, big * w, u * u, v * v, w * w};
+        {"overflowing frame", SourceOf([](Jet u, Jet v, Jet w) {
+             const Jet big(1e200);
+             return std::array<Jet, 6>{big * u, big * v, big * w, u * u, v * v, w * w};
          })},
         // Finite frames whose form overflows.
-        {"overflowing form", SourceOf([](HD u, HD v, HD w) {
-             const HD big(1e300);
-             return std::array<HD, 6>{u, v, w, big * u * u, big * v * v, big * big * w * w};
+        {"overflowing form", SourceOf([](Jet u, Jet v, Jet w) {
+             const Jet big(1e300);
+             return std::array<Jet, 6>{u, v, w, big * u * u, big * v * v, big * big * w * w};
          })},
     };
     const Vector3 good = Vector3(0.1, -0.2, 0.0);

@@ -60,16 +60,16 @@ const std::vector<Vector2>& SamplePoints() {
 
 // ---- An independent route to V = II(x, x) in the chart ---------------------
 
-HD Reciprocal(HD x) { return Chain(x, 1 / x.v, -1 / (x.v * x.v), 2 / (x.v * x.v * x.v)); }
+Jet Reciprocal(Jet x) { return Chain(x, 1 / x.f, -1 / (x.f * x.f), 2 / (x.f * x.f * x.f)); }
 
 // V(u, v) with hyper-dual coordinates, straight from x(u, v) and the form.
-std::array<HD, 3> VeroneseHD(const SecondFundamentalForm& ff, HD u, HD v) {
-    const HD r = Reciprocal(HD(1) + u * u + v * v);
-    const std::array<HD, 3> x = {HD(2) * u * r, HD(2) * v * r, (HD(1) - u * u - v * v) * r};
-    std::array<HD, 3> V;
+std::array<Jet, 3> VeroneseJet(const SecondFundamentalForm& ff, Jet u, Jet v) {
+    const Jet r = Reciprocal(Jet(1) + u * u + v * v);
+    const std::array<Jet, 3> x = {Jet(2) * u * r, Jet(2) * v * r, (Jet(1) - u * u - v * v) * r};
+    std::array<Jet, 3> V;
     for (int k = 0; k < 3; ++k)
         for (int a = 0; a < 3; ++a)
-            for (int b = 0; b < 3; ++b) V[k] = V[k] + x[a] * x[b] * HD(ff.bb(a + 1, b + 1, k + 1));
+            for (int b = 0; b < 3; ++b) V[k] = V[k] + x[a] * x[b] * Jet(ff.bb(a + 1, b + 1, k + 1));
     return V;
 }
 
@@ -77,17 +77,17 @@ struct ExactDerivatives {
     Vector3 xu, xv, xuu, xuv, xvv;
 };
 
-ExactDerivatives VeroneseDerivativesHD(const SecondFundamentalForm& ff, double u, double v) {
-    const auto mixed = VeroneseHD(ff, HD(u, 1, 0, 0), HD(v, 0, 1, 0));
-    const auto alongU = VeroneseHD(ff, HD(u, 1, 1, 0), HD(v));
-    const auto alongV = VeroneseHD(ff, HD(u), HD(v, 1, 1, 0));
+ExactDerivatives VeroneseDerivativesByJets(const SecondFundamentalForm& ff, double u, double v) {
+    const auto mixed = VeroneseJet(ff, Jet(u, 1, 0, 0), Jet(v, 0, 1, 0));
+    const auto alongU = VeroneseJet(ff, Jet(u, 1, 1, 0), Jet(v));
+    const auto alongV = VeroneseJet(ff, Jet(u), Jet(v, 1, 1, 0));
     ExactDerivatives d;
     for (int k = 1; k <= 3; ++k) {
-        d.xu[k] = static_cast<double>(mixed[k - 1].a);
-        d.xv[k] = static_cast<double>(mixed[k - 1].b);
-        d.xuv[k] = static_cast<double>(mixed[k - 1].ab);
-        d.xuu[k] = static_cast<double>(alongU[k - 1].ab);
-        d.xvv[k] = static_cast<double>(alongV[k - 1].ab);
+        d.xu[k] = static_cast<double>(mixed[k - 1].d1);
+        d.xv[k] = static_cast<double>(mixed[k - 1].d1b);
+        d.xuv[k] = static_cast<double>(mixed[k - 1].d2);
+        d.xuu[k] = static_cast<double>(alongU[k - 1].d2);
+        d.xvv[k] = static_cast<double>(alongV[k - 1].d2);
     }
     return d;
 }
@@ -125,7 +125,7 @@ TEST(VeroneseChart, DerivativesMatchHyperDualDifferentiationOfTheForm) {
         const double tol = 1e-12 * (1 + 100 * FormSize(c.ff));
         for (const Vector2& p : SamplePoints()) {
             SCOPED_TRACE(::testing::Message() << "at (" << p[1] << ", " << p[2] << ")");
-            const ExactDerivatives e = VeroneseDerivativesHD(c.ff, p[1], p[2]);
+            const ExactDerivatives e = VeroneseDerivativesByJets(c.ff, p[1], p[2]);
             const VeroneseChartDerivatives d = VeroneseDerivatives(c.ff, p[1], p[2], true);
             ExpectNear(d.xu, e.xu, tol, "Vu");
             ExpectNear(d.xv, e.xv, tol, "Vv");
@@ -197,7 +197,7 @@ TEST(TangentSphereLoci, EveryGradientMatchesDifferencesOfItsFunction) {
 double GaussCurvatureOfGaussMap(const SecondFundamentalForm& ff, const Vector2& p) {
     auto normalComponent = [&](int k) {
         return [&ff, k](const Vector2& q) {
-            const ExactDerivatives d = VeroneseDerivativesHD(ff, q[1], q[2]);
+            const ExactDerivatives d = VeroneseDerivativesByJets(ff, q[1], q[2]);
             Vector3 N;
             CrossProduct(d.xu, d.xv, N);
             return N[k] / Norm3(N);
@@ -208,7 +208,7 @@ double GaussCurvatureOfGaussMap(const SecondFundamentalForm& ff, const Vector2& 
         nu[k] = Difference(normalComponent(k), p, 1, 1e-4);
         nv[k] = Difference(normalComponent(k), p, 2, 1e-4);
     }
-    const ExactDerivatives d = VeroneseDerivativesHD(ff, p[1], p[2]);
+    const ExactDerivatives d = VeroneseDerivativesByJets(ff, p[1], p[2]);
     Vector3 N, area;
     CrossProduct(d.xu, d.xv, N);
     CrossProduct(nu, nv, area);
@@ -217,7 +217,7 @@ double GaussCurvatureOfGaussMap(const SecondFundamentalForm& ff, const Vector2& 
 
 // E G - F^2 of V, the squared area element, from exact derivatives.
 double AreaElementSquared(const SecondFundamentalForm& ff, const Vector2& p) {
-    const ExactDerivatives d = VeroneseDerivativesHD(ff, p[1], p[2]);
+    const ExactDerivatives d = VeroneseDerivativesByJets(ff, p[1], p[2]);
     Vector3 N;
     CrossProduct(d.xu, d.xv, N);
     return SqrNorm3(N);

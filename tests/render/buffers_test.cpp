@@ -131,9 +131,7 @@ TEST_F(RenderBuffers, PaintColorIndexMapLooksUpEachWordInItsGamut) {
 
     PaintColorIndexMap();
 
-    for (const Case& c : cases) {
-        EXPECT_EQ(sceneBitmap.ScanLine(c.y)[c.x], c.pixel) << c.x << "," << c.y;
-    }
+    for (const Case& c : cases) EXPECT_EQ(sceneBitmap.ScanLine(c.y)[c.x], c.pixel) << c.x << "," << c.y;
     EXPECT_EQ(sceneBitmap(3, 3), 0xDDDDFFu);  // word 0: the background
     EXPECT_EQ(sceneBitmap(495, 495), 0xDDDDFFu);
     EXPECT_EQ(sceneBitmap.brushColor, 0xFFDDDDu);

@@ -16,9 +16,7 @@ TEST(HSLToColor, PureHuesAtHalfLightnessPutHuePlusAThirdInTheBlueByte) {
         {0.0, 0x000000FF}, {1.0 / 6, 0x0000FFFF}, {1.0 / 3, 0x0000FF00},
         {0.5, 0x00FFFF00}, {2.0 / 3, 0x00FF0000}, {5.0 / 6, 0x00FF00FF},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(HSLToColor({c.hue, 1.0}, 0.5), c.pixel) << "hue " << c.hue;
-    }
+    for (const Case& c : cases) EXPECT_EQ(HSLToColor({c.hue, 1.0}, 0.5), c.pixel) << "hue " << c.hue;
 }
 
 TEST(HSLToColor, GreysBlackAndWhite) {
@@ -32,9 +30,8 @@ TEST(HSLToColor, GreysBlackAndWhite) {
         {{0.9, 0.0}, 0.55, 0x008C8C8C}, {{0.0, 1.0}, 1.0, 0x00FFFFFF}, {{0.7, 0.4}, 1.0, 0x00FFFFFF},
         {{0.0, 1.0}, 0.0, 0x00000000},  {{0.2, 0.5}, 0.0, 0x00000000},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
         EXPECT_EQ(HSLToColor(c.hs, c.L), c.pixel) << c.hs.hue << " " << c.hs.saturation << " " << c.L;
-    }
 }
 
 TEST(HSLToColor, HalfwayChannelsRoundToEven) {
@@ -118,9 +115,8 @@ TEST(BSplinePoint, CoincidentPointsGiveTheScaledPointEverywhere) {
         GammaCurves curves;
         curves.iPts[0].fill(c.point);
         curves.ComputeControlPolygon();
-        for (const double t : {0.0, 0.3, 7.0 / 12, 1.0, -0.5, 1.5}) {
+        for (const double t : {0.0, 0.3, 7.0 / 12, 1.0, -0.5, 1.5})
             EXPECT_EQ(curves.BSplinePoint(t), c.sample) << c.point[1] << " at t = " << t;
-        }
     }
 }
 
@@ -192,9 +188,7 @@ TEST_F(Gamuts, DefaultGamutsRunFromDarkToLight) {
         {0, 1, 0x002E041D},   {0, 256, 0x00D22E60}, {0, 511, 0x00FAD5ED}, {1, 1, 0x002E0B04},
         {1, 256, 0x00D27A2E}, {1, 511, 0x00FAD9D5}, {0, 0, 0x00DDDDFF},   {1, 0, 0x00DDDDFF},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(palette::gamma[c.side][c.entry], c.pixel) << c.side << "[" << c.entry << "]";
-    }
+    for (const Case& c : cases) EXPECT_EQ(palette::gamma[c.side][c.entry], c.pixel) << c.side << "[" << c.entry << "]";
 }
 
 TEST_F(Gamuts, ComputeGammaWritesOnlyItsOwnSide) {
@@ -238,9 +232,7 @@ TEST(DomainPalette, TwoLightnessRampsMeetingInTheMiddle) {
                                                                   // 0.9/255
 
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(palette::domainPalette[c.entry], c.pixel) << c.entry;
-    }
+    for (const Case& c : cases) EXPECT_EQ(palette::domainPalette[c.entry], c.pixel) << c.entry;
 }
 
 }  // namespace

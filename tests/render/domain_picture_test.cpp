@@ -15,7 +15,7 @@
 #include "platform/Exception.h"
 #include "render/ColorModel.h"
 #include "render/DomainPicture.h"
-#include "tests/CoordinateFormulas.h"
+#include "tests/support/CoordinateFormulas.h"
 
 namespace {
 

@@ -23,7 +23,7 @@ double EdgeDistance(const Vector3& a, const Vector3& b, double x, double y) {
 TEST(DrawerPicture, ProductOfParabolasIsAFlatLitTriangleWithAffineInverseDepth) {
     UseDefaultGamuts();
     TDrawParamSurf drawer;
-    VeroneseScene scene(ProductOfParabolas(), 50);
+    VeroneseScene scene(testmaps::Parabolas, 50);
     ASSERT_TRUE(scene.Draw(drawer, 50, side));
     WriteScenePng("drawer_parabolas.png");
 
@@ -109,7 +109,7 @@ MirrorPairs CompareHalfTurn() {
 TEST(DrawerPicture, RomanSurfaceShowsItsHalfTurnSymmetryAndTwoSides) {
     UseDefaultGamuts();
     TDrawParamSurf drawer;
-    VeroneseScene scene(RomanMap(), 50);
+    VeroneseScene scene(testmaps::Roman, 50);
 
     // II(x, x) = 2 (x2 x3, x1 x3, x1 x2) is unchanged by (x2, x3) -> (-x2, -x3)
     // and maps x1 -> -x1 to the half turn about the first normal axis, the
@@ -148,7 +148,7 @@ TEST(DrawerPicture, RomanSurfaceShowsItsHalfTurnSymmetryAndTwoSides) {
 TEST(DrawerPicture, RankOneFormDrawsOnlyTheMeanCurvatureSegment) {
     UseDefaultGamuts();
     TDrawParamSurf drawer;
-    VeroneseScene scene(SegmentMap(), 50);
+    VeroneseScene scene(testmaps::OneParabola, 50);
     ASSERT_TRUE(scene.Draw(drawer, 50, side));
     // V - H = (2 x1^2 - 2/3, 0, 0) and H = (2/3, 0, 0) both lie on the view
     // axis: nothing but background.
@@ -189,7 +189,7 @@ TEST(DrawerPicture, BandsOnThreadsDrawExactlyWhatTheStepsDrawInOnePass) {
     UseDefaultGamuts();
     TDrawParamSurf drawer;
     drawer.numberOfColors = 1;
-    VeroneseScene scene(RomanMap(), 50);
+    VeroneseScene scene(testmaps::Roman, 50);
     ASSERT_TRUE(scene.Draw(drawer, 50, side));
     drawer.MoveViewPoint({248, 248}, {270, 260}, TShiftState{});
     drawer.DrawSurface();

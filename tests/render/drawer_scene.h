@@ -1,10 +1,8 @@
 #pragma once
-// Test support for the Veronese drawer: explicit quadratic maps into
-// six-space whose derivatives are exact, drawn through the real geometry
-// (TMapR3R6) and the drawer, and a PNG writer for a person to look at the
-// pictures.
+// Test support for the Veronese drawer: maps of the shared catalogue of
+// explicit maps drawn through the real geometry (TMapR3R6) and the drawer,
+// and a PNG writer for a person to look at the pictures.
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <random>
@@ -15,61 +13,9 @@
 #include "render/ColorModel.h"
 #include "render/FDrawParamSurf.h"
 #include "render/RenderBuffers.h"
+#include "tests/support/ExplicitMaps.h"
 
 namespace drawer_test {
-
-// One coordinate x_k(p) = <lin, p> + p^T quad p.
-struct Coordinate {
-    std::array<double, 3> lin{};
-    std::array<std::array<double, 3>, 3> quad{};
-};
-using QuadraticMap = std::array<Coordinate, 6>;
-
-// (u, v, w, q1, q2, q3) with q_k = sum of coefficient * variable product.
-inline QuadraticMap GraphOf(std::array<std::array<std::array<double, 3>, 3>, 3> quads) {
-    QuadraticMap m{};
-    for (int k = 0; k < 3; ++k) m[k].lin[k] = 1;
-    for (int k = 0; k < 3; ++k) m[3 + k].quad = quads[k];
-    return m;
-}
-
-// The derivatives that the evaluators would give: value, first and second
-// directional derivative along d at p.
-inline SecondDerivativeSource ExactDerivatives(const QuadraticMap& m) {
-    return [m](int k, const double* x, double r[3]) {
-        const Coordinate& c = m[k - 1];
-        double value = 0, first = 0, second = 0;
-        for (int a = 0; a < 3; ++a) {
-            value += c.lin[a] * x[a];
-            first += c.lin[a] * x[3 + a];
-            for (int b = 0; b < 3; ++b) {
-                value += c.quad[a][b] * x[a] * x[b];
-                first += c.quad[a][b] * (x[a] * x[3 + b] + x[3 + a] * x[b]);
-                second += 2 * c.quad[a][b] * x[3 + a] * x[3 + b];
-            }
-        }
-        r[0] = value;
-        r[1] = first;
-        r[2] = second;
-    };
-}
-
-// (u, v, w, u^2, v^2, w^2): the Veronese is a flat triangle.
-inline QuadraticMap ProductOfParabolas() {
-    return GraphOf({{{{{1, 0, 0}, {0, 0, 0}, {0, 0, 0}}},
-                     {{{0, 0, 0}, {0, 1, 0}, {0, 0, 0}}},
-                     {{{0, 0, 0}, {0, 0, 0}, {0, 0, 1}}}}});
-}
-
-// (u, v, w, vw, uw, uv): the Veronese is a Roman surface.
-inline QuadraticMap RomanMap() {
-    return GraphOf({{{{{0, 0, 0}, {0, 0, 0.5}, {0, 0.5, 0}}},
-                     {{{0, 0, 0.5}, {0, 0, 0}, {0.5, 0, 0}}},
-                     {{{0, 0.5, 0}, {0.5, 0, 0}, {0, 0, 0}}}}});
-}
-
-// (u, v, w, u^2, 0, 0): the Veronese is a segment.
-inline QuadraticMap SegmentMap() { return GraphOf({{{{{1, 0, 0}, {0, 0, 0}, {0, 0, 0}}}, {}, {}}}); }
 
 // The start-up gamuts and background of the program.
 inline void UseDefaultGamuts() {
@@ -82,10 +28,10 @@ inline void UseDefaultGamuts() {
 
 // The map at the origin, made the current point, ready to draw.
 struct VeroneseScene {
-    explicit VeroneseScene(const QuadraticMap& m, int grid)
+    explicit VeroneseScene(const testmaps::Map& m, int grid)
         : map(grid, TMapR3R6::Callbacks{[] {}, [] {}},
               [rng = std::mt19937(5)]() mutable { return std::uniform_real_distribution<double>(0, 1)(rng); }) {
-        map.UseDerivativeSource(ExactDerivatives(m));
+        map.UseDerivativeSource(testmaps::SourceOf(m));
     }
 
     // The Enter road: reset the cameras, compute the point, hand the box to

@@ -1,59 +1,39 @@
 #pragma once
 // Explicit maps into six-space with derivatives computed independently of the
-// geometry code: hyper-dual numbers x + a e1 + b e2 + ab e1 e2 (e1^2 = e2^2 = 0)
-// give f, Df X, Df Y and D^2 f(X, Y) exactly, and a Householder QR of the
-// Jacobian gives the expected orthonormal tangent frame.
+// geometry code: jets in two directions give f, Df X, Df Y and D^2 f(X, Y)
+// exactly, and a Householder QR of the Jacobian gives the expected orthonormal
+// tangent frame. Tests only.
 #include <array>
 #include <cmath>
 #include <functional>
 
 #include "geometry/FMapR3R6.h"
+#include "tests/support/SecondOrderJet.h"
 
 namespace testmaps {
 
 using L = long double;
+using jet::cos, jet::sin, jet::sqrt;
 
-struct HD {
-    L v = 0, a = 0, b = 0, ab = 0;
-    HD() = default;
-    HD(L value) : v(value) {}
-    HD(L value, L da, L db, L dab) : v(value), a(da), b(db), ab(dab) {}
-};
-
-inline HD operator+(HD x, HD y) { return {x.v + y.v, x.a + y.a, x.b + y.b, x.ab + y.ab}; }
-inline HD operator-(HD x, HD y) { return {x.v - y.v, x.a - y.a, x.b - y.b, x.ab - y.ab}; }
-inline HD operator-(HD x) { return {-x.v, -x.a, -x.b, -x.ab}; }
-inline HD operator*(HD x, HD y) {
-    return {x.v * y.v, x.a * y.v + x.v * y.a, x.b * y.v + x.v * y.b, x.ab * y.v + x.a * y.b + x.b * y.a + x.v * y.ab};
-}
-// g(x) with g' and g'' at x.v.
-inline HD Chain(HD x, L g, L g1, L g2) { return {g, g1 * x.a, g1 * x.b, g1 * x.ab + g2 * x.a * x.b}; }
-inline HD sin(HD x) { return Chain(x, std::sin(x.v), std::cos(x.v), -std::sin(x.v)); }
-inline HD cos(HD x) { return Chain(x, std::cos(x.v), -std::sin(x.v), -std::cos(x.v)); }
-inline HD sqrt(HD x) {
-    const L s = std::sqrt(x.v);
-    return Chain(x, s, 0.5L / s, -0.25L / (s * x.v));
-}
-
-using Map = std::function<std::array<HD, 6>(HD u, HD v, HD w)>;
+using Map = std::function<std::array<Jet, 6>(Jet u, Jet v, Jet w)>;
 
 // f(p + e1 X + e2 Y + e1 e2 Z), coordinate by coordinate.
-inline std::array<HD, 6> Expand(const Map& f, const Vector3& p, const Vector3& X, const Vector3& Y,
-                                const Vector3& Z = {}) {
-    return f(HD(p[1], X[1], Y[1], Z[1]), HD(p[2], X[2], Y[2], Z[2]), HD(p[3], X[3], Y[3], Z[3]));
+inline std::array<Jet, 6> Expand(const Map& f, const Vector3& p, const Vector3& X, const Vector3& Y,
+                                 const Vector3& Z = {}) {
+    return f(Jet(p[1], X[1], Y[1], Z[1]), Jet(p[2], X[2], Y[2], Z[2]), Jet(p[3], X[3], Y[3], Z[3]));
 }
 
 inline Vector6 D1(const Map& f, const Vector3& p, const Vector3& X) {
     const auto r = Expand(f, p, X, {});
     Vector6 d;
-    for (int k = 1; k <= 6; ++k) d[k] = static_cast<double>(r[k - 1].a);
+    for (int k = 1; k <= 6; ++k) d[k] = static_cast<double>(r[k - 1].d1);
     return d;
 }
 
 inline Vector6 D2(const Map& f, const Vector3& p, const Vector3& X, const Vector3& Y) {
     const auto r = Expand(f, p, X, Y);
     Vector6 d;
-    for (int k = 1; k <= 6; ++k) d[k] = static_cast<double>(r[k - 1].ab);
+    for (int k = 1; k <= 6; ++k) d[k] = static_cast<double>(r[k - 1].d2);
     return d;
 }
 
@@ -66,10 +46,10 @@ inline SecondDerivativeSource SourceOf(Map f) {
             d[i] = x[i + 2];
             w[i] = x[i + 5];
         }
-        const HD y = Expand(f, p, d, d, w)[k - 1];
-        r[0] = static_cast<double>(y.v);
-        r[1] = static_cast<double>(y.a);
-        r[2] = static_cast<double>(y.ab);
+        const Jet y = Expand(f, p, d, d, w)[k - 1];
+        r[0] = static_cast<double>(y.f);
+        r[1] = static_cast<double>(y.d1);
+        r[2] = static_cast<double>(y.d2);
     };
 }
 
@@ -157,16 +137,22 @@ inline Vector6 NormalPart(const ThinQR& qr, const Vector6& v) {
 
 // ---- The maps -------------------------------------------------------------
 
-inline std::array<HD, 6> Flat(HD u, HD v, HD w) { return {u, v, w, 0, 0, 0}; }
-inline std::array<HD, 6> FlatReversed(HD u, HD v, HD w) { return {w, v, u, 0, 0, 0}; }
-inline std::array<HD, 6> Parabolas(HD u, HD v, HD w) { return {u, v, w, u * u, v * v, w * w}; }
-inline std::array<HD, 6> OneParabola(HD u, HD v, HD w) { return {u, v, w, u * u, 0, 0}; }
-inline std::array<HD, 6> FlatTorus(HD u, HD v, HD w) { return {cos(u), sin(u), cos(v), sin(v), cos(w), sin(w)}; }
+inline std::array<Jet, 6> Flat(Jet u, Jet v, Jet w) { return {u, v, w, 0, 0, 0}; }
+inline std::array<Jet, 6> FlatReversed(Jet u, Jet v, Jet w) { return {w, v, u, 0, 0, 0}; }
+// At the origin the Veronese is a flat triangle.
+inline std::array<Jet, 6> Parabolas(Jet u, Jet v, Jet w) { return {u, v, w, u * u, v * v, w * w}; }
+// At the origin the Veronese is a segment.
+inline std::array<Jet, 6> OneParabola(Jet u, Jet v, Jet w) { return {u, v, w, u * u, 0, 0}; }
+// At the origin the Veronese is a Roman surface.
+inline std::array<Jet, 6> Roman(Jet u, Jet v, Jet w) { return {u, v, w, v * w, u * w, u * v}; }
+inline std::array<Jet, 6> FlatTorus(Jet u, Jet v, Jet w) { return {cos(u), sin(u), cos(v), sin(v), cos(w), sin(w)}; }
 // Upper half of the 3-sphere of radius 2 in the first four coordinates.
-inline std::array<HD, 6> SphereGraph(HD u, HD v, HD w) { return {u, v, w, sqrt(HD(4) - u * u - v * v - w * w), 0, 0}; }
-inline std::array<HD, 6> DefaultMap(HD u, HD v, HD w) {
+inline std::array<Jet, 6> SphereGraph(Jet u, Jet v, Jet w) {
+    return {u, v, w, sqrt(Jet(4) - u * u - v * v - w * w), 0, 0};
+}
+inline std::array<Jet, 6> DefaultMap(Jet u, Jet v, Jet w) {
     return {u, v, w, u * u + v * v - w * w, u * u - v * v + w * w, u * v * w};
 }
-inline std::array<HD, 6> CubeInW(HD u, HD v, HD w) { return {u, v, w * w * w, 0, 0, 0}; }
+inline std::array<Jet, 6> CubeInW(Jet u, Jet v, Jet w) { return {u, v, w * w * w, 0, 0, 0}; }
 
 }  // namespace testmaps

@@ -1,61 +1,72 @@
 #pragma once
-// An independent reference for the evaluator's derivatives, shared by the
-// tests (in long double) and the benchmarks (in double, as C++ at -O2 would
-// compute them): second-order jets. A jet holds a quantity along the curve
-// t -> x + t v + t^2/2 w together with its first and second derivatives in t
-// at t = 0, and every operation applies the product, quotient and chain
-// rules to them.
+// An independent reference for derivatives, shared by the tests (in long
+// double) and the benchmarks (in double, as C++ at -O2 would compute them):
+// second-order jets in two directions, the hyper-dual numbers
+// f + d1 e1 + d1b e2 + d2 e1 e2 with e1^2 = e2^2 = 0. Seeding a variable
+// with X in e1 and Y in e2 gives f, Df X, Df Y and D^2 f(X, Y) exactly,
+// without polarisation. Seeding both parts with one direction v and the
+// e1 e2 part with w follows the curve t -> x + t v + t^2/2 w: d1 is then the
+// first and d2 the second derivative in t at t = 0, what the evaluator's
+// SecondD computes. Every operation applies the product, quotient and chain
+// rules to the parts. Tests and benchmarks only.
 #include <cmath>
 #include <type_traits>
 
 template <typename T>
 struct BasicJet {
     T f = 0;  // value
-    T d1 = 0;  // first derivative along the curve
-    T d2 = 0;  // second derivative along the curve
+    T d1 = 0;  // first derivative along the first direction
+    T d1b = 0;  // first derivative along the second direction
+    T d2 = 0;  // second derivative along both directions
+
+    BasicJet() = default;
+    BasicJet(T value) : f(value) {}  // a constant
+    BasicJet(T value, T first, T firstB, T second) : f(value), d1(first), d1b(firstB), d2(second) {}
 };
 
 using Jet = BasicJet<long double>;
 
-inline Jet Variable(long double x, long double v, long double w) { return {x, v, w}; }
-inline Jet Constant(long double c) { return {c, 0, 0}; }
+// x moving along the curve x + t v + t^2/2 w.
+inline Jet Variable(long double x, long double v, long double w) { return {x, v, v, w}; }
+inline Jet Constant(long double c) { return {c}; }
 
 template <typename T>
 BasicJet<T> operator+(BasicJet<T> a, BasicJet<T> b) {
-    return {a.f + b.f, a.d1 + b.d1, a.d2 + b.d2};
+    return {a.f + b.f, a.d1 + b.d1, a.d1b + b.d1b, a.d2 + b.d2};
 }
 template <typename T>
 BasicJet<T> operator-(BasicJet<T> a, BasicJet<T> b) {
-    return {a.f - b.f, a.d1 - b.d1, a.d2 - b.d2};
+    return {a.f - b.f, a.d1 - b.d1, a.d1b - b.d1b, a.d2 - b.d2};
 }
 template <typename T>
 BasicJet<T> operator-(BasicJet<T> a) {
-    return {-a.f, -a.d1, -a.d2};
+    return {-a.f, -a.d1, -a.d1b, -a.d2};
 }
 template <typename T>
 BasicJet<T> operator+(std::type_identity_t<T> c, BasicJet<T> a) {
-    return {c + a.f, a.d1, a.d2};
+    return {c + a.f, a.d1, a.d1b, a.d2};
 }
 template <typename T>
 BasicJet<T> operator*(std::type_identity_t<T> c, BasicJet<T> a) {
-    return {c * a.f, c * a.d1, c * a.d2};
+    return {c * a.f, c * a.d1, c * a.d1b, c * a.d2};
 }
 template <typename T>
 BasicJet<T> operator*(BasicJet<T> a, BasicJet<T> b) {
-    return {a.f * b.f, a.d1 * b.f + a.f * b.d1, a.d2 * b.f + 2 * a.d1 * b.d1 + a.f * b.d2};
-}
-template <typename T>
-BasicJet<T> operator/(BasicJet<T> a, BasicJet<T> b) {
-    // a / b = a * (1/b), with (1/b)' = -b'/b^2 and (1/b)'' = 2b'^2/b^3 - b''/b^2.
-    const T r = 1 / b.f;
-    const BasicJet<T> inverse{r, -b.d1 * r * r, 2 * b.d1 * b.d1 * r * r * r - b.d2 * r * r};
-    return a * inverse;
+    return {a.f * b.f, a.d1 * b.f + a.f * b.d1, a.d1b * b.f + a.f * b.d1b,
+            a.d2 * b.f + a.d1 * b.d1b + a.d1b * b.d1 + a.f * b.d2};
 }
 
 // g applied to a jet, given g, g' and g'' at the jet's value.
 template <typename T>
 BasicJet<T> Chain(BasicJet<T> x, T g, T g1, T g2) {
-    return {g, g1 * x.d1, g2 * x.d1 * x.d1 + g1 * x.d2};
+    return {g, g1 * x.d1, g1 * x.d1b, g2 * x.d1 * x.d1b + g1 * x.d2};
+}
+
+template <typename T>
+BasicJet<T> operator/(BasicJet<T> a, BasicJet<T> b) {
+    // a / b = a * (1/b), with (1/b)' = -1/b^2 and (1/b)'' = 2/b^3.
+    const T r = 1 / b.f;
+    return a * Chain(b, r, -r * r, 2 * r * r * r);
 }
 
 namespace jet {
