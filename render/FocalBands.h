@@ -28,8 +28,10 @@ struct FocalCanvas {
     DataBuffer depth;
     wordMap indices;
     // Sizes the three buffers to side x side: background pixels, empty
-    // depths and indices.
-    void Prepare(int side, uint32_t background);
+    // depths and indices, except in the top-left drawnWidth x drawnRows,
+    // whose cells are left unspecified for a whole picture (one that nobody
+    // stopped) to write every one of them.
+    void Prepare(int side, uint32_t background, int drawnWidth = 0, int drawnRows = 0);
 };
 
 // What a picture is drawn from: a copy of everything the bands read.
