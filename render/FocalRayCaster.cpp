@@ -220,8 +220,10 @@ Vector3 FocalRayCaster::FocalNormal(const Vector3& P) const {
     for (double v : M.e) mScale = std::max(mScale, std::fabs(v));
     const matrix33 C = Cofactors(M);
     Vector3 g = Contract(scene_.bb, C);
+    const auto length = [](const Vector3& v) { return std::sqrt(v[1] * v[1] + v[2] * v[2] + v[3] * v[3]); };
     const double size = bbScale_ * mScale * mScale;
-    if (!(Norm3(g) > negligibleGradient * size)) {
+    double n = length(g);
+    if (!(n > negligibleGradient * size)) {
         // The eigenvalue that vanishes along u changes, to first order, by
         // u^T A(dx) u: its gradient is the normal of the focal sheet.
         const Vector3 u = NullDirection(M, C);
@@ -232,8 +234,8 @@ Vector3 FocalRayCaster::FocalNormal(const Vector3& P) const {
             }
             g[k] = s;
         }
+        n = length(g);
     }
-    const double n = std::sqrt(g[1] * g[1] + g[2] * g[2] + g[3] * g[3]);
     if (!(n > negligibleGradient * bbScale_) || !(n > 1e-300)) return Vector3(degenerateMarker, g[2], g[3]);
     return Vector3(g[1] / n, g[2] / n, g[3] / n);
 }
