@@ -109,7 +109,7 @@ double CubeRoot(double x) {
 bool SmallestCubicRootInInterval(double& t, double c0, double c1, double c2, double c3, double lo, double hi) {
     if (!(lo <= hi)) return false;
     const Polynomial p{c0, c1, c2, c3};
-    const double T = std::max({std::fabs(lo), std::fabs(hi), 1e-300});
+    const double T = std::max(std::max(std::fabs(lo), std::fabs(hi)), 1e-300);
     const double term1 = std::fabs(p.c1) * T, term2 = std::fabs(p.c2) * T * T, term3 = std::fabs(p.c3) * T * T * T;
     const double size = std::fabs(p.c0) + term1 + term2 + term3;
     if (!(size > 0 && std::isfinite(size))) return false;
