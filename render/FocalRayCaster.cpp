@@ -210,14 +210,15 @@ std::array<double, 4> FocalRayCaster::CubicAt(const Row& row, double a) const {
 Vector3 FocalRayCaster::FocalNormal(const Vector3& P) const {
     // Per hit pixel: plain double arithmetic.
     matrix33 M;
+    double mScale = 1;  // the largest |entry| of M, at least 1
     for (int i = 1; i <= 3; ++i) {
         for (int j = i; j <= 3; ++j) {
-            M(i, j) = M(j, i) = scene_.bb(i, j, 1) * P[1] + scene_.bb(i, j, 2) * P[2] + scene_.bb(i, j, 3) * P[3];
+            double m = scene_.bb(i, j, 1) * P[1] + scene_.bb(i, j, 2) * P[2] + scene_.bb(i, j, 3) * P[3];
+            if (j == i) m -= 1;
+            M(i, j) = M(j, i) = m;
+            mScale = std::max(mScale, std::fabs(m));
         }
-        M(i, i) -= 1;
     }
-    double mScale = 1;
-    for (double v : M.e) mScale = std::max(mScale, std::fabs(v));
     const matrix33 C = Cofactors(M);
     Vector3 g = Contract(scene_.bb, C);
     const auto length = [](const Vector3& v) { return std::sqrt(v[1] * v[1] + v[2] * v[2] + v[3] * v[3]); };
