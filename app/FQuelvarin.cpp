@@ -528,17 +528,23 @@ bool TQuelvarin::DrawVeronese() {
 
 void TQuelvarin::DrawFocalLocus() {
     if (!theMap->ComputeVeroneseData(xDom, grid)) {
-        // Wash cleared the panel: no earlier picture may come back over it.
+        // Wash cleared the panel and the tangent window: no earlier picture
+        // may come back over them.
         implicitRenderer.Cancel();
+        tangentLociDue = false;
         return;
     }
     implicitRenderer.ReceiveForm(theMap->bb, theMap->meanCurv);
     implicitRenderer.ComputeAndDraw(panelSide, panelSide, true);
+    tangentLociDue = true;
 }
 
 void TQuelvarin::HandleThreadDone() {
     alreadyDrawn = true;
     ui->MainBox->repaint();
+    if (!tangentLociDue) return;
+    tangentLociDue = false;
+    SupplWindow->DrawContents();
 }
 
 void TQuelvarin::DrawScene() {

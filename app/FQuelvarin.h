@@ -93,7 +93,8 @@ public:
     void RecolourScene();
     // Starts the focal locus at xDom; the picture is shown when it is done.
     void DrawFocalLocus();
-    // A focal-locus picture was published: it is shown.
+    // A focal-locus picture was published: it is shown, and the tangent
+    // space window traces its loci for the form the picture was asked for.
     void HandleThreadDone();
     // A point where the tangent frame cannot be built: says so and clears
     // the panels. Called back by the geometry.
@@ -228,6 +229,10 @@ public:
     int wCrsPos = 0;  // pixel column of the meter's cursor
     bool showVeronese = true;  // the Veronese (not the focal locus) is shown
     QTimer focalRest;  // fires when a focal drag has rested
+    // A focal picture of a newly read form was asked for: the tangent space
+    // window traces again when a picture is shown. Drag frames keep the form
+    // and would trace the same loci again.
+    bool tangentLociDue = false;
     int focalDragGrain = 1;  // block side of the last focal drag step
     QString Filename;  // path of the current document
     std::unique_ptr<TGammaPicker> GammaPicker;  // the palette window

@@ -68,7 +68,7 @@ void FocalFrame(benchmark::State& state) {
     FocalCanvas canvas;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        canvas.Prepare(side, d.gamuts[0][0]);
+        canvas.Prepare(side, d.gamuts[0][0], d.width, d.rows);
         DrawFocalPicture(d, workers, bands, stop, canvas);
         benchmark::DoNotOptimize(canvas.bitmap.ScanLine(0));
     }

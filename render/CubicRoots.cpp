@@ -19,6 +19,9 @@ constexpr double negligibleDiscriminant = 1e-12;
 // its ends: a double root is only known to about the square root of the
 // precision.
 constexpr double endTolerance = 1e-7;
+// A polynomial that stays this fraction of its size away from zero all over
+// the interval has no root there.
+constexpr double signMargin = 1e-9;
 
 struct Polynomial {
     double c0, c1, c2, c3;
@@ -99,6 +102,18 @@ Roots QuadraticRoots(double c0, double c1, double c2) {
     return r;
 }
 
+// Whether p keeps one sign, by more than margin, all over [a, b]: its
+// Bernstein coefficients on the interval do, and p lies within their hull.
+// Most rays that miss the surface are told so here, without their roots.
+bool KeepsItsSign(const Polynomial& p, double a, double b, double margin) {
+    const double h = b - a;
+    const double d0 = p.Value(a), d1 = p.Slope(a) * h, d2 = (3 * p.c3 * a + p.c2) * h * h;
+    const double b1 = d0 + d1 / 3, b2 = d0 + (2 * d1 + d2) / 3, b3 = p.Value(b);
+    if (d0 > margin) return b1 > margin && b2 > margin && b3 > margin;
+    if (d0 < -margin) return b1 < -margin && b2 < -margin && b3 < -margin;
+    return false;
+}
+
 }  // namespace
 
 double CubeRoot(double x) {
@@ -109,15 +124,17 @@ double CubeRoot(double x) {
 bool SmallestCubicRootInInterval(double& t, double c0, double c1, double c2, double c3, double lo, double hi) {
     if (!(lo <= hi)) return false;
     const Polynomial p{c0, c1, c2, c3};
-    const double T = std::max({std::fabs(lo), std::fabs(hi), 1e-300});
+    const double T = std::max(std::max(std::fabs(lo), std::fabs(hi)), 1e-300);
     const double term1 = std::fabs(p.c1) * T, term2 = std::fabs(p.c2) * T * T, term3 = std::fabs(p.c3) * T * T * T;
     const double size = std::fabs(p.c0) + term1 + term2 + term3;
     if (!(size > 0 && std::isfinite(size))) return false;
+    const double tolerance = endTolerance * std::max(T, 1.0);
+    // Values this far from zero are no rounding of a root accepted below.
+    if (KeepsItsSign(p, lo - tolerance, hi + tolerance, signMargin * size)) return false;
     Roots roots;
     if (term3 > negligibleTerm * size) roots = MonicCubicRoots(p.c2 / p.c3, p.c1 / p.c3, p.c0 / p.c3);
     else if (term2 > negligibleTerm * size) roots = QuadraticRoots(p.c0, p.c1, p.c2);
     else if (term1 > negligibleTerm * size) roots.Add(-p.c0 / p.c1);
-    const double tolerance = endTolerance * std::max(T, 1.0);
     // Roots far outside the interval are not worth polishing; the first
     // one that lies in it after polishing is the smallest.
     const double reach = 1e-3 * std::max(T, 1.0);

@@ -127,11 +127,28 @@ void DrawBlock(const FocalRayCaster& caster, const Gamuts& gamuts, const BlockGr
     else FillBlockFlat(gamuts, b, s, grid.Inv(b.bx, b.by), canvas);
 }
 
-// Block rows or pixel rows first..last of band `band` of `bands`.
-std::pair<int, int> BandRange(int count, int band, int bands) {
-    return {static_cast<int>(static_cast<int64_t>(count) * band / bands),
-            static_cast<int>(static_cast<int64_t>(count) * (band + 1) / bands) - 1};
-}
+// Hands out rows (pixel rows or block rows) a few at a time to whichever
+// band asks next, so that bands over the empty parts of the picture help
+// with the rest. Every row is drawn by one band the same way whichever it
+// is, so the picture does not depend on the band count.
+class RowDealer {
+public:
+    explicit RowDealer(int count) : count_(count) {}
+    // Calls draw(first, last) for claimed rows until none are left.
+    template <typename Draw>
+    void Deal(Draw&& draw) {
+        for (;;) {
+            const int first = next_.fetch_add(rowsPerClaim, std::memory_order_relaxed);
+            if (first >= count_) return;
+            draw(first, std::min(first + rowsPerClaim, count_) - 1);
+        }
+    }
+
+private:
+    static constexpr int rowsPerClaim = 2;
+    const int count_;
+    std::atomic<int> next_ = 0;
+};
 
 // Runs job on `bands` bands, or on the calling thread alone where the
 // workers are refused; job(band, bands).
@@ -142,18 +159,20 @@ void RunBands(BandWorkers& workers, int bands, Job&& job) {
 
 }  // namespace
 
-// side x side cells of value; a new size comes zeroed, a kept one is filled.
+// side x side cells: value outside the top-left width x rows, which the
+// drawing writes.
 template <typename T>
-void Cleared(Raster<T>& raster, int side, T value) {
-    const bool kept = raster.Width() == side && raster.Height() == side;
-    raster.Resize(side, side);
-    if (kept || value != T{}) raster.Fill(raster.Extent(), value);
+void Cleared(Raster<T>& raster, int side, T value, int width, int rows) {
+    raster.Reshape(side, side);
+    raster.Fill({width, 0, side, rows}, value);
+    raster.Fill({0, rows, side, side}, value);
 }
 
-void FocalCanvas::Prepare(int side, uint32_t background) {
-    Cleared(bitmap, side, background);
-    Cleared(depth, side, 0.0f);
-    Cleared(indices, side, uint16_t{0});
+void FocalCanvas::Prepare(int side, uint32_t background, int drawnWidth, int drawnRows) {
+    const int width = std::clamp(drawnWidth, 0, side), rows = std::clamp(drawnRows, 0, side);
+    Cleared(bitmap, side, background, width, rows);
+    Cleared(depth, side, 0.0f, width, rows);
+    Cleared(indices, side, uint16_t{0}, width, rows);
 }
 
 int UsableGrain(int grain, int width, int rows) {
@@ -190,36 +209,42 @@ bool DrawFocalPicture(const FocalDrawing& drawing, BandWorkers& workers, int ban
         }
     };
     if (g == 1) {
-        RunBands(workers, std::clamp(bands, 1, std::max(1, drawing.rows)), [&](int band, int count) {
-            // Plain copies: lambdas may not capture structured bindings on every compiler.
-            const auto [firstRow, lastRow] = BandRange(drawing.rows, band, count);
-            const int first = firstRow, last = lastRow;
-            guarded([&] { DrawRowsFull(caster, drawing.gamuts, drawing.width, first, last, stop, canvas); });
+        RowDealer rows(drawing.rows);
+        RunBands(workers, std::clamp(bands, 1, std::max(1, drawing.rows)), [&](int, int) {
+            guarded([&] {
+                rows.Deal([&](int first, int last) {
+                    DrawRowsFull(caster, drawing.gamuts, drawing.width, first, last, stop, canvas);
+                });
+            });
         });
     } else {
         BlockGrid grid(g, drawing.width, drawing.rows);
         const int count = std::clamp(bands, 1, grid.down);
         std::barrier samplesCast(count);
-        RunBands(workers, count, [&](int band, int used) {
-            const auto [firstRow, lastRow] = BandRange(grid.down, band, used);
-            const int first = firstRow, last = lastRow;
+        RowDealer sampleRows(grid.down), blockRows(grid.down);
+        RunBands(workers, count, [&](int, int used) {
             guarded([&] {
-                for (int by = first; by <= last && !stop.load(std::memory_order_relaxed); ++by) grid.Sample(caster, by);
+                sampleRows.Deal([&](int first, int last) {
+                    for (int by = first; by <= last && !stop.load(std::memory_order_relaxed); ++by)
+                        grid.Sample(caster, by);
+                });
             });
             // Refused workers leave one band, which waits for nobody.
             if (used > 1) samplesCast.arrive_and_wait();
             guarded([&] {
-                for (int by = first; by <= last && !stop.load(std::memory_order_relaxed); ++by) {
-                    for (int bx = 0; bx < grid.across; ++bx) {
-                        const Block b{bx,
-                                      by,
-                                      bx * g,
-                                      by * g,
-                                      std::min(bx * g + g, drawing.width) - 1,
-                                      std::min(by * g + g, drawing.rows) - 1};
-                        DrawBlock(caster, drawing.gamuts, grid, b, canvas);
+                blockRows.Deal([&](int first, int last) {
+                    for (int by = first; by <= last && !stop.load(std::memory_order_relaxed); ++by) {
+                        for (int bx = 0; bx < grid.across; ++bx) {
+                            const Block b{bx,
+                                          by,
+                                          bx * g,
+                                          by * g,
+                                          std::min(bx * g + g, drawing.width) - 1,
+                                          std::min(by * g + g, drawing.rows) - 1};
+                            DrawBlock(caster, drawing.gamuts, grid, b, canvas);
+                        }
                     }
-                }
+                });
             });
         });
     }

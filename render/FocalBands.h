@@ -3,11 +3,12 @@
 // shared among band threads: at full resolution one ray per pixel, or, for
 // the redraws of a drag, in square blocks of `grain` pixels, one ray through
 // each block's centre and pixel rays only where a block differs from its
-// neighbours. The block grid and the samples are the picture's, not the
-// bands': every band first casts the samples of its block rows, all bands
-// wait for each other, then each draws its block rows reading any sample.
-// So a picture is the same for any number of bands, and no band writes
-// outside its own rows.
+// neighbours. Rows (or block rows) are dealt a few at a time to whichever
+// band is free, so that the bands share the work however the surface lies
+// in the picture. The block grid and the samples are the picture's, not the
+// bands': the bands first cast all samples, wait for each other, then draw
+// the blocks reading any sample. So a picture is the same for any number of
+// bands, and no two bands write the same row.
 //
 // Runs on whatever thread calls it (and on the band workers it is given);
 // the buffers belong to the caller and must not be touched until it returns.
@@ -28,8 +29,10 @@ struct FocalCanvas {
     DataBuffer depth;
     wordMap indices;
     // Sizes the three buffers to side x side: background pixels, empty
-    // depths and indices.
-    void Prepare(int side, uint32_t background);
+    // depths and indices, except in the top-left drawnWidth x drawnRows,
+    // whose cells are left unspecified for a whole picture (one that nobody
+    // stopped) to write every one of them.
+    void Prepare(int side, uint32_t background, int drawnWidth = 0, int drawnRows = 0);
 };
 
 // What a picture is drawn from: a copy of everything the bands read.

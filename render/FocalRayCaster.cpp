@@ -210,17 +210,21 @@ std::array<double, 4> FocalRayCaster::CubicAt(const Row& row, double a) const {
 Vector3 FocalRayCaster::FocalNormal(const Vector3& P) const {
     // Per hit pixel: plain double arithmetic.
     matrix33 M;
+    double mScale = 1;  // the largest |entry| of M, at least 1
     for (int i = 1; i <= 3; ++i) {
-        for (int j = i; j <= 3; ++j)
-            M(i, j) = M(j, i) = scene_.bb(i, j, 1) * P[1] + scene_.bb(i, j, 2) * P[2] + scene_.bb(i, j, 3) * P[3];
-        M(i, i) -= 1;
+        for (int j = i; j <= 3; ++j) {
+            double m = scene_.bb(i, j, 1) * P[1] + scene_.bb(i, j, 2) * P[2] + scene_.bb(i, j, 3) * P[3];
+            if (j == i) m -= 1;
+            M(i, j) = M(j, i) = m;
+            mScale = std::max(mScale, std::fabs(m));
+        }
     }
-    double mScale = 1;
-    for (double v : M.e) mScale = std::max(mScale, std::fabs(v));
     const matrix33 C = Cofactors(M);
     Vector3 g = Contract(scene_.bb, C);
+    const auto length = [](const Vector3& v) { return std::sqrt(v[1] * v[1] + v[2] * v[2] + v[3] * v[3]); };
     const double size = bbScale_ * mScale * mScale;
-    if (!(Norm3(g) > negligibleGradient * size)) {
+    double n = length(g);
+    if (!(n > negligibleGradient * size)) {
         // The eigenvalue that vanishes along u changes, to first order, by
         // u^T A(dx) u: its gradient is the normal of the focal sheet.
         const Vector3 u = NullDirection(M, C);
@@ -231,8 +235,8 @@ Vector3 FocalRayCaster::FocalNormal(const Vector3& P) const {
             }
             g[k] = s;
         }
+        n = length(g);
     }
-    const double n = std::sqrt(g[1] * g[1] + g[2] * g[2] + g[3] * g[3]);
     if (!(n > negligibleGradient * bbScale_) || !(n > 1e-300)) return Vector3(degenerateMarker, g[2], g[3]);
     return Vector3(g[1] / n, g[2] / n, g[3] / n);
 }

@@ -58,7 +58,7 @@ void FocalRenderQueue::Run(FocalJob& job) {
     const auto start = std::chrono::steady_clock::now();
     bool drawn = false;
     try {
-        job.canvas.Prepare(job.side, job.drawing.gamuts[0][0]);
+        job.canvas.Prepare(job.side, job.drawing.gamuts[0][0], job.drawing.width, job.drawing.rows);
         drawn = DrawFocalPicture(job.drawing, workers_, bands_, job.stop, job.canvas);
     } catch (...) {
         // Buffers that cannot be had leave the job unfinished; its owner is told as usual.

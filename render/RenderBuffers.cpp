@@ -9,7 +9,7 @@ template <typename T>
 void Raster<T>::Resize(int width, int height) {
     if (width < 0 || height < 0) throw Exception("Invalid picture size");
     if (width == width_ && height == height_) return;
-    std::vector<T> cells(static_cast<size_t>(width) * static_cast<size_t>(height), T{});
+    Cells cells(static_cast<size_t>(width) * static_cast<size_t>(height), T{});
     const int keptRows = std::min(height, height_);
     const int keptColumns = std::min(width, width_);
     for (int y = 0; y < keptRows; ++y) {
@@ -17,6 +17,17 @@ void Raster<T>::Resize(int width, int height) {
         std::copy(from, from + keptColumns, cells.data() + static_cast<size_t>(y) * width);
     }
     cells_ = std::move(cells);
+    width_ = width;
+    height_ = height;
+}
+
+template <typename T>
+void Raster<T>::Reshape(int width, int height) {
+    if (width < 0 || height < 0) throw Exception("Invalid picture size");
+    if (width == width_ && height == height_) return;
+    Cells().swap(cells_);
+    width_ = height_ = 0;
+    Cells(static_cast<size_t>(width) * static_cast<size_t>(height)).swap(cells_);
     width_ = width;
     height_ = height;
 }
@@ -32,7 +43,7 @@ void Raster<T>::Fill(const TRect& r, T value) {
 
 template <typename T>
 void Raster<T>::Release() {
-    std::vector<T>().swap(cells_);
+    Cells().swap(cells_);
     width_ = 0;
     height_ = 0;
 }

@@ -5,10 +5,34 @@
 // contiguous slice: render threads that each own a band never share memory.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
 #include "platform/Rect.h"
+
+// The allocator of the cells: a cell made without a value is left as the
+// memory holds it, so that a picture about to be drawn whole is not written
+// twice, and its pages are first touched by the threads that draw it.
+template <typename T>
+struct CellAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = CellAllocator<U>;
+    };
+    constexpr CellAllocator() noexcept = default;
+    template <typename U>
+    constexpr CellAllocator(const CellAllocator<U>&) noexcept {}
+    template <typename U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
 
 template <typename T>
 class Raster {
@@ -32,6 +56,10 @@ public:
     // A change of size moves the cells: row pointers taken before, and images
     // wrapped around them, must be taken again.
     void Resize(int width, int height);
+    // Gives the raster a new size whose cells are unspecified until written,
+    // for a picture every cell of which is about to be drawn; a raster that
+    // has the size already keeps its cells. Throws on a negative size.
+    void Reshape(int width, int height);
     // Writes value into every cell of r that lies inside the raster.
     void Fill(const TRect& r, T value);
     // Frees the cells; the raster is 0 x 0 afterwards.
@@ -44,7 +72,8 @@ public:
     }
 
 private:
-    std::vector<T> cells_;
+    using Cells = std::vector<T, CellAllocator<T>>;
+    Cells cells_;
     int width_ = 0;
     int height_ = 0;
 };

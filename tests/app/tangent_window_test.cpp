@@ -12,6 +12,7 @@
 #include "app/FSupplWindow.h"
 #include "app/PaintBox.h"
 #include "geometry/FMapR3R6.h"
+#include "render/FRenderImplicitSurfaceWithThreads.h"
 #include "tests/app/AppTestSupport.h"
 
 namespace {
@@ -153,6 +154,31 @@ TEST_F(TangentWindow, MovingThePointTracesAgain) {
     Type(Field("uEdit"), "0.5");
     EXPECT_GT(Tangent().asymptLocus.last, 20);
     EXPECT_NE(Nodes(Tangent().asymptLocus), atFirstPoint);
+}
+
+// In the focal view the loci of a new point are traced when its picture is
+// shown, not before: until then the window keeps those of the picture on
+// the panel.
+TEST_F(TangentWindow, AFocalPictureOfANewPointTracesTheLociWhenItIsShown) {
+    Enter();
+    Type(Field("uEdit"), "0.5");
+    const auto atSecondPoint = Nodes(Tangent().parabLocus);
+    const QImage secondPicture = Picture();
+    Type(Field("uEdit"), "0.1");
+    const auto atFirstPoint = Nodes(Tangent().parabLocus);
+    const QImage firstPicture = Picture();
+    ASSERT_NE(atFirstPoint, atSecondPoint);
+    const auto settled = [] { return QTest::qWaitFor([] { return !implicitRenderer.busy; }, 30000); };
+
+    Control<QAction>(*window, "FocalLocus1")->trigger();
+    ASSERT_TRUE(settled());
+    Type(Field("uEdit"), "0.5");
+    ASSERT_TRUE(implicitRenderer.busy);
+    EXPECT_EQ(Nodes(Tangent().parabLocus), atFirstPoint);
+    EXPECT_EQ(Picture(), firstPicture);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(Nodes(Tangent().parabLocus), atSecondPoint);
+    EXPECT_EQ(Picture(), secondPicture);
 }
 
 TEST_F(TangentWindow, DataBeforeEnterDoesNothing) {

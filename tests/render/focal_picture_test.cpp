@@ -132,6 +132,30 @@ TEST(FocalPicture, CoarseGrainsStayInTheGamutAndCloseToTheFullPicture) {
     }
 }
 
+// A canvas prepared for its drawing's area is cleared only outside it: the
+// drawing writes every cell inside, so a canvas that held another picture
+// ends as one cleared whole.
+TEST(FocalPicture, ACanvasPreparedForTheDrawnAreaEndsAsOneClearedWhole) {
+    BandWorkers workers;
+    const std::atomic<bool> stop = false;
+    const std::pair<int, int> areas[] = {{100, 100}, {70, 100}, {100, 45}, {64, 64}};
+    for (int grain : {1, 6}) {
+        for (const auto& [width, rows] : areas) {
+            FocalDrawing d = Drawing(RandomForm(5, 0.5), grain, 100);
+            d.width = width;
+            d.rows = rows;
+            FocalCanvas cleared, reused;
+            cleared.Prepare(100, background);
+            ASSERT_TRUE(DrawFocalPicture(d, workers, 3, stop, cleared));
+            reused.Prepare(100, background);
+            ASSERT_TRUE(DrawFocalPicture(Drawing(RandomForm(9, 0.5), 1, 100), workers, 3, stop, reused));
+            reused.Prepare(100, background, width, rows);
+            ASSERT_TRUE(DrawFocalPicture(d, workers, 3, stop, reused));
+            EXPECT_TRUE(Same(cleared, reused)) << grain << " " << width << " x " << rows;
+        }
+    }
+}
+
 TEST(FocalPicture, StoppedBeforeTheFirstRowDrawsNothing) {
     BandWorkers workers;
     const std::atomic<bool> stop = true;
