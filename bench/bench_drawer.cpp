@@ -8,28 +8,9 @@
 #include "render/ColorModel.h"
 #include "render/FDrawParamSurf.h"
 #include "render/RenderBuffers.h"
+#include "tests/support/Forms.h"
 
 namespace {
-
-// A second fundamental form with every component in play: a Veronese that
-// folds over itself and fills most of the picture.
-SecondFundamentalForm GenericForm() {
-    SecondFundamentalForm ff;
-    const Vector3 B[3][3] = {{Vector3(1.2, 0.3, -0.4), Vector3(0.4, 0.2, 0.1), Vector3(-0.3, 0.5, 0.2)},
-                             {Vector3(0.4, 0.2, 0.1), Vector3(-0.5, 0.9, 0.2), Vector3(0.2, -0.1, 0.6)},
-                             {Vector3(-0.3, 0.5, 0.2), Vector3(0.2, -0.1, 0.6), Vector3(0.1, -0.6, 1.1)}};
-    for (int a = 1; a <= 3; ++a) {
-        for (int b = 1; b <= 3; ++b) {
-            for (int k = 1; k <= 3; ++k) ff.bb(a, b, k) = B[a - 1][b - 1][k];
-        }
-    }
-    for (int k = 1; k <= 3; ++k) {
-        ff.bb1m2[k] = (B[0][0][k] - B[1][1][k]) / 2;
-        ff.bb12mTwo3[k] = (B[0][0][k] + B[1][1][k] - 2 * B[2][2][k]) / 4;
-        ff.meanCurv[k] = (B[0][0][k] + B[1][1][k] + B[2][2][k]) / 3;
-    }
-    return ff;
-}
 
 void DrawFrame(benchmark::State& state) {
     const int side = static_cast<int>(state.range(0));
@@ -40,7 +21,7 @@ void DrawFrame(benchmark::State& state) {
     curves.ComputeGamma(1);
     palette::gamma[0][0] = palette::gamma[1][0] = 0xDDDDFF;
 
-    const SecondFundamentalForm ff = GenericForm();
+    const SecondFundamentalForm ff = testmaps::FoldedVeroneseForm();
     Vector3 lo, hi;
     ComputeCube(ff, SinCosTable(20), lo, hi);
     TDrawParamSurf drawer;

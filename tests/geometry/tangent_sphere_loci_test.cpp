@@ -8,24 +8,11 @@
 #include <vector>
 
 #include "tests/support/ExplicitMaps.h"
+#include "tests/support/Forms.h"
 
 namespace {
 
 using namespace testmaps;
-
-// A form from its symmetric entries bb(a, b, k), with the derived vectors.
-SecondFundamentalForm FormFromEntries(const std::function<double(int a, int b, int k)>& entry) {
-    SecondFundamentalForm ff;
-    for (int a = 1; a <= 3; ++a)
-        for (int b = a; b <= 3; ++b)
-            for (int k = 1; k <= 3; ++k) ff.bb(a, b, k) = ff.bb(b, a, k) = entry(a, b, k);
-    for (int k = 1; k <= 3; ++k) {
-        ff.bb1m2[k] = (ff.bb(1, 1, k) - ff.bb(2, 2, k)) / 2;
-        ff.bb12mTwo3[k] = (ff.bb(1, 1, k) + ff.bb(2, 2, k) - 2 * ff.bb(3, 3, k)) / 4;
-        ff.meanCurv[k] = (ff.bb(1, 1, k) + ff.bb(2, 2, k) + ff.bb(3, 3, k)) / 3;
-    }
-    return ff;
-}
 
 // No entry zero, no symmetry beyond the form's own.
 SecondFundamentalForm GenericForm() {

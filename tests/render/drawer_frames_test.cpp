@@ -14,39 +14,19 @@
 
 #include "drawer_scene.h"
 #include "geometry/FMapR3R6.h"
+#include "tests/support/Forms.h"
 
 namespace {
 
 using namespace drawer_test;
 
-// The form whose B_ab are the given vectors of the normal space.
-SecondFundamentalForm FormOf(const Vector3 (&B)[3][3]) {
-    SecondFundamentalForm ff;
-    for (int a = 1; a <= 3; ++a) {
-        for (int b = 1; b <= 3; ++b) {
-            for (int k = 1; k <= 3; ++k) ff.bb(a, b, k) = B[a - 1][b - 1][k];
-        }
-    }
-    for (int k = 1; k <= 3; ++k) {
-        ff.bb1m2[k] = (B[0][0][k] - B[1][1][k]) / 2;
-        ff.bb12mTwo3[k] = (B[0][0][k] + B[1][1][k] - 2 * B[2][2][k]) / 4;
-        ff.meanCurv[k] = (B[0][0][k] + B[1][1][k] + B[2][2][k]) / 3;
-    }
-    return ff;
-}
-
 const Vector3 o(0, 0, 0), e1(1, 0, 0), e2(0, 1, 0), e3(0, 0, 1), f1(2, 0, 0), f2(0, 2, 0), f3(0, 0, 2);
 
-// Every component in play: a Veronese that folds over itself.
-SecondFundamentalForm Generic() {
-    return FormOf({{Vector3(1.2, 0.3, -0.4), Vector3(0.4, 0.2, 0.1), Vector3(-0.3, 0.5, 0.2)},
-                   {Vector3(0.4, 0.2, 0.1), Vector3(-0.5, 0.9, 0.2), Vector3(0.2, -0.1, 0.6)},
-                   {Vector3(-0.3, 0.5, 0.2), Vector3(0.2, -0.1, 0.6), Vector3(0.1, -0.6, 1.1)}});
-}
+SecondFundamentalForm Generic() { return testmaps::FoldedVeroneseForm(); }
 // II(x, x) = 2 (x2 x3, x1 x3, x1 x2): the Roman surface, which crosses itself.
-SecondFundamentalForm Roman() { return FormOf({{o, e3, e2}, {e3, o, e1}, {e2, e1, o}}); }
+SecondFundamentalForm Roman() { return testmaps::FormFromVectors({{o, e3, e2}, {e3, o, e1}, {e2, e1, o}}); }
 // II(x, x) = 2 (x1^2, x2^2, x3^2): a flat triangle, every shared edge a tie.
-SecondFundamentalForm Parabolas() { return FormOf({{f1, o, o}, {o, f2, o}, {o, o, f3}}); }
+SecondFundamentalForm Parabolas() { return testmaps::FormFromVectors({{f1, o, o}, {o, f2, o}, {o, o, f3}}); }
 
 using Manoeuvre = std::function<void(TDrawParamSurf&)>;
 void Still(TDrawParamSurf&) {}
