@@ -808,8 +808,11 @@ void TQuelvarin::HandleFocalPrintDropped(bool failed) {
     QMetaObject::invokeMethod(
         this,
         [this] {
-            const QString left = ui->InfoBar->currentMessage(), dropped = LoadText(txtPrintingCancelled);
-            ui->InfoBar->showMessage(left.isEmpty() ? dropped : left + ". " + dropped);
+            Guarded([this] {
+                QString message = ui->InfoBar->currentMessage();
+                if (!message.isEmpty()) message += message.endsWith('.') ? " " : ". ";
+                ui->InfoBar->showMessage(message + LoadText(txtPrintingCancelled));
+            });
         },
         Qt::QueuedConnection);
 }

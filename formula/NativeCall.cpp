@@ -1,5 +1,7 @@
 #include "formula/NativeCall.h"
 
+#include <cxxabi.h>
+
 #include <cmath>
 #include <cstdint>
 
@@ -76,6 +78,8 @@ bool native_call::RunDeferred(void (*body)(void*), void* context) {
         batch.mode = BatchMode::deferred;
         try {
             body(context);
+        } catch (abi::__forced_unwind&) {
+            throw;  // a thread being cancelled must unwind on
         } catch (...) {
             clean = false;
         }

@@ -145,8 +145,14 @@ inline double CallRealFunction(RealFunction function, const double* arguments) {
 // exception with its own text, at the same place. body must therefore be
 // repeatable: run again, it computes and writes the same, and anything it
 // wrote in the first run it writes again before it can be seen (it may
-// stop halfway in the second run, where a call raises). A batch inside
-// another is part of the outer one.
+// stop halfway in the second run, where a call raises). In the first run a
+// failed call's result is passed on unchecked (an infinity, a NaN, or any
+// value after code that broke its stack contract), so body must also be safe
+// with such values: no conversion to an integer, index or loop bound taken
+// from a result before testing it. The x87 stack is checked once, at the
+// end: two codes that broke their contract in opposite ways within one batch
+// would pass; one by one, every code's balance is checked at each call, as
+// the fuzz target does. A batch inside another is part of the outer one.
 template <class Body>
 void RunCallBatch(Body&& body) {
     using namespace native_call;

@@ -140,22 +140,26 @@ struct FormTerm {
 // and are left out. Listed round by round (the first term of every sum, then
 // the second, ...), so that neighbouring terms belong to different sums.
 constexpr int formTermCount = 1 + 2 + 3 + 4 + 6 + 9;
-const std::array<FormTerm, formTermCount> formTerms = [] {
-    const matrix33 tc;
-    const matrix333 form;
-    auto at = [](const auto& matrix, const double& entry) { return static_cast<size_t>(&entry - matrix.e.data()); };
-    std::array<FormTerm, formTermCount> terms{};
-    int n = 0;
-    for (int round = 0; round < 9; ++round)
-        for (int a = 1; a <= 3; ++a)
-            for (int b = a; b <= 3; ++b) {
-                if (round >= a * b) continue;
-                const int c = 1 + round / b;
-                const int d = 1 + round % b;
-                terms[n++] = {at(tc, tc(a, c)), at(tc, tc(b, d)), at(form, form(a, b, 1)), at(form, form(c, d, 1))};
-            }
+// Made on first use, so that no caller can see the table before it is filled.
+const std::array<FormTerm, formTermCount>& FormTerms() {
+    static const std::array<FormTerm, formTermCount> terms = [] {
+        const matrix33 tc;
+        const matrix333 form;
+        auto at = [](const auto& matrix, const double& entry) { return static_cast<size_t>(&entry - matrix.e.data()); };
+        std::array<FormTerm, formTermCount> table{};
+        int n = 0;
+        for (int round = 0; round < 9; ++round)
+            for (int a = 1; a <= 3; ++a)
+                for (int b = a; b <= 3; ++b) {
+                    if (round >= a * b) continue;
+                    const int c = 1 + round / b;
+                    const int d = 1 + round % b;
+                    table[n++] = {at(tc, tc(a, c)), at(tc, tc(b, d)), at(form, form(a, b, 1)), at(form, form(c, d, 1))};
+                }
+        return table;
+    }();
     return terms;
-}();
+}
 
 }  // namespace
 
@@ -236,11 +240,11 @@ void ComputeSecondFFGeneratingVectors(const Vector6x33& xs, const Vector6x3& nn,
         for (int d = 1; d < c; ++d)
             for (int k = 1; k <= 3; ++k) L(c, d, k) = L(d, c, k);
     // B_ab(k) = sum of ttc(a, c) ttc(b, d) L(c, d, k), rounded after every
-    // addition, over the terms listed in formTerms: eighteen chains of
+    // addition, over the terms listed in FormTerms(): eighteen chains of
     // dependent additions, each waiting for its last rounding, run side by side.
     const matrix33 T = ttc;
     matrix333 bb;
-    for (const FormTerm& t : formTerms) {
+    for (const FormTerm& t : FormTerms()) {
         // Only the multiplication by L differs between the three components.
         const Extended p = Extended(T.e[t.ac]) * T.e[t.bd];
         for (size_t k = 0; k < 3; ++k) bb.e[t.ab + k] = R(bb.e[t.ab + k] + p * L.e[t.cd + k]);

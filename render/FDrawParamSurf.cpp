@@ -5,6 +5,8 @@
 #include <atomic>
 #include <barrier>
 #include <cmath>
+#include <exception>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -670,17 +672,36 @@ void TDrawParamSurf::DrawBands(int32_t bands, std::optional<uint32_t> background
             fn(k);
         }
     };
+    // A step that raises (a bin that cannot grow) must not leave the other
+    // threads waiting at a barrier: its thread keeps to the barriers, and
+    // the first exception is raised on the calling thread once all are done.
+    std::mutex failureMutex;
+    std::exception_ptr failure;
+    const auto guarded = [&](const auto& step) {
+        try {
+            step();
+        } catch (...) {
+            const std::lock_guard lock(failureMutex);
+            if (!failure) failure = std::current_exception();
+        }
+    };
     const auto drawBand = [&](int32_t) {
-        eachUntaken(taken[0], [&](int32_t k) {
-            ClearDepths(SliceRows(k, slices));
-            PrepareShare(k);
+        guarded([&] {
+            eachUntaken(taken[0], [&](int32_t k) {
+                ClearDepths(SliceRows(k, slices));
+                PrepareShare(k);
+            });
         });
         stepDone.arrive_and_wait();
-        eachUntaken(taken[1], [&](int32_t k) { ShadowAndDepthRows(k); });
+        guarded([&] { eachUntaken(taken[1], [&](int32_t k) { ShadowAndDepthRows(k); }); });
         stepDone.arrive_and_wait();
-        eachUntaken(taken[2], [&](int32_t k) { ShadeRows(k, background); });
+        guarded([&] { eachUntaken(taken[2], [&](int32_t k) { ShadeRows(k, background); }); });
     };
-    if (!bandWorkers.Run(bands, drawBand)) DrawBands(1, background);
+    if (!bandWorkers.Run(bands, drawBand)) {
+        DrawBands(1, background);
+        return;
+    }
+    if (failure) std::rethrow_exception(failure);
 }
 
 void TDrawParamSurf::InitializeBuffers() {

@@ -2,7 +2,8 @@
 // The picture both renderers draw into and the per-pixel buffers that go with
 // it. Every buffer is one contiguous block stored row after row and addressed
 // (column, row) from the top-left corner, so that a band of rows is a
-// contiguous slice: render threads that each own a band never share memory.
+// contiguous slice. The render threads own whole rows, a band or rows dealt
+// one by one: no two write the same cell.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,9 @@
 #include "tests/app/AppTestSupport.h"
 
+#include <QThreadPool>
 #include <QTimer>
+
+#include <cstdlib>
 
 #include "app/Application.h"
 
@@ -12,6 +15,11 @@ QApplication& TestApplication() {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         auto* created = new QApplication(argc, argv);
         InitializeApplication(*created);
+        // The application object lives for the whole run; the threads the
+        // toolkit pools for printing are ended before the exit handlers that
+        // come after this one (the sanitizer's leak check among them), which
+        // must not find threads still ending.
+        std::atexit([] { QThreadPool::globalInstance()->waitForDone(); });
         return created;
     }();
     return *app;
