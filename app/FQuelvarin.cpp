@@ -618,6 +618,7 @@ bool TQuelvarin::AskToSaveChanges() {
 // stays open with the changes. Changes whose input no longer reads cannot
 // be saved at all: the closing path asks what becomes of them.
 void TQuelvarin::OnExit() {
+    if (implicitRenderer.busy) return;
     if (dirty && !alreadyParsed) {
         close();
         return;
@@ -666,8 +667,11 @@ void TQuelvarin::FromDisk(const QString& path) {
     }
 }
 
+// While a focal-locus picture is on its way (a print can take seconds) the
+// document is neither written nor closed: Save, Save As and Exit do nothing,
+// and the close question's Yes keeps the window open with the changes.
 void TQuelvarin::OnSave() {
-    if (!alreadyParsed || !dirty) return;
+    if (implicitRenderer.busy || !alreadyParsed || !dirty) return;
     if (Filename.isEmpty()) {
         OnSaveAs();
         return;
@@ -677,7 +681,7 @@ void TQuelvarin::OnSave() {
 }
 
 void TQuelvarin::OnSaveAs() {
-    if (!alreadyParsed) return;
+    if (implicitRenderer.busy || !alreadyParsed) return;
     QFileDialog SaveDialog1(this, LoadText(txtSave));
     PrepareDocumentDialog(SaveDialog1, "SaveDialog1");
     SaveDialog1.setAcceptMode(QFileDialog::AcceptSave);

@@ -473,6 +473,26 @@ TEST_F(FocalPrint, ARightDragWaitsForThePrint) {
     EXPECT_EQ(ReadPdf(pdfPath).pages, 1);
 }
 
+// While the print renders, the document is neither written nor closed by
+// Save or Exit; once it is printed, Save writes it.
+TEST_F(FocalPrint, TheDocumentItemsWaitForThePrint) {
+    ShowFocalLocus();
+    ASSERT_TRUE(window->dirty);
+    const QString document = QDir(QUELVARIN_TEST_OUTPUT_DIR).filePath("waits_for_the_print.vqx");
+    QFile::remove(document);
+    window->Filename = document;
+    PrintWith("3000");
+    ExpectPending();
+    for (const char* name : {"Save1", "Exit1"}) Item(name)->trigger();
+    EXPECT_FALSE(QFile::exists(document));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->dirty);
+    ASSERT_TRUE(Printed());
+    Item("Save1")->trigger();
+    EXPECT_TRUE(QFile::exists(document));
+    EXPECT_FALSE(window->dirty);
+}
+
 // Closing stops the print and waits for the renderer: nothing is written
 // and no picture arrives after the window is gone.
 TEST_F(FocalPrint, ClosingTheWindowDuringThePrintEndsItCleanly) {
