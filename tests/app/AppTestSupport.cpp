@@ -3,7 +3,9 @@
 #include <QThreadPool>
 #include <QTimer>
 
-#include <cstdlib>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "app/Application.h"
 
@@ -15,11 +17,6 @@ QApplication& TestApplication() {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         auto* created = new QApplication(argc, argv);
         InitializeApplication(*created);
-        // The application object lives for the whole run; the threads the
-        // toolkit pools for printing are ended before the exit handlers that
-        // come after this one (the sanitizer's leak check among them), which
-        // must not find threads still ending.
-        std::atexit([] { QThreadPool::globalInstance()->waitForDone(); });
         return created;
     }();
     return *app;
@@ -37,3 +34,24 @@ void AnswerNextModal(QObject* context, std::function<void(QWidget*)> answer) {
 // The font library keeps caches for the whole run that the leak checker of
 // the sanitizer build reports at exit; they are not ours to free.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+namespace {
+
+// The leak check of the sanitizer build runs when the tests are done, while
+// the toolkit is still whole: at exit it would walk the thread-local storage
+// of plugins the toolkit unloads and of its pooled threads as they end, which
+// crashes the checker now and then. The application object lives for the
+// whole run, so the pooled threads are ended here first.
+class LeakCheckWhileTheToolkitIsWhole : public ::testing::Environment {
+    void TearDown() override {
+        QThreadPool::globalInstance()->waitForDone();
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_do_leak_check();
+#endif
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const leakCheck =
+    ::testing::AddGlobalTestEnvironment(new LeakCheckWhileTheToolkitIsWhole);
+
+}  // namespace
