@@ -9,6 +9,7 @@
 #include "render/FDrawParamSurf.h"
 #include "render/RenderBuffers.h"
 #include "tests/support/Forms.h"
+#include "tests/support/VeroneseSurface.h"
 
 namespace {
 
@@ -22,23 +23,10 @@ void DrawFrame(benchmark::State& state) {
     palette::gamma[0][0] = palette::gamma[1][0] = 0xDDDDFF;
 
     const SecondFundamentalForm ff = testmaps::FoldedVeroneseForm();
-    Vector3 lo, hi;
-    ComputeCube(ff, SinCosTable(20), lo, hi);
     TDrawParamSurf drawer;
     drawer.numberOfColors = 1;
     drawer.threads = static_cast<int32_t>(state.range(2));
-    drawer.InitializeCameras(side);
-    drawer.ReceiveBasicData(lo, hi, ff.meanCurv, grid, side);
-    const SinCosTable mesh(grid);
-    drawer.ComputeSurface([&](pointDataGrid& g) {
-        for (int i = 0; i <= grid; ++i) {
-            for (int j = 0; j <= grid; ++j) {
-                const VeroneseAngles a = VeroneseAngles::FromTable(mesh, i, j);
-                g[i][j].pos = VeronesePoint(ff, a);
-                g[i][j].nor = VeroneseNormal(ff, a);
-            }
-        }
-    });
+    testmaps::ReceiveVeroneseOf(drawer, ff, side, grid);
     for (auto _ : state) {
         drawer.DrawSurface();
         benchmark::DoNotOptimize(sceneBitmap.ScanLine(0));

@@ -15,6 +15,7 @@
 #include "drawer_scene.h"
 #include "geometry/FMapR3R6.h"
 #include "tests/support/Forms.h"
+#include "tests/support/VeroneseSurface.h"
 
 namespace {
 
@@ -57,24 +58,6 @@ Digests CurrentDigests(int side) {
             DigestOf(fBuffer, side)};
 }
 
-// Fits the cameras to the Veronese of ff and draws it, side x side, on a mesh of grid.
-void DrawForm(TDrawParamSurf& drawer, const SecondFundamentalForm& ff, int side, int grid) {
-    Vector3 lo, hi;
-    ComputeCube(ff, SinCosTable(20), lo, hi);
-    drawer.InitializeCameras(side);
-    drawer.ReceiveBasicData(lo, hi, ff.meanCurv, grid, side);
-    const SinCosTable mesh(grid);
-    drawer.ComputeSurface([&](pointDataGrid& g) {
-        for (int i = 0; i <= grid; ++i) {
-            for (int j = 0; j <= grid; ++j) {
-                const VeroneseAngles a = VeroneseAngles::FromTable(mesh, i, j);
-                g[i][j].pos = VeronesePoint(ff, a);
-                g[i][j].nor = VeroneseNormal(ff, a);
-            }
-        }
-    });
-}
-
 struct Frame {
     const char* name;
     SecondFundamentalForm (*form)();
@@ -107,7 +90,7 @@ TEST(DrawerFrames, EveryThreadCountDrawsThePinnedFrame) {
     for (const Frame& f : frames) {
         TDrawParamSurf drawer;
         drawer.numberOfColors = f.colours;
-        DrawForm(drawer, f.form(), f.side, f.grid);
+        testmaps::ReceiveVeroneseOf(drawer, f.form(), f.side, f.grid);
         f.manoeuvre(drawer);
         drawer.DrawSurface();
         WriteScenePng("drawer_frame_" + std::to_string(&f - frames) + ".png");
@@ -130,13 +113,13 @@ TEST(DrawerFrames, ACoarseMeshAfterAFineOneDrawsWhatItDrawsAlone) {
     // triangles, and nothing of the fine mesh may remain.
     TDrawParamSurf fresh;
     fresh.threads = 8;
-    DrawForm(fresh, Generic(), side, 3);
+    testmaps::ReceiveVeroneseOf(fresh, Generic(), side, 3);
     const Digests alone = CurrentDigests(side);
     TDrawParamSurf reused;
     reused.threads = 8;
-    DrawForm(reused, Generic(), side, 60);
+    testmaps::ReceiveVeroneseOf(reused, Generic(), side, 60);
     ASSERT_NE(CurrentDigests(side), alone);
-    DrawForm(reused, Generic(), side, 3);
+    testmaps::ReceiveVeroneseOf(reused, Generic(), side, 3);
     EXPECT_EQ(CurrentDigests(side), alone);
 }
 
@@ -146,7 +129,7 @@ TEST(DrawerFrames, OnlyTheBackgroundFillTouchesUncoveredPixels) {
     constexpr uint32_t mark = 0x123456;
     TDrawParamSurf drawer;
     drawer.numberOfColors = 1;
-    DrawForm(drawer, Roman(), side, 40);
+    testmaps::ReceiveVeroneseOf(drawer, Roman(), side, 40);
     const std::vector<uint32_t> full(sceneBitmap.ScanLine(0), sceneBitmap.ScanLine(0) + side * side);
     // A bitmap of another size in its place is made to fit, not overrun.
     sceneBitmap.Resize(side / 2, side + 40);
