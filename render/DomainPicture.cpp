@@ -38,12 +38,18 @@ int DomainCoordinates::MeterColumn(double w) const { return RoundToPixel((L(w) -
 uint32_t DomainPaletteColour(double value, uint32_t background) {
     constexpr int last = palette::gamutSize - 1;
     if (!std::isfinite(value)) return background;
+    // The entry is the extended (arctan(value) / pi + 0.5) * last, rounded.
+    // The same in double is within 1e-13 of it, so where that lies clearly
+    // away from a half both round to the same entry; the extended arctangent,
+    // six times slower and run at every pixel, is taken only near a half.
+    const double inDouble = (std::atan(value) / std::numbers::pi + 0.5) * last;
+    const bool nearAHalf = std::fabs(inDouble - std::floor(inDouble) - 0.5) < 1e-9;
     // The index is checked as a real number before it becomes an integer.
     // rint rounds as nearbyint does (halves to the even neighbour) but may
     // raise the inexact flag, which nothing reads, and does not save and
-    // restore the whole floating-point environment, which is slow and runs
-    // at every pixel.
-    const L index = std::rint((std::atan(L(value)) / std::numbers::pi_v<L> + 0.5L) * last);
+    // restore the whole floating-point environment, which is slow.
+    const L index = nearAHalf ? std::rint((std::atan(L(value)) / std::numbers::pi_v<L> + 0.5L) * last)
+                              : L(std::rint(inDouble));
     if (!(index >= 0 && index <= last)) return background;
     return palette::domainPalette[static_cast<size_t>(index)];
 }

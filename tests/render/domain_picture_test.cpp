@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,27 @@ TEST_F(DomainColours, ArcTangentOfTheValueChoosesTheEntry) {
         {std::nan(""), background},
     };
     for (const auto& c : cases) EXPECT_EQ(DomainPaletteColour(c.value, background), c.colour) << c.value;
+}
+
+// The entry worked out in extended precision throughout, as the definition reads.
+uint32_t ExtendedEntryColour(double value) {
+    using L = long double;
+    const L index = std::nearbyint((std::atan(L(value)) / std::numbers::pi_v<L> + 0.5L) * (palette::gamutSize - 1));
+    return palette::domainPalette[static_cast<size_t>(index)];
+}
+
+TEST_F(DomainColours, TheEntryIsTheExtendedOneAlsoNextToTheMiddleBetweenTwoEntries) {
+    std::vector<double> values;
+    // Where the index is a half, and a few units in the last place around it.
+    for (int k = 0; k < palette::gamutSize - 1; ++k) {
+        const long double angle = ((k + 0.5L) / (palette::gamutSize - 1) - 0.5L) * std::numbers::pi_v<long double>;
+        double x = static_cast<double>(std::tan(angle));
+        for (int step = 0; step < 3; ++step) x = std::nextafter(x, -1e300);
+        for (int step = 0; step < 7; ++step, x = std::nextafter(x, 1e300)) values.push_back(x);
+    }
+    // Every scale, both signs.
+    for (double x = 1e-300; x < 1e300; x *= 1.37) values.insert(values.end(), {x, -x});
+    for (const double x : values) ASSERT_EQ(DomainPaletteColour(x, background), ExtendedEntryColour(x)) << x;
 }
 
 // ---------------------------------------------------------------------------
