@@ -1,10 +1,11 @@
 // The evaluator's generated code against the same values and derivatives
-// written in C++ with dual numbers (built here at -O2), in one run: the
-// SecondD calls of a point (each formula of a set along the six directions
-// the geometry uses) for the default coordinate formulas and for heavier
-// sets, and one ParseNewText plus Build. BM_SecondD_Generated makes the calls
-// as single checked calls (range 1 = 0) or as the point does, in one batch
-// (range 1 = 1), and reports "ratio", its time over the hand-written one.
+// written in C++ with the dual numbers of one curve (built here at -O2), in
+// one run: the SecondD calls of a point (each formula of a set along the six
+// directions the geometry uses) for the default coordinate formulas and for
+// heavier sets, and one ParseNewText plus Build. BM_SecondD_Generated makes
+// the calls as single checked calls (range 1 = 0) or as the point does, in
+// one batch (range 1 = 1), and reports "ratio", its time over the
+// hand-written one.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -23,8 +24,9 @@
 
 namespace {
 
-// The C++ reference computes with second-order jets in double.
-using Jet = BasicJet<double>;
+// The C++ reference computes in double with the jets of one curve, the
+// lean form a hand-written SecondD would take.
+using Jet = CurveJet<double>;
 using jet::cos, jet::exp, jet::sin, jet::sq, jet::sqrt;
 
 struct FormulaSet {
@@ -102,10 +104,8 @@ void PointCalls(int count, SecondD& secondD) {
 
 // Formula k of a set in C++: value, first and second derivative.
 __attribute__((noinline)) void HandWrittenSecondD(const FormulaSet& set, int k, const double* x, double r[3]) {
-    // Each variable moves along the curve x + t d + t^2/2 e: d in both first
-    // parts, e in the second.
-    const Jet j =
-        set.reference(k, Jet(x[0], x[3], x[3], x[6]), Jet(x[1], x[4], x[4], x[7]), Jet(x[2], x[5], x[5], x[8]));
+    // Each variable moves along the curve x + t d + t^2/2 e.
+    const Jet j = set.reference(k, Jet(x[0], x[3], x[6]), Jet(x[1], x[4], x[7]), Jet(x[2], x[5], x[8]));
     r[0] = j.f;
     r[1] = j.d1;
     r[2] = j.d2;
