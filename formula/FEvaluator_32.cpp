@@ -109,26 +109,6 @@ void TEvaluator_32::ComputeStackDepth() {
     w.assign(depth + 1, 0.0);
 }
 
-double TEvaluator_32::Run(RealFunction function, const double* x, bool withSecond) {
-    const double value = CallRealFunction(function, x);
-    native_call::CheckFurtherResult(u[1]);
-    if (withSecond) native_call::CheckFurtherResult(w[1]);
-    return value;
-}
-
-void TEvaluator_32::FirstD(const double* x, double r[2]) {
-    const double value = Run(vv, x, false);
-    r[0] = value;
-    r[1] = u[1];
-}
-
-void TEvaluator_32::SecondD(const double* x, double r[3]) {
-    const double value = Run(aa, x, true);
-    r[0] = value;
-    r[1] = u[1];
-    r[2] = w[1];
-}
-
 void TEvaluator_32::UpdateParameters(const std::vector<double>& pars) {
     if (pars.empty() || pars.size() > static_cast<std::size_t>(parNum)) return;
     std::copy(pars.begin(), pars.end(), data.begin() + 1);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "formula/CompiledFormula.h"
+#include "formula/NativeCall.h"
 #include "platform/ExecutableMemory.h"
 
 class TEvaluator_32 : public CompiledFormula {
@@ -51,11 +52,20 @@ public:
     // r[0] := f(x), r[1] := Df(x)v. Raises on an invalid operation, a
     // division by zero, an overflow or a non-finite result, and before the
     // first Build; r is then left untouched.
-    void FirstD(const double* x, double r[2]);
+    void FirstD(const double* x, double r[2]) {
+        const double value = Run(vv, x, false);
+        r[0] = value;
+        r[1] = u[1];
+    }
     // x holds the point, the first and the second direction (3 * argNum
     // doubles); r[0] := f(x), r[1] := Df(x)v, r[2] := D^2f(x)(v,v) + Df(x)w.
     // Raises as FirstD does.
-    void SecondD(const double* x, double r[3]);
+    void SecondD(const double* x, double r[3]) {
+        const double value = Run(aa, x, true);
+        r[0] = value;
+        r[1] = u[1];
+        r[2] = w[1];
+    }
 
     // Copies pars[i] into the (i+1)-th parameter when 0 < pars.size() <=
     // parNum; otherwise does nothing. The compiled code reads the new values.
@@ -86,5 +96,13 @@ private:
     void InstallCode();
     // Runs vv or aa on x; returns the value, having checked the derivatives
     // that the code left in u[1] and, with withSecond, in w[1].
-    double Run(RealFunction function, const double* x, bool withSecond);
+    // Inline, as SecondD and FirstD are: the geometry makes 36 of these calls
+    // at every point, and the calls around the generated code cost as much as
+    // small formulas do.
+    double Run(RealFunction function, const double* x, bool withSecond) {
+        const double value = CallRealFunction(function, x);
+        native_call::CheckFurtherResult(u[1]);
+        if (withSecond) native_call::CheckFurtherResult(w[1]);
+        return value;
+    }
 };
