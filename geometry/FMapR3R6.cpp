@@ -371,11 +371,14 @@ TMapR3R6::TMapR3R6(int grid, Callbacks cb, UniformRandom rnd)
     for (int k = 1; k <= 6; ++k)
         if (coordEvaluators[k] != nullptr) throw Exception("The coordinate evaluators already have an owner");
     for (int k = 1; k <= 6; ++k) evaluators[k] = std::make_unique<TEvaluator_32>();
-    for (int k = 1; k <= 6; ++k) coordEvaluators[k] = evaluators[k].get();
+    for (int k = 1; k <= 6; ++k) coordEvaluators[k] = running_[k] = evaluators[k].get();
 }
 
 TMapR3R6::TMapR3R6(DerivativesFrom derivatives, int grid)
     : gr(grid), mesh(grid), random_(ClockSeededUniform()), derivativeSource_(std::move(derivatives.source)) {}
+
+TMapR3R6::TMapR3R6(RunningEvaluators running, int grid)
+    : gr(grid), mesh(grid), running_(running.evaluators), random_(ClockSeededUniform()) {}
 
 TMapR3R6::~TMapR3R6() {
     if (evaluators[1])
@@ -398,7 +401,7 @@ void TMapR3R6::PosFirstAndSecondDerivativesFR3R6(const Vector3& p) {
         if (derivativeSource_) PointDerivativesFromSecondD(p, derivativeSource_, xx, xp, xs);
         else
             PointDerivativesFromSecondD(
-                p, [this](int k, const double* x, double r[3]) { evaluators[k]->SecondD(x, r); }, xx, xp, xs);
+                p, [this](int k, const double* x, double r[3]) { running_[k]->SecondD(x, r); }, xx, xp, xs);
     });
 }
 

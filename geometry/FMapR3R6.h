@@ -142,6 +142,14 @@ public:
         SecondDerivativeSource source;
     };
     TMapR3R6(DerivativesFrom derivatives, int grid);
+    // A further map for another thread that runs evaluators of another owner
+    // (copies of the coordinate evaluators, index 1..6), which must outlive
+    // it: called directly, as the map's own are, rather than through a
+    // source. It owns no evaluators and calls no window.
+    struct RunningEvaluators {
+        std::array<TEvaluator_32*, 7> evaluators;
+    };
+    TMapR3R6(RunningEvaluators running, int grid);
     ~TMapR3R6();
     TMapR3R6(const TMapR3R6&) = delete;
     TMapR3R6& operator=(const TMapR3R6&) = delete;
@@ -248,8 +256,11 @@ private:
     bool InvariantAt(const Vector3& xDom, double (*invariant)(const SecondFundamentalForm&), double& value);
 
     Callbacks callbacks_;
-    // Index 1..6; all null in a map that takes its derivatives from a source.
+    // Index 1..6; all null in a map that takes its derivatives from a source
+    // or runs evaluators of another owner.
     std::array<std::unique_ptr<TEvaluator_32>, 7> evaluators;
+    // The evaluators the pipeline runs where no source is set: its own or another owner's.
+    std::array<TEvaluator_32*, 7> running_{};
     UniformRandom random_;
     SecondDerivativeSource derivativeSource_;
 };

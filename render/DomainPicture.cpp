@@ -62,10 +62,12 @@ struct DomainPicture::Worker {
     std::array<uint64_t, 7> copied{};  // buildSerial of the model each copy was made from
     TMapR3R6 map;
 
-    explicit Worker(int grid)
-        : map(TMapR3R6::DerivativesFrom{[this](int k, const double* x, double r[3]) { evaluators[k]->SecondD(x, r); }},
-              grid) {
-        for (int k = 1; k <= 6; ++k) evaluators[k] = std::make_unique<TEvaluator_32>();
+    explicit Worker(int grid) : map(TMapR3R6::RunningEvaluators{MakeEvaluators()}, grid) {}
+
+    std::array<TEvaluator_32*, 7> MakeEvaluators() {
+        std::array<TEvaluator_32*, 7> running{};
+        for (int k = 1; k <= 6; ++k) running[k] = (evaluators[k] = std::make_unique<TEvaluator_32>()).get();
+        return running;
     }
 };
 
