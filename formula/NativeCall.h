@@ -14,6 +14,7 @@
 // inside a batch each call only tests that its result is finite, and the
 // status is read once at the end. The state of the batch is the calling
 // thread's own; batches on different threads do not meet.
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -41,6 +42,13 @@ inline constexpr const char* noProtectionText = "No se puede proteger el código
 void InstallGeneratedCode(ExecutableMemory& block, std::string_view code);
 
 namespace native_call {
+
+// Whether a result is finite, from its bits: the exponent field is not all
+// ones. The same as std::isfinite, in integer instructions on the value as it
+// comes back from the store of the x87 result, without constants from memory.
+inline bool IsFiniteResult(double value) {
+    return (std::bit_cast<std::uint64_t>(value) << 1) < (std::uint64_t{0x7FF} << 53);
+}
 
 // The text of the fault that raised flags report, or nullptr for none. An
 // overflow or a division by zero leaves an infinity that further arithmetic
@@ -82,7 +90,7 @@ inline Outcome Run(RealFunction function, const double* arguments) {
 // a finite value: the common case, which needs nothing further.
 inline bool Clean(const Outcome& outcome) {
     return (outcome.status & (examineClassBits | failureFlags | stackFaultFlag)) == examineEmpty &&
-           std::isfinite(outcome.value);
+           IsFiniteResult(outcome.value);
 }
 
 // Everything else: decides from the outcome (running the function again
@@ -107,7 +115,7 @@ inline constinit thread_local BatchState batch;
 // passes them silently. Raises as a non-finite result does, or, in the
 // deferred run of a batch, marks the batch failed.
 inline void CheckFurtherResult(double value) {
-    if (std::isfinite(value)) [[likely]]
+    if (IsFiniteResult(value)) [[likely]]
         return;
     if (batch.mode != BatchMode::deferred) RaiseNonFinite(value);
     batch.failed = true;
@@ -130,7 +138,7 @@ inline double CallRealFunction(RealFunction function, const double* arguments) {
     if (function == nullptr) return Settle(function, arguments, {});
     if (batch.mode == BatchMode::deferred) {
         const double value = static_cast<double>(function(arguments));
-        if (!std::isfinite(value)) [[unlikely]]
+        if (!IsFiniteResult(value)) [[unlikely]]
             batch.failed = true;
         return value;
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
@@ -70,6 +71,16 @@ void OverflowThenTimesZero(X87Emitter& e) {
 }
 void LeaveTwo(X87Emitter& e) { e.Emit(FLD1); }
 void LeaveNone(X87Emitter& e) { e.Emit(FSTP, 0); }
+
+TEST(NativeCallResults, FiniteFromTheBitsAsFromTheValue) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double signalling = std::numeric_limits<double>::signaling_NaN();
+    const double max = std::numeric_limits<double>::max();
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    for (const double x : {0.0, -0.0, 1.0, -1.0, max, -max, tiny, -tiny, inf, -inf, nan, -nan, signalling})
+        EXPECT_EQ(native_call::IsFiniteResult(x), std::isfinite(x)) << x;
+}
 
 TEST_F(NativeCall, ReturnsTheResultRoundedToDouble) {
     const RealFunction square = Build(Square);
