@@ -46,6 +46,10 @@ protected:
     static void Release(QWidget* target, QPoint at, Qt::MouseButton button) {
         Send(target, QEvent::MouseButtonRelease, at, button, Qt::NoButton);
     }
+    // A move without a button, delivered even where the cursor already
+    // stands there (QTest sends none then, as after an earlier test of this
+    // process that left it at the same place).
+    static void Hover(QWidget* target, QPoint at) { Send(target, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton); }
 };
 
 // The view shows a cell's text whole when the size its delegate asks for
@@ -106,7 +110,7 @@ TEST_F(Panels, TheValueListShowsItsNamesAndValuesWhole) {
     SetInput({{"uEdit", "-1/0"}});
     Enter();
     ASSERT_TRUE(window->alreadyParsed);
-    QTest::mouseMove(Box("wMeter"), QPoint(75, 8));
+    Hover(Box("wMeter"), QPoint(75, 8));
     for (int row = 0; row < 7; ++row) {
         const QString text = Value(row);
         EXPECT_TRUE(ShownWhole(list, row, 1)) << text.toStdString();
