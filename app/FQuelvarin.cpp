@@ -80,7 +80,6 @@ Document ReadDocumentFile(const QString& path) {
     try {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) throw Exception(file.errorString().toStdString());
-        Document::CheckFileSize(std::uint64_t(file.size()));
         // Bounded even where the size is not known beforehand.
         const QByteArray bytes = file.read(qint64(Document::maxFileBytes) + 1);
         if (file.error() != QFileDevice::NoError) throw Exception(file.errorString().toStdString());
