@@ -16,15 +16,14 @@ QString ManualText() {
     return QString::fromUtf8(file.readAll());
 }
 
-// The layout's client area, from which the manual's box keeps its margins.
-constexpr QSize layoutSize(442, 464);
-
 }  // namespace
 
 // A window of its own, although the main window is its parent: closing the
 // main window takes it along, and it never stands inside another window.
 TManual::TManual(QWidget* parent) : QWidget(parent, Qt::Window), ui(new Ui::TManual) {
     ui->setupUi(this);
+    layoutSize_ = size();
+    layoutBox_ = ui->RichEdit1->geometry();
     move(250, 114);  // the layout's screen position, which its loader leaves out
     OnCreateForm();
 }
@@ -42,8 +41,7 @@ void TManual::OnCreateForm() {
 }
 
 void TManual::resizeEvent(QResizeEvent* event) {
-    const QRect box(8, 136, 435, 327);
-    const QSize grown = event->size() - layoutSize;
-    ui->RichEdit1->setGeometry(box.adjusted(0, 0, grown.width(), grown.height()));
+    const QSize grown = event->size() - layoutSize_;
+    ui->RichEdit1->setGeometry(layoutBox_.adjusted(0, 0, grown.width(), grown.height()));
     QWidget::resizeEvent(event);
 }

@@ -3,6 +3,8 @@
 // the manual, a fixed monospaced text that the user scrolls through. It is
 // made hidden with the main window and shown, not modal, by File > Manual;
 // closing it hides it until it is asked for again. Main thread only.
+#include <QRect>
+#include <QSize>
 #include <QWidget>
 #include <memory>
 
@@ -25,4 +27,8 @@ protected:
 private:
     void OnCreateForm();
     std::unique_ptr<Ui::TManual> ui;
+    // The layout's client area and the manual's box in it, from which the
+    // box keeps its margins.
+    QSize layoutSize_;
+    QRect layoutBox_;
 };
