@@ -13,8 +13,9 @@ namespace {
 
 using namespace native_call;
 
-bool LeftTheStackAsFound(const Outcome& outcome) {
-    return (outcome.status & examineClassBits) == examineEmpty && !(outcome.status & stackFaultFlag);
+// The status word after FXAM of the register below the results: empty, and no stack fault.
+bool LeftTheStackAsFound(std::uint16_t status) {
+    return (status & examineClassBits) == examineEmpty && !(status & stackFaultFlag);
 }
 
 // Empties the x87 stack after code that broke its contract, keeping the
@@ -53,7 +54,7 @@ double native_call::Settle(RealFunction function, const double* arguments, Outco
     if (outcome.status & (failureFlags | stackFaultFlag)) {
         asm volatile("fnclex" : : : "memory");
         outcome = Run(function, arguments);
-        if (!LeftTheStackAsFound(outcome)) RepairAndRaise();
+        if (!LeftTheStackAsFound(outcome.status)) RepairAndRaise();
     }
     const char* fault =
         FaultTextOf(outcome.status & invalidFlag, outcome.status & zeroDivideFlag, outcome.status & overflowFlag);
@@ -87,7 +88,7 @@ bool native_call::RunDeferred(void (*body)(void*), void* context) {
     }
     std::uint16_t status;
     asm volatile("fxam\n\tfnstsw %0" : "=am"(status) : : "memory");
-    if ((status & examineClassBits) != examineEmpty || (status & stackFaultFlag)) {
+    if (!LeftTheStackAsFound(status)) {
         EmptyTheStack();
         return false;
     }

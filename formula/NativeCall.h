@@ -113,7 +113,8 @@ inline constinit thread_local BatchState batch;
 // A further result of a call, such as a derivative its code stored: the
 // call's flags cover the operations that made it, but a non-finite input
 // passes them silently. Raises as a non-finite result does, or, in the
-// deferred run of a batch, marks the batch failed.
+// deferred run of a batch, marks the batch failed; that run tests the
+// call's own result the same way.
 inline void CheckFurtherResult(double value) {
     if (IsFiniteResult(value)) [[likely]]
         return;
@@ -138,8 +139,7 @@ inline double CallRealFunction(RealFunction function, const double* arguments) {
     if (function == nullptr) return Settle(function, arguments, {});
     if (batch.mode == BatchMode::deferred) {
         const double value = static_cast<double>(function(arguments));
-        if (!IsFiniteResult(value)) [[unlikely]]
-            batch.failed = true;
+        CheckFurtherResult(value);
         return value;
     }
     const Outcome outcome = Run(function, arguments);
