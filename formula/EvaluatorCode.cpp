@@ -90,7 +90,7 @@ private:
     }
     void LoadConstant(const double& c) { x_.EmitLoadAbsolute(&c); }
 
-    void Integral(unsigned char codeByte);
+    void Integral(unsigned char codeByte, int reserve);
     void Operand(PostfixItem item, unsigned char t);
     void Binary(PostfixItem item);
     void Product();
@@ -138,7 +138,7 @@ void EvaluatorCodeWriter::Item(unsigned char item, unsigned char operandByte) {
     const PostfixItemRow* row = RowOfItem(item);
     if (row == nullptr) throw InternalFault(malformedPostfixText);
     if (row->item == PostfixItem::integral) {
-        Integral(operandByte);
+        Integral(operandByte, row->reserve[order_ - 1]);
     } else if (order_ == 1) {
         const ValueCodeSetting setting{ev_.argNum, ev_.data, &evaluatorConstants, &EvaluatorSnippets()};
         EmitValueItem(x_, emptyRegisters_, setting, item, operandByte);
@@ -160,8 +160,8 @@ void EvaluatorCodeWriter::Item(unsigned char item, unsigned char operandByte) {
 
 // Spills the whole x87 stack, calls out, and leaves the integral's value as
 // the one value in the registers.
-void EvaluatorCodeWriter::Integral(unsigned char codeByte) {
-    EmitEnsureFreeRegisters(x_, emptyRegisters_, RowOfItem(ItemByte(PostfixItem::integral))->reserve[order_ - 1]);
+void EvaluatorCodeWriter::Integral(unsigned char codeByte, int reserve) {
+    EmitEnsureFreeRegisters(x_, emptyRegisters_, reserve);
     EmitIntegralCall(x_, ev_, order_, j_ + 1, codeByte);
     LoadBases();  // the routine may change every caller-saved register
     uCopy_[j_ + 1] = wCopy_[j_ + 1] = Copy{};  // it wrote the cells itself

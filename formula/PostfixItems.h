@@ -110,11 +110,6 @@ inline constexpr char ItemByte(PostfixItem item) { return static_cast<char>(item
 // Text of the InternalFault raised on a postfix text that no compile makes.
 inline constexpr const char* malformedPostfixText = "The postfix text of the formula is malformed";
 
-inline bool IsBinaryOperator(unsigned char item) {
-    const PostfixItemRow* row = RowOfItem(item);
-    return row != nullptr && row->arity == 2;
-}
-
 // Calls visit(item, operandByte) for each item in order; operandByte is the
 // byte after 0xFF for an operand or an integral, 0 otherwise. Raises on an
 // operand cut off at the end of the text.
