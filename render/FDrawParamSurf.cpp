@@ -396,13 +396,9 @@ struct SortedTriangles {
     std::vector<std::vector<uint32_t>> shadowBins, pictureBins;
     int32_t shares = 0, slices = 0;
     Raster<uint32_t> shownBy;
-    // For each share, the vertex row just above its first cell row, which
-    // another share owns, projected again for the share's own use.
-    std::vector<std::vector<pointData>> rowAbove;
 
     void Prepare(size_t triangles, int32_t side, int32_t shareCount, int32_t sliceCount) {
         shownBy.Resize(side, side);
-        rowAbove.resize(static_cast<size_t>(shareCount));
         shadow.resize(triangles);
         picture.resize(triangles);
         shares = shareCount;
@@ -650,11 +646,13 @@ int32_t TDrawParamSurf::SliceOfRow(int32_t y, int32_t slices) const {
 // until none is left, so that a thread held up elsewhere leaves its part
 // to the others. The steps are separated by barriers:
 //  1. for share k: clear slice k, project and light the vertex rows of the
-//     share, set up its triangles and file them under the slices they reach
-//     (for the shadow map and for the picture);
-//  2. for each slice: the shadow map's rows, and the depth pass: the nearest
+//     share;
+//  2. for share k: set up its triangles, which also read the vertex row
+//     above it, and file them under the slices they reach (for the shadow
+//     map and for the picture);
+//  3. for each slice: the shadow map's rows, and the depth pass: the nearest
 //     inverse depth of every pixel and the triangle that gives it;
-//  3. for each slice: every pixel shaded once, with that triangle, or given
+//  4. for each slice: every pixel shaded once, with that triangle, or given
 //     the background where none reached it.
 // A slice takes its triangles in the order of the mesh, so every pixel and
 // every shadow cell sees the same values as in a single pass over the mesh,
@@ -664,7 +662,7 @@ void TDrawParamSurf::DrawBands(int32_t bands, std::optional<uint32_t> background
     const int32_t slices = std::max(1, std::min(slicesPerBand * bands, wdth / minRows));
     sortedTriangles.Prepare(2 * static_cast<size_t>(gr) * static_cast<size_t>(gr), wdth, slices, slices);
     std::barrier stepDone(bands);
-    std::array<std::atomic<int32_t>, 3> taken{0, 0, 0};
+    std::array<std::atomic<int32_t>, 4> taken{0, 0, 0, 0};
     // Calls fn(k) for the k = 0..slices-1 that no other thread has taken.
     const auto eachUntaken = [&](std::atomic<int32_t>& counter, const auto& fn) {
         for (int32_t k = counter.fetch_add(1, std::memory_order_relaxed); k < slices;
@@ -689,13 +687,15 @@ void TDrawParamSurf::DrawBands(int32_t bands, std::optional<uint32_t> background
         guarded([&] {
             eachUntaken(taken[0], [&](int32_t k) {
                 ClearDepths(SliceRows(k, slices));
-                PrepareShare(k);
+                ProjectShare(k);
             });
         });
         stepDone.arrive_and_wait();
-        guarded([&] { eachUntaken(taken[1], [&](int32_t k) { ShadowAndDepthRows(k); }); });
+        guarded([&] { eachUntaken(taken[1], [&](int32_t k) { PrepareShare(k); }); });
         stepDone.arrive_and_wait();
-        guarded([&] { eachUntaken(taken[2], [&](int32_t k) { ShadeRows(k, background); }); });
+        guarded([&] { eachUntaken(taken[2], [&](int32_t k) { ShadowAndDepthRows(k); }); });
+        stepDone.arrive_and_wait();
+        guarded([&] { eachUntaken(taken[3], [&](int32_t k) { ShadeRows(k, background); }); });
     };
     if (!bandWorkers.Run(bands, drawBand)) {
         DrawBands(1, background);
@@ -738,27 +738,24 @@ void TDrawParamSurf::ForEachTriangleOfRow(int32_t i, const std::vector<pointData
     }
 }
 
-// Share k of the mesh: the cell rows first..last below, and the vertex rows
-// with the same numbers (and row 0 for the first share).
+// Share k of the mesh: the cell rows first..last, and the vertex rows with
+// the same numbers (and row 0 for the first share).
+TDrawParamSurf::RowBand TDrawParamSurf::ShareRows(int32_t share) const {
+    const int32_t shares = sortedTriangles.shares;
+    return {share * gr / shares + 1, (share + 1) * gr / shares};
+}
+
+void TDrawParamSurf::ProjectShare(int32_t share) {
+    const RowBand rows = ShareRows(share);
+    FillPointDataRows(share == 0 ? 0 : rows.first, rows.last);
+}
+
+// The triangles of share k's cell rows, between vertex rows that every
+// share has projected before.
 void TDrawParamSurf::PrepareShare(int32_t share) {
     SortedTriangles& sorted = sortedTriangles;
-    const int32_t first = share * gr / sorted.shares + 1, last = (share + 1) * gr / sorted.shares;
-    FillPointDataRows(share == 0 ? 0 : first, last);
+    const auto [first, last] = ShareRows(share);
     sorted.ClearShare(share);
-    if (first > last) return;
-    // The row above belongs to the share before, which may not have reached
-    // it yet: its own copy, projected alike, keeps the shares apart.
-    std::vector<pointData>& above = sorted.rowAbove[share];
-    if (share > 0) {
-        // Only the fields that no one writes during the frame are read.
-        const std::vector<pointData>& owned = vert[first - 1];
-        above.resize(owned.size());
-        for (size_t j = 0; j < owned.size(); ++j) {
-            above[j].pos = owned[j].pos;
-            above[j].nor = owned[j].nor;
-            FillPointData(above[j]);
-        }
-    }
     // Files n under the slices that the rows top..bottom reach.
     const auto file = [&](std::vector<std::vector<uint32_t>>& bins, uint32_t n, double top, double bottom) {
         int32_t y0 = 0, y1 = 0;
@@ -774,9 +771,7 @@ void TDrawParamSurf::PrepareShare(int32_t share) {
         PictureTriangle& p = sorted.picture[n];
         if (SetUpPictureTriangle(t1, t2, t3, SideOf(t1, t2, t3), p)) file(sorted.pictureBins, n, p.a.v, p.c.v);
     };
-    for (int32_t i = first; i <= last; ++i) {
-        ForEachTriangleOfRow(i, i == first && share > 0 ? above : vert[i - 1], vert[i], setUp);
-    }
+    for (int32_t i = first; i <= last; ++i) ForEachTriangleOfRow(i, vert[i - 1], vert[i], setUp);
 }
 
 void TDrawParamSurf::ShadowAndDepthRows(int32_t slice) {

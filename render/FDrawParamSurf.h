@@ -129,6 +129,8 @@ private:
                               TriangleFn&& fn) const;
     uint8_t SideOf(const pointData& t1, const pointData& t2, const pointData& t3) const;
     // The steps of a band (see DrawBands).
+    RowBand ShareRows(int32_t share) const;
+    void ProjectShare(int32_t share);
     void PrepareShare(int32_t share);
     void ShadowAndDepthRows(int32_t slice);
     void ShadeRows(int32_t slice, std::optional<uint32_t> background);
