@@ -2,11 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <climits>
 #include <cmath>
-#include <exception>
-#include <mutex>
 #include <numbers>
 #include <thread>
 
@@ -94,18 +91,17 @@ void DomainPicture::Fill(TMapR3R6& map, const DomainCoordinates& box, double w, 
     const BackFunction invariant = map.backF;
     const uint32_t background = palette::gamma[0][0];
 
-    std::atomic<int> nextRow{0};
-    std::atomic<bool> failed{false};
-    std::exception_ptr firstFailure;
-    std::mutex failureLock;
+    RowDealer rows(domainSide, 1);
+    FirstFailure failure;
 
-    // Each thread takes the next row not yet taken until none is left. A
-    // row is one batch of calls, painted into a line of its own; where a
-    // formula fails, exactly the pixels before the failing one reach the
-    // picture, as they would one call at a time.
+    // Each thread takes the next row not yet taken until none is left, or
+    // until a row has failed. A row is one batch of calls, painted into a
+    // line of its own; where a formula fails, exactly the pixels before the
+    // failing one reach the picture, as they would one call at a time.
     auto paintRows = [&](TMapR3R6& m) {
-        try {
-            for (int j = nextRow++; j < domainSide && !failed; j = nextRow++) {
+        failure.Guard([&] {
+            rows.DealEach([&](int j) {
+                if (failure.Happened()) return;
                 uint32_t* row = pixels + j * pixelsPerRow;
                 std::array<uint32_t, domainSide> line;
                 int painted = 0;
@@ -126,15 +122,11 @@ void DomainPicture::Fill(TMapR3R6& map, const DomainCoordinates& box, double w, 
                     throw;
                 }
                 std::copy(line.begin(), line.end(), row);
-            }
-        } catch (...) {
-            const std::lock_guard<std::mutex> hold(failureLock);
-            if (!firstFailure) firstFailure = std::current_exception();
-            failed = true;
-        }
+            });
+        });
     };
     const auto paintBand = [&](int32_t band) { paintRows(band == 0 ? map : workers_[band - 1]->map); };
     // Where the system refuses the threads, the calling thread paints every row.
     if (!bands_.Run(threads_, paintBand)) paintRows(map);
-    if (firstFailure) std::rethrow_exception(firstFailure);
+    failure.RaiseIfAny();
 }

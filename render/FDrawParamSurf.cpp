@@ -2,11 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <barrier>
 #include <cmath>
-#include <exception>
-#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -662,46 +659,29 @@ void TDrawParamSurf::DrawBands(int32_t bands, std::optional<uint32_t> background
     const int32_t slices = std::max(1, std::min(slicesPerBand * bands, wdth / minRows));
     sortedTriangles.Prepare(2 * static_cast<size_t>(gr) * static_cast<size_t>(gr), wdth, slices, slices);
     std::barrier stepDone(bands);
-    std::array<std::atomic<int32_t>, 4> taken{0, 0, 0, 0};
-    // Calls fn(k) for the k = 0..slices-1 that no other thread has taken.
-    const auto eachUntaken = [&](std::atomic<int32_t>& counter, const auto& fn) {
-        for (int32_t k = counter.fetch_add(1, std::memory_order_relaxed); k < slices;
-             k = counter.fetch_add(1, std::memory_order_relaxed)) {
-            fn(k);
-        }
-    };
+    RowDealer shares(slices, 1), sharesToSetUp(slices, 1), shadowSlices(slices, 1), shadedSlices(slices, 1);
     // A step that raises (a bin that cannot grow) must not leave the other
-    // threads waiting at a barrier: its thread keeps to the barriers, and
-    // the first exception is raised on the calling thread once all are done.
-    std::mutex failureMutex;
-    std::exception_ptr failure;
-    const auto guarded = [&](const auto& step) {
-        try {
-            step();
-        } catch (...) {
-            const std::lock_guard lock(failureMutex);
-            if (!failure) failure = std::current_exception();
-        }
-    };
+    // threads waiting at a barrier.
+    FirstFailure failure;
     const auto drawBand = [&](int32_t) {
-        guarded([&] {
-            eachUntaken(taken[0], [&](int32_t k) {
+        failure.Guard([&] {
+            shares.DealEach([&](int32_t k) {
                 ClearDepths(SliceRows(k, slices));
                 ProjectShare(k);
             });
         });
         stepDone.arrive_and_wait();
-        guarded([&] { eachUntaken(taken[1], [&](int32_t k) { PrepareShare(k); }); });
+        failure.Guard([&] { sharesToSetUp.DealEach([&](int32_t k) { PrepareShare(k); }); });
         stepDone.arrive_and_wait();
-        guarded([&] { eachUntaken(taken[2], [&](int32_t k) { ShadowAndDepthRows(k); }); });
+        failure.Guard([&] { shadowSlices.DealEach([&](int32_t k) { ShadowAndDepthRows(k); }); });
         stepDone.arrive_and_wait();
-        guarded([&] { eachUntaken(taken[3], [&](int32_t k) { ShadeRows(k, background); }); });
+        failure.Guard([&] { shadedSlices.DealEach([&](int32_t k) { ShadeRows(k, background); }); });
     };
     if (!bandWorkers.Run(bands, drawBand)) {
         DrawBands(1, background);
         return;
     }
-    if (failure) std::rethrow_exception(failure);
+    failure.RaiseIfAny();
 }
 
 void TDrawParamSurf::InitializeBuffers() {

@@ -127,28 +127,10 @@ void DrawBlock(const FocalRayCaster& caster, const Gamuts& gamuts, const BlockGr
     else FillBlockFlat(gamuts, b, s, grid.Inv(b.bx, b.by), canvas);
 }
 
-// Hands out rows (pixel rows or block rows) a few at a time to whichever
-// band asks next, so that bands over the empty parts of the picture help
-// with the rest. Every row is drawn by one band the same way whichever it
-// is, so the picture does not depend on the band count.
-class RowDealer {
-public:
-    explicit RowDealer(int count) : count_(count) {}
-    // Calls draw(first, last) for claimed rows until none are left.
-    template <typename Draw>
-    void Deal(Draw&& draw) {
-        for (;;) {
-            const int first = next_.fetch_add(rowsPerClaim, std::memory_order_relaxed);
-            if (first >= count_) return;
-            draw(first, std::min(first + rowsPerClaim, count_) - 1);
-        }
-    }
-
-private:
-    static constexpr int rowsPerClaim = 2;
-    const int count_;
-    std::atomic<int> next_ = 0;
-};
+// Rows (pixel rows or block rows) are claimed two at a time. Every row is
+// drawn by one band the same way whichever it is, so the picture does not
+// depend on the band count.
+constexpr int rowsPerClaim = 2;
 
 // Runs job on `bands` bands, or on the calling thread alone where the
 // workers are refused; job(band, bands).
@@ -199,17 +181,11 @@ bool DrawFocalPicture(const FocalDrawing& drawing, BandWorkers& workers, int ban
                       FocalCanvas& canvas) {
     const FocalRayCaster caster(drawing.scene);
     const int g = UsableGrain(drawing.grain, drawing.width, drawing.rows);
-    std::atomic<bool> failed = false;
     // An exception ends the band's drawing, not the program; the others go on.
-    const auto guarded = [&](auto&& work) {
-        try {
-            work();
-        } catch (...) {
-            failed = true;
-        }
-    };
+    FirstFailure failure;
+    const auto guarded = [&](auto&& work) { failure.Guard(work); };
     if (g == 1) {
-        RowDealer rows(drawing.rows);
+        RowDealer rows(drawing.rows, rowsPerClaim);
         RunBands(workers, std::clamp(bands, 1, std::max(1, drawing.rows)), [&](int, int) {
             guarded([&] {
                 rows.Deal([&](int first, int last) {
@@ -221,7 +197,7 @@ bool DrawFocalPicture(const FocalDrawing& drawing, BandWorkers& workers, int ban
         BlockGrid grid(g, drawing.width, drawing.rows);
         const int count = std::clamp(bands, 1, grid.down);
         std::barrier samplesCast(count);
-        RowDealer sampleRows(grid.down), blockRows(grid.down);
+        RowDealer sampleRows(grid.down, rowsPerClaim), blockRows(grid.down, rowsPerClaim);
         RunBands(workers, count, [&](int, int used) {
             guarded([&] {
                 sampleRows.Deal([&](int first, int last) {
@@ -248,5 +224,5 @@ bool DrawFocalPicture(const FocalDrawing& drawing, BandWorkers& workers, int ban
             });
         });
     }
-    return !stop.load() && !failed.load();
+    return !stop.load() && !failure.Happened();
 }
