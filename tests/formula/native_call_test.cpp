@@ -22,16 +22,18 @@ using enum X87RegOp;
 
 class NativeCall : public ::testing::Test {
 protected:
-    // Installs code that loads the first argument, applies `body` and returns.
-    RealFunction Build(void (*body)(X87Emitter&)) {
+    // Installs into `into` code that loads the first argument, applies
+    // `body` and returns.
+    static RealFunction BuildInto(ExecutableMemory& into, void (*body)(X87Emitter&)) {
         std::string code;
         X87Emitter emitter(code);
         emitter.EmitLoadArgument(1);
         body(emitter);
         emitter.EmitReturn();
-        block.Install(code);
-        return reinterpret_cast<RealFunction>(const_cast<void*>(block.Entry()));
+        into.Install(code);
+        return reinterpret_cast<RealFunction>(const_cast<void*>(into.Entry()));
     }
+    RealFunction Build(void (*body)(X87Emitter&)) { return BuildInto(block, body); }
     static std::string MessageOf(RealFunction function, double argument) {
         return formula_test::ThrownText([&] { CallRealFunction(function, &argument); });
     }
@@ -153,14 +155,8 @@ protected:
     std::vector<RealFunction> BuildAll(std::initializer_list<BatchCall> calls) {
         std::vector<RealFunction> functions;
         for (const BatchCall& call : calls) {
-            std::string code;
-            X87Emitter emitter(code);
-            emitter.EmitLoadArgument(1);
-            call.body(emitter);
-            emitter.EmitReturn();
             blocks.push_back(std::make_unique<ExecutableMemory>());
-            blocks.back()->Install(code);
-            functions.push_back(reinterpret_cast<RealFunction>(const_cast<void*>(blocks.back()->Entry())));
+            functions.push_back(BuildInto(*blocks.back(), call.body));
         }
         return functions;
     }
