@@ -47,11 +47,9 @@ const std::vector<Vector2>& SamplePoints() {
 
 // ---- An independent route to V = II(x, x) in the chart ---------------------
 
-Jet Reciprocal(Jet x) { return Chain(x, 1 / x.f, -1 / (x.f * x.f), 2 / (x.f * x.f * x.f)); }
-
 // V(u, v) with hyper-dual coordinates, straight from x(u, v) and the form.
 std::array<Jet, 3> VeroneseJet(const SecondFundamentalForm& ff, Jet u, Jet v) {
-    const Jet r = Reciprocal(Jet(1) + u * u + v * v);
+    const Jet r = Jet(1) / (Jet(1) + u * u + v * v);
     const std::array<Jet, 3> x = {Jet(2) * u * r, Jet(2) * v * r, (Jet(1) - u * u - v * v) * r};
     std::array<Jet, 3> V;
     for (int k = 0; k < 3; ++k)
