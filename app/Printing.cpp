@@ -234,6 +234,13 @@ void Printing::FitTextsInto(int room) {
     textCut = true;
 }
 
+void Printing::Prepare(const PageTexts& texts, int pageWidth, int pageHeight) {
+    const int w = pageWidth * 9 / 10;
+    PrepareTitle(texts.title, texts.subtitle, w);
+    PrepareSubText(texts, w);
+    ComputePageLayout(pageWidth, pageHeight);
+}
+
 void Printing::ComputePageLayout(int pageWidth, int pageHeight) {
     const int height = pageHeight * 9 / 10;
     const int width = pageWidth * 9 / 10;
@@ -313,11 +320,7 @@ void PrintJob::End() {
 int PrintJob::CopiesToDraw() const { return printer.supportsMultipleCopies() ? 1 : printer.copyCount(); }
 
 void PreparePage(PrintJob& job, const PageTexts& texts) {
-    const int pageWidth = job.printer.width();
-    const int w = pageWidth * 9 / 10;
-    job.page.PrepareTitle(texts.title, texts.subtitle, w);
-    job.page.PrepareSubText(texts, w);
-    job.page.ComputePageLayout(pageWidth, job.printer.height());
+    job.page.Prepare(texts, job.printer.width(), job.printer.height());
 }
 
 void PrintPages(PrintJob& job, const Bitmap32& bitmap) {

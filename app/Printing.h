@@ -71,6 +71,9 @@ public:
     void PrepareTitle(const QString& title, const QString& subtitle, int w);
     // The text under the square: the formulas and the point, or the free text.
     void PrepareSubText(const PageTexts& texts, int w);
+    // The whole page for a printable area of pageWidth x pageHeight: the
+    // title and the text wrapped at nine tenths of the width, then the layout.
+    void Prepare(const PageTexts& texts, int pageWidth, int pageHeight);
     // Places the square and the frame, centred on the page with the texts.
     // The square keeps at least half the page width: lines that do not fit
     // above or below it are left out, the last one kept ending in an
@@ -126,8 +129,8 @@ private:
     bool ended_ = false;
 };
 
-// Prepares the page of job for its printable area: the measuring fonts take
-// nine tenths of the page width. The document need not be begun yet.
+// Prepares the page of job for the printer's printable area. The document
+// need not be begun yet.
 void PreparePage(PrintJob& job, const PageTexts& texts);
 // Prints every copy of the page with bitmap in its square, a new page
 // between copies, and ends the document whatever happens while printing.

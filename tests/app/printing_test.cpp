@@ -105,12 +105,6 @@ PageTexts Equations() {
     return texts;
 }
 
-void PreparePage(Printing& page, const PageTexts& texts, int pageWidth, int pageHeight) {
-    page.PrepareTitle(texts.title, texts.subtitle, pageWidth * 9 / 10);
-    page.PrepareSubText(texts, pageWidth * 9 / 10);
-    page.ComputePageLayout(pageWidth, pageHeight);
-}
-
 TEST(PrintFonts, HaveFiniteSizesOnPagesOfEveryWidth) {
     for (int pageWidth : {767, 1116, 9583}) {
         SCOPED_TRACE(pageWidth);
@@ -121,7 +115,7 @@ TEST(PrintFonts, HaveFiniteSizesOnPagesOfEveryWidth) {
             EXPECT_GE(PrintFont(kind, pageWidth * 9 / 10).pixelSize(), 15);
         }
         Printing page(HalfEm());
-        PreparePage(page, Equations(), pageWidth, pageWidth * 1414 / 1000);
+        page.Prepare(Equations(), pageWidth, pageWidth * 1414 / 1000);
         EXPECT_GT(page.titleHeight, 0);
         EXPECT_GT(page.textHeight, 0);
         EXPECT_FALSE(page.textCut);
@@ -146,7 +140,7 @@ TEST(PrintFonts, FollowTheirGrowthLaw) {
 
 TEST(PageLayout, CentresTitleSquareAndTextOnThePage) {
     Printing page(HalfEm());
-    PreparePage(page, Equations(), 4000, 6000);
+    page.Prepare(Equations(), 4000, 6000);
     // Title and subtitle on two lines, 6 formulas and the point on seven.
     EXPECT_EQ(page.titleBlock.lines, QStringList({"A title", "Veronese of curvature"}));
     EXPECT_EQ(page.textBlocks[7].lines, QStringList({"u = 0.1 ,  v = -0.2 ,  w = 0"}));
@@ -166,7 +160,7 @@ TEST(PageLayout, AnEmptyTitleReservesNoRoom) {
     PageTexts texts = Equations();
     texts.title.clear();
     Printing page(HalfEm());
-    PreparePage(page, texts, 4000, 6000);
+    page.Prepare(texts, 4000, 6000);
     EXPECT_TRUE(page.titleBlock.lines.isEmpty());
     EXPECT_EQ(page.titleHeight, 0);
 }
@@ -176,7 +170,7 @@ TEST(PageLayout, AFreeTextHasTheParagraphIndentAndNoEquations) {
     texts.printEquations = false;
     texts.subText = "Some words";
     Printing page(HalfEm());
-    PreparePage(page, texts, 4000, 6000);
+    page.Prepare(texts, 4000, 6000);
     EXPECT_EQ(page.textBlocks[1].lines, QStringList({"   Some words"}));
     for (int k = 2; k <= 7; ++k) EXPECT_TRUE(page.textBlocks[k].lines.isEmpty()) << k;
 }
@@ -194,7 +188,7 @@ TEST(PageLayout, TheSquareKeepsHalfThePageWidthUnderTheLongestTexts) {
         if (longTitle) texts.title = longText;
         Printing page(HalfEm());
         const int pageWidth = 9583, pageHeight = 13551;
-        PreparePage(page, texts, pageWidth, pageHeight);
+        page.Prepare(texts, pageWidth, pageHeight);
         EXPECT_TRUE(page.textCut);
         EXPECT_GE(page.printRect.Right - page.printRect.Left, pageWidth / 2);
         EXPECT_GE(page.frameRect.Top - page.titleHeight, 0);
