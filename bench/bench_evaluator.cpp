@@ -10,12 +10,12 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/BestTime.h"
 #include "formula/FEvaluator_32.h"
 #include "formula/FunctionParser_32.h"
 #include "formula/NativeCall.h"
@@ -142,19 +142,6 @@ void HandWrittenPoint(const FormulaSet& set) {
     PointCalls(static_cast<int>(set.texts.size()), secondD);
 }
 
-// Best seconds per point of a few repetitions, against noise from the other processes.
-template <class F>
-double BestSecondsPerPoint(F point) {
-    double best = 1e30;
-    for (int repetition = 0; repetition < 5; ++repetition) {
-        const auto start = std::chrono::steady_clock::now();
-        for (int r = 0; r < 2000; ++r) point();
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        best = std::min(best, elapsed.count() / 2000);
-    }
-    return best;
-}
-
 void BM_SecondD_Generated(benchmark::State& state) {
     const FormulaSet& set = Sets()[state.range(0)];
     const bool inBatch = state.range(1) != 0;
@@ -164,8 +151,8 @@ void BM_SecondD_Generated(benchmark::State& state) {
         return;
     }
     for (auto _ : state) evaluators.Point(inBatch);
-    const double generated = BestSecondsPerPoint([&] { evaluators.Point(inBatch); });
-    const double handWritten = BestSecondsPerPoint([&] { HandWrittenPoint(set); });
+    const double generated = BestSecondsPerRun([&] { evaluators.Point(inBatch); });
+    const double handWritten = BestSecondsPerRun([&] { HandWrittenPoint(set); });
     state.counters["ratio"] = generated / handWritten;
     state.SetLabel(std::string(set.name) + (inBatch ? ", batch" : ", single calls"));
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(6 * set.texts.size()));

@@ -12,10 +12,10 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <vector>
 
+#include "bench/BestTime.h"
 #include "formula/FunctionParser_32.h"
 #include "formula/NativeCall.h"
 #include "platform/ExecutableMemory.h"
@@ -87,21 +87,10 @@ void CallOnBatch(F& f, std::size_t first) {
     for (std::size_t k = first; k < first + 3 * callsPerBatch; k += 3) benchmark::DoNotOptimize(f(&points[k]));
 }
 
-// Runs sweep (calls on every point) `rounds` times; seconds per call.
-template <class S>
-double SecondsPerCall(S& sweep, int rounds) {
-    const auto start = std::chrono::steady_clock::now();
-    for (int r = 0; r < rounds; ++r) sweep();
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    return elapsed.count() / (rounds * 2.0 * callsPerBatch);
-}
-
-// The best of a few repetitions, against noise from the other processes.
+// Best seconds per call of a sweep, which calls on every point.
 template <class S>
 double BestSecondsPerCall(S sweep) {
-    double best = SecondsPerCall(sweep, 2000);
-    for (int k = 0; k < 4; ++k) best = std::min(best, SecondsPerCall(sweep, 2000));
-    return best;
+    return BestSecondsPerRun(sweep) / (2.0 * callsPerBatch);
 }
 
 // Sweeps calling f once per point, each call on its own.
