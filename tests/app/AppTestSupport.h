@@ -15,6 +15,7 @@
 #include <ostream>
 
 #include "app/FQuelvarin.h"
+#include "render/FRenderImplicitSurfaceWithThreads.h"
 
 QApplication& TestApplication();
 
@@ -31,6 +32,28 @@ T* Control(QWidget& window, const char* name) {
 // What the widget shows, as 0x00RRGGBB pixel words.
 QImage Shot(QWidget* widget);
 inline uint32_t PixelAt(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFFu; }
+
+// How many pixels of image are of colour.
+inline int CountPixels(const QImage& image, uint32_t colour) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) count += PixelAt(image, x, y) == colour;
+    return count;
+}
+
+// How many pixels differ between two pictures; all of them where the sizes differ.
+inline int DifferingPixels(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return a.width() * a.height();
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) count += a.pixel(x, y) != b.pixel(x, y);
+    return count;
+}
+
+// Where a mesh normal fails, the Veronese drawer takes a random nearby
+// parameter instead, which may move a few pixels from one drawing of the
+// same picture to the next.
+constexpr int fewPixels = 16;
 
 // Types `text` over the whole content of `field`, key by key.
 inline void Type(QLineEdit* field, const char* text) {
@@ -61,6 +84,11 @@ protected:
     QLineEdit* Field(const char* name) { return Control<QLineEdit>(*window, name); }
     QString Status() { return Control<QStatusBar>(*window, "InfoBar")->currentMessage(); }
     void Enter() { QTest::mouseClick(Control<QPushButton>(*window, "EnterButton"), Qt::LeftButton); }
+    // Until no focal-locus picture is on its way; false when one still is
+    // after `milliseconds`.
+    static bool FocalPictureSettled(int milliseconds = 30000) {
+        return QTest::qWaitFor([] { return !implicitRenderer.busy; }, milliseconds);
+    }
 
     std::unique_ptr<TQuelvarin> window;
 };

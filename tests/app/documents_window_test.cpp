@@ -88,14 +88,6 @@ Step ReadBox(QString* text) {
     };
 }
 
-int DifferingPixels(const QImage& a, const QImage& b) {
-    if (a.size() != b.size()) return a.width() * a.height();
-    int count = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) count += a.pixel(x, y) != b.pixel(x, y);
-    return count;
-}
-
 class Documents : public MainWindowTest {
 protected:
     QString Path(const QString& name) const { return dir.filePath(name); }
@@ -235,10 +227,7 @@ TEST_F(Documents, WhatSaveWritesOpensInAFreshWindowAndSavesAgainIdentically) {
         const Snapshot opened = Take();
         Enter();
         const Snapshot entered = Take();
-        // Where a mesh normal fails, the Veronese takes a random nearby
-        // parameter instead, which may move a pixel from one drawing to the
-        // next.
-        EXPECT_LT(DifferingPixels(opened.panel, entered.panel), 16) << c.name;
+        EXPECT_LT(DifferingPixels(opened.panel, entered.panel), fewPixels) << c.name;
         EXPECT_TRUE(opened.domain == entered.domain) << c.name;
         EXPECT_TRUE(opened.meter == entered.meter) << c.name;
     }

@@ -159,13 +159,6 @@ TEST_F(MainWindow, ClosesWithoutAskingWhenNothingChanged) {
 // ---------------------------------------------------------------------------
 // The Enter request
 
-int CountPixels(const QImage& image, uint32_t colour) {
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) count += PixelAt(image, x, y) == colour;
-    return count;
-}
-
 // Colours of a drawn Veronese: the background at the corners and many
 // shades of the lit surface.
 void ExpectVeroneseDrawn(const QImage& panel) {

@@ -55,11 +55,6 @@ protected:
 
     QImage Domain() { return Shot(Control<QWidget>(*window, "DomainBox")); }
     QImage Panel() { return Shot(Control<QWidget>(*window, "MainBox")); }
-
-    // Until no focal picture is on its way.
-    static bool Settled() {
-        return QTest::qWaitFor([] { return !implicitRenderer.busy; }, 30000);
-    }
 };
 
 // ---------------------------------------------------------------------------
@@ -227,7 +222,7 @@ TEST_F(Menus, ViewItemsStoreWhatTheyChooseAndDrawOnlyAPictureOfTheInputRead) {
         paramSurfDrawer.numberOfColors = c.colors;
         MarkScene();
         Choose(c.item);
-        ASSERT_TRUE(Settled());
+        ASSERT_TRUE(FocalPictureSettled());
         EXPECT_EQ(SceneDrawn(), c.drawsNow);
         EXPECT_EQ(window->showVeronese, c.veroneseAfter);
         EXPECT_EQ(paramSurfDrawer.numberOfColors, c.colorsAfter);
@@ -238,17 +233,6 @@ bool SameCamera(const ViewCamera& a, const ViewCamera& b) {
     return a.c0 == b.c0 && a.c1 == b.c1 && a.c2 == b.c2 && a.c3 == b.c3 && a.cx == b.cx && a.cy == b.cy &&
            a.vH == b.vH && a.vV == b.vV && a.vN == b.vN && a.viewPoint == b.viewPoint;
 }
-
-int DifferingPixels(const QImage& a, const QImage& b) {
-    int count = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) count += a.pixel(x, y) != b.pixel(x, y);
-    return count;
-}
-
-// Where a mesh normal fails, the drawer takes a random nearby parameter,
-// which may move a few pixels from one drawing to the next.
-constexpr int fewPixels = 16;
 
 TEST_F(Menus, ResetCamerasBringsBackTheVeronesesFirstView) {
     Enter();
@@ -316,16 +300,16 @@ TEST_F(Menus, ResetCamerasResetsOnlyTheCameraOfTheViewShown) {
     paramSurfDrawer.Translate({100, 100}, {160, 130});
     const ViewCamera veronese = paramSurfDrawer;
     Choose("FocalLocus1");
-    ASSERT_TRUE(Settled());
+    ASSERT_TRUE(FocalPictureSettled());
     const ViewCamera focal = implicitRenderer;
     const QImage focalPicture = Panel();
     implicitRenderer.MoveViewPoint({200, 200}, {260, 170}, {});
     window->DrawScene();
-    ASSERT_TRUE(Settled());
+    ASSERT_TRUE(FocalPictureSettled());
     ASSERT_FALSE(SameCamera(implicitRenderer, focal));
     ASSERT_NE(Panel(), focalPicture);
     Choose("ResetCameras1");
-    ASSERT_TRUE(Settled());
+    ASSERT_TRUE(FocalPictureSettled());
     EXPECT_TRUE(SameCamera(implicitRenderer, focal));
     EXPECT_TRUE(SameCamera(paramSurfDrawer, veronese));
     EXPECT_EQ(Panel(), focalPicture);
@@ -337,7 +321,7 @@ TEST_F(Menus, ViewCommandsDuringAFocalPictureEndInTheLastOneChosen) {
     Enter();
     const QImage veronese = Panel();
     Choose("FocalLocus1");
-    ASSERT_TRUE(Settled());
+    ASSERT_TRUE(FocalPictureSettled());
     const QImage focal = Panel();
     ASSERT_GT(DifferingPixels(focal, veronese), 1000);
 
@@ -352,7 +336,7 @@ TEST_F(Menus, ViewCommandsDuringAFocalPictureEndInTheLastOneChosen) {
             Choose(item);
             EXPECT_TRUE(window->alreadyDrawn) << item;
         }
-        ASSERT_TRUE(Settled());
+        ASSERT_TRUE(FocalPictureSettled());
         QTest::qWait(50);
         const bool endsFocal = !window->showVeronese;
         EXPECT_EQ(endsFocal, std::string(sequence.back()) != "Veroneseofcurvature1");
@@ -370,7 +354,7 @@ TEST_F(Menus, ABackgroundChosenDuringAFocalPictureRecoloursTheDomainPanelAtOnce)
     EXPECT_TRUE(implicitRenderer.busy);
     const QImage recoloured = Domain();
     EXPECT_NE(recoloured, normOfH);
-    ASSERT_TRUE(Settled());
+    ASSERT_TRUE(FocalPictureSettled());
     EXPECT_EQ(Domain(), recoloured);
 }
 

@@ -357,11 +357,7 @@ TEST_F(Panels, MovingThePointWhereTheDrawingRaisesEmptiesTheCurvaturePanel) {
         // Typed texts that cannot be drawn pass in silence; a drag says why.
         EXPECT_EQ(reported, route == Route::MeterDrag);
         EXPECT_FALSE(window->alreadyDrawn);
-        const QImage panel = Shot(Box("MainBox"));
-        int others = 0;
-        for (int y = 0; y < panelSide; ++y)
-            for (int x = 0; x < panelSide; ++x) others += PixelAt(panel, x, y) != background;
-        EXPECT_EQ(others, 0);
+        EXPECT_EQ(CountPixels(Shot(Box("MainBox")), background), panelSide * panelSide);
     }
 }
 
@@ -385,25 +381,15 @@ protected:
         window->showVeronese = false;
         window->DrawScene();
     }
-    static bool Settled() {
-        return QTest::qWaitFor([] { return !implicitRenderer.busy; }, 30000);
-    }
-    static int Count(const QImage& shot, uint32_t pixel) {
-        int n = 0;
-        for (int y = 0; y < shot.height(); ++y) {
-            for (int x = 0; x < shot.width(); ++x) n += PixelAt(shot, x, y) == pixel;
-        }
-        return n;
-    }
 };
 
 constexpr uint32_t focalBackground = 0xDDDDFF, green = 0x00FF00;
 
 TEST_F(FocalPanel, TheFocalLocusIsShownLit) {
     ShowFocalLocus();
-    ASSERT_TRUE(Settled());
+    ASSERT_TRUE(FocalPictureSettled());
     const QImage shot = Shot(Box("MainBox"));
-    const int background = Count(shot, focalBackground);
+    const int background = CountPixels(shot, focalBackground);
     EXPECT_GT(background, 1000);
     EXPECT_LT(background, 496 * 496 - 20000);
     // Shaded: the light changes across the planes.
@@ -412,12 +398,12 @@ TEST_F(FocalPanel, TheFocalLocusIsShownLit) {
         for (int x = 0; x < 496; x += 4) colours.insert(PixelAt(shot, x, y));
     }
     EXPECT_GT(colours.size(), 20u);
-    EXPECT_EQ(Count(shot, green), 0);
+    EXPECT_EQ(CountPixels(shot, green), 0);
 }
 
 TEST_F(FocalPanel, RightDragsRotateMoveAndZoomThePicture) {
     ShowFocalLocus();
-    ASSERT_TRUE(Settled());
+    ASSERT_TRUE(FocalPictureSettled());
     QWidget* panel = Box("MainBox");
     for (Qt::KeyboardModifiers keys : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ControlModifier),
                                        Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
@@ -426,7 +412,7 @@ TEST_F(FocalPanel, RightDragsRotateMoveAndZoomThePicture) {
         Drag(panel, QPoint(230, 180), Qt::RightButton, keys);
         Drag(panel, QPoint(260, 170), Qt::RightButton, keys);
         Release(panel, QPoint(260, 170), Qt::RightButton);
-        ASSERT_TRUE(Settled());
+        ASSERT_TRUE(FocalPictureSettled());
         EXPECT_NE(Shot(panel), before) << keys;
     }
 }
@@ -448,7 +434,7 @@ TEST_F(FocalPanel, ClosingDuringAFocalPictureEndsCleanly) {
     QTest::qWait(100);
     Restart();
     ShowFocalLocus();
-    EXPECT_TRUE(Settled());
+    EXPECT_TRUE(FocalPictureSettled());
 }
 
 }  // namespace

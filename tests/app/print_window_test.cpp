@@ -302,12 +302,9 @@ protected:
     void ShowFocalLocus() {
         Enter();
         Item("FocalLocus1")->trigger();
-        ASSERT_TRUE(Settled());
+        ASSERT_TRUE(FocalPictureSettled(60000));
     }
     QAction* Item(const char* name) { return Control<QAction>(*window, name); }
-    static bool Settled() {
-        return QTest::qWaitFor([] { return !implicitRenderer.busy; }, 60000);
-    }
     bool Printed() {
         return QTest::qWaitFor([this] { return !window->printingFocalLocus; }, 60000);
     }
@@ -411,7 +408,7 @@ TEST_F(FocalPrint, ARequestDuringThePrintDropsIt) {
         ExpectPending();
         way.request();
         ExpectNoneLeft();
-        ASSERT_TRUE(Settled());
+        ASSERT_TRUE(FocalPictureSettled(60000));
         QTest::qWait(50);
         EXPECT_EQ(Status(), LoadText(txtPrintingCancelled));
         EXPECT_EQ(window->showVeronese, !way.focalAfter);
@@ -447,7 +444,7 @@ TEST_F(FocalPrint, NothingIsPrintedAtASingularPoint) {
     Type(Field("x1Edit"), "u^3");
     ShowFocalLocus();
     Type(Field("uEdit"), "0");
-    ASSERT_TRUE(Settled());
+    ASSERT_TRUE(FocalPictureSettled(60000));
     PrintWith("1000");
     EXPECT_EQ(Status(), LoadText(txtPrintingError));
     ExpectNoneLeft();

@@ -27,13 +27,6 @@ constexpr uint32_t singularColours[] = {0x0000FF, 0x00FF00, 0xFF0000};  // blue,
 constexpr uint32_t navy = 0x000080;
 constexpr uint32_t paleNavy = 0xBFBFDF;
 
-int CountPixels(const QImage& image, uint32_t colour) {
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) n += PixelAt(image, x, y) == colour;
-    return n;
-}
-
 // The nodes in use of a list: key and point.
 std::vector<std::tuple<int, double, double>> Nodes(const nodeArray& na) {
     std::vector<std::tuple<int, double, double>> nodes;
@@ -168,15 +161,14 @@ TEST_F(TangentWindow, AFocalPictureOfANewPointTracesTheLociWhenItIsShown) {
     const auto atFirstPoint = Nodes(Tangent().parabLocus);
     const QImage firstPicture = Picture();
     ASSERT_NE(atFirstPoint, atSecondPoint);
-    const auto settled = [] { return QTest::qWaitFor([] { return !implicitRenderer.busy; }, 30000); };
 
     Control<QAction>(*window, "FocalLocus1")->trigger();
-    ASSERT_TRUE(settled());
+    ASSERT_TRUE(FocalPictureSettled());
     Type(Field("uEdit"), "0.5");
     ASSERT_TRUE(implicitRenderer.busy);
     EXPECT_EQ(Nodes(Tangent().parabLocus), atFirstPoint);
     EXPECT_EQ(Picture(), firstPicture);
-    ASSERT_TRUE(settled());
+    ASSERT_TRUE(FocalPictureSettled());
     EXPECT_EQ(Nodes(Tangent().parabLocus), atSecondPoint);
     EXPECT_EQ(Picture(), secondPicture);
 }
