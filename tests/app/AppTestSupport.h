@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
@@ -59,6 +60,14 @@ constexpr int fewPixels = 16;
 inline void Type(QLineEdit* field, const char* text) {
     field->selectAll();
     QTest::keyClicks(field, text);
+}
+
+// A mouse event as the window system delivers it to target: `button` is the
+// one that changed, `buttons` those held during the event.
+inline void SendMouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons,
+                      Qt::KeyboardModifiers keys = {}) {
+    QMouseEvent event(type, QPointF(at), QPointF(target->mapToGlobal(at)), button, buttons, keys);
+    QApplication::sendEvent(target, &event);
 }
 
 // Runs `answer` on the next modal dialog as soon as it is shown, unless

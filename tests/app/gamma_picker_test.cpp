@@ -3,7 +3,6 @@
 // and painting that only shows what an edit computed.
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QMouseEvent>
 #include <QScreen>
 #include <QTabBar>
 #include <cmath>
@@ -48,20 +47,15 @@ public:
         return {int(std::lround(p[1])), int(std::lround(p[2]))};
     }
 
-    static void Send(QWidget* box, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons,
-                     Qt::KeyboardModifiers keys) {
-        QMouseEvent event(type, QPointF(at), QPointF(box->mapToGlobal(at)), button, buttons, keys);
-        QCoreApplication::sendEvent(box, &event);
-    }
     static void Press(QWidget* box, QPoint at, Qt::KeyboardModifiers keys = {},
                       Qt::MouseButton button = Qt::LeftButton) {
-        Send(box, QEvent::MouseButtonPress, at, button, button, keys);
+        SendMouse(box, QEvent::MouseButtonPress, at, button, button, keys);
     }
     static void Move(QWidget* box, QPoint at, Qt::KeyboardModifiers keys = {}) {
-        Send(box, QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton, keys);
+        SendMouse(box, QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton, keys);
     }
     static void Release(QWidget* box, QPoint at) {
-        Send(box, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, {});
+        SendMouse(box, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, {});
     }
     // A left drag in one-pixel steps along the straight line, then the release.
     static void Drag(QWidget* box, QPoint from, QPoint to, Qt::KeyboardModifiers keys = {}) {

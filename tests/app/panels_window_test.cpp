@@ -3,7 +3,6 @@
 // w-meter, and the right-drag manoeuvres of the curvature panel.
 #include <QAbstractItemDelegate>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyleOptionViewItem>
@@ -32,24 +31,19 @@ protected:
 
     // Mouse events as the window system delivers them to a pressed or
     // hovered control: `buttons` are those held during the event.
-    static void Send(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons,
-                     Qt::KeyboardModifiers keys = {}) {
-        QMouseEvent event(type, QPointF(at), QPointF(target->mapToGlobal(at)), button, buttons, keys);
-        QApplication::sendEvent(target, &event);
-    }
     static void Press(QWidget* target, QPoint at, Qt::MouseButton button, Qt::KeyboardModifiers keys = {}) {
-        Send(target, QEvent::MouseButtonPress, at, button, button, keys);
+        SendMouse(target, QEvent::MouseButtonPress, at, button, button, keys);
     }
     static void Drag(QWidget* target, QPoint at, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys = {}) {
-        Send(target, QEvent::MouseMove, at, Qt::NoButton, buttons, keys);
+        SendMouse(target, QEvent::MouseMove, at, Qt::NoButton, buttons, keys);
     }
     static void Release(QWidget* target, QPoint at, Qt::MouseButton button) {
-        Send(target, QEvent::MouseButtonRelease, at, button, Qt::NoButton);
+        SendMouse(target, QEvent::MouseButtonRelease, at, button, Qt::NoButton);
     }
     // A move without a button, delivered even where the cursor already
     // stands there (QTest sends none then, as after an earlier test of this
     // process that left it at the same place).
-    static void Hover(QWidget* target, QPoint at) { Send(target, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton); }
+    static void Hover(QWidget* target, QPoint at) { SendMouse(target, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton); }
 };
 
 // The view shows a cell's text whole when the size its delegate asks for

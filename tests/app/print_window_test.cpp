@@ -461,9 +461,7 @@ TEST_F(FocalPrint, ARightDragWaitsForThePrint) {
     PrintWith("1000");
     QWidget* panel = Control<QWidget>(*window, "MainBox");
     QTest::mousePress(panel, Qt::RightButton, {}, {200, 200});
-    QMouseEvent move(QEvent::MouseMove, QPointF(260, 230), panel->mapToGlobal(QPointF(260, 230)), Qt::NoButton,
-                     Qt::RightButton, {});
-    QApplication::sendEvent(panel, &move);
+    SendMouse(panel, QEvent::MouseMove, {260, 230}, Qt::NoButton, Qt::RightButton);
     QTest::mouseRelease(panel, Qt::RightButton, {}, {260, 230});
     EXPECT_EQ(std::memcmp(&before, static_cast<const ViewCamera*>(&implicitRenderer), sizeof before), 0);
     ASSERT_TRUE(Printed());

@@ -5,7 +5,6 @@
 #include <QActionGroup>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMouseEvent>
 #include <QTest>
 
 #include "app/FGammaPicker.h"
@@ -43,12 +42,9 @@ protected:
     QImage Picture() { return Shot(Box()); }
 
     void Drag(Qt::MouseButton button, QPoint from, QPoint to) {
-        QMouseEvent press(QEvent::MouseButtonPress, from, Box()->mapToGlobal(from), button, button, Qt::NoModifier);
-        QApplication::sendEvent(Box(), &press);
-        QMouseEvent move(QEvent::MouseMove, to, Box()->mapToGlobal(to), Qt::NoButton, button, Qt::NoModifier);
-        QApplication::sendEvent(Box(), &move);
-        QMouseEvent release(QEvent::MouseButtonRelease, to, Box()->mapToGlobal(to), button, {}, Qt::NoModifier);
-        QApplication::sendEvent(Box(), &release);
+        SendMouse(Box(), QEvent::MouseButtonPress, from, button, button);
+        SendMouse(Box(), QEvent::MouseMove, to, Qt::NoButton, button);
+        SendMouse(Box(), QEvent::MouseButtonRelease, to, button, Qt::NoButton);
     }
 };
 
@@ -232,9 +228,7 @@ TEST_F(TangentWindow, AFailedDrawingOrABackgroundPickKeepsTheLastLoci) {
     ASSERT_FALSE(window->alreadyDrawn);
     EXPECT_EQ(Picture(), drawn);
     QWidget* disk = Control<QWidget>(*window->GammaPicker, "HSBox");
-    QMouseEvent pick(QEvent::MouseButtonPress, QPointF(82, 82), disk->mapToGlobal(QPointF(82, 82)), Qt::LeftButton,
-                     Qt::LeftButton, Qt::AltModifier);
-    QApplication::sendEvent(disk, &pick);
+    SendMouse(disk, QEvent::MouseButtonPress, {82, 82}, Qt::LeftButton, Qt::LeftButton, Qt::AltModifier);
     EXPECT_EQ(Picture(), drawn);
 }
 
@@ -306,9 +300,7 @@ TEST(TangentWindowAlone, WhileBusyMenusAndDragStartDoNothing) {
     EXPECT_TRUE(Control<QAction>(tangent, "Sphere1")->isChecked());
     EXPECT_TRUE(Control<QAction>(tangent, "ParabolicandsingularLoci1")->isChecked());
     TPaintBox* box = Control<TPaintBox>(tangent, "PaintBox1");
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(50, 60), box->mapToGlobal(QPointF(50, 60)), Qt::RightButton,
-                      Qt::RightButton, Qt::NoModifier);
-    QApplication::sendEvent(box, &press);
+    SendMouse(box, QEvent::MouseButtonPress, {50, 60}, Qt::RightButton, Qt::RightButton);
     EXPECT_EQ(tangent.lastPt, Vector2Int(0, 0));
     EXPECT_EQ(Shot(box), before);
 }
