@@ -1,5 +1,7 @@
 #include "tests/app/AppTestSupport.h"
 
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -55,3 +57,25 @@ class LeakCheckWhileTheToolkitIsWhole : public ::testing::Environment {
     ::testing::AddGlobalTestEnvironment(new LeakCheckWhileTheToolkitIsWhole);
 
 }  // namespace
+
+void ClickButton(QWidget* dialog, const char* name) {
+    auto* button = dialog->findChild<QPushButton*>(name);
+    ASSERT_NE(button, nullptr) << name;
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void AcceptFile(QWidget* dialog, const QString& path) {
+    auto* files = qobject_cast<QFileDialog*>(dialog);
+    ASSERT_NE(files, nullptr) << "a file dialog for " << path.toStdString();
+    files->selectFile(path);
+    // Shown again, the dialog keeps the name typed before for a file that
+    // its filter hides; the name is typed over it.
+    if (auto* name = files->findChild<QLineEdit*>("fileNameEdit")) name->setText(QFileInfo(path).fileName());
+    static_cast<QDialog*>(files)->accept();  // public through the base class
+}
+
+void RejectFileDialog(QWidget* dialog) {
+    auto* files = qobject_cast<QFileDialog*>(dialog);
+    ASSERT_NE(files, nullptr) << "a file dialog";
+    files->reject();
+}

@@ -74,6 +74,12 @@ inline void SendMouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseBu
 // context is destroyed first.
 void AnswerNextModal(QObject* context, std::function<void(QWidget*)> answer);
 
+// Answers to a modal dialog: a click on its push button `name`; a file
+// dialog that accepts `path`; a file dialog cancelled.
+void ClickButton(QWidget* dialog, const char* name);
+void AcceptFile(QWidget* dialog, const QString& path);
+void RejectFileDialog(QWidget* dialog);
+
 // One shown main window, with the controls most tests reach for.
 class MainWindowTest : public ::testing::Test {
 protected:

@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -49,32 +48,20 @@ void AnswerModals(QObject* context, std::vector<Step> steps) {
 }
 
 Step Click(const char* button) {
-    return [button](QWidget* prompt) {
-        auto* found = prompt->findChild<QPushButton*>(button);
-        ASSERT_NE(found, nullptr) << button;
-        QTest::mouseClick(found, Qt::LeftButton);
-    };
+    return [button](QWidget* prompt) { ClickButton(prompt, button); };
 }
 
 Step ChooseFile(const QString& path, int* shown = nullptr) {
     return [path, shown](QWidget* dialog) {
-        auto* files = qobject_cast<QFileDialog*>(dialog);
-        ASSERT_NE(files, nullptr) << "a file dialog for " << path.toStdString();
         if (shown) ++*shown;
-        files->selectFile(path);
-        // Shown again, the dialog keeps the name typed before for a file
-        // that its filter hides; the name is typed over it.
-        if (auto* name = files->findChild<QLineEdit*>("fileNameEdit")) name->setText(QFileInfo(path).fileName());
-        static_cast<QDialog*>(files)->accept();  // public through the base class
+        AcceptFile(dialog, path);
     };
 }
 
 Step CancelFileDialog(int* shown = nullptr) {
     return [shown](QWidget* dialog) {
-        auto* files = qobject_cast<QFileDialog*>(dialog);
-        ASSERT_NE(files, nullptr);
         if (shown) ++*shown;
-        files->reject();
+        RejectFileDialog(dialog);
     };
 }
 

@@ -437,12 +437,6 @@ TEST_F(MainWindow, ATypedPointMovesTheSpotEvenWhenItCannotBeDrawn) {
 // ---------------------------------------------------------------------------
 // Closing
 
-void ClickButton(QWidget* dialog, const char* name) {
-    QPushButton* button = dialog->findChild<QPushButton*>(name);
-    ASSERT_NE(button, nullptr) << name;
-    QTest::mouseClick(button, Qt::LeftButton);
-}
-
 enum class Answer { No, Cancel, TitleBar, YesThenCancelSaveAs, YesThenSaveAs };
 
 struct CloseCase {
@@ -477,11 +471,8 @@ TEST_P(ClosingWithChanges, AsksWhetherToSave) {
             case Answer::YesThenCancelSaveAs:
             case Answer::YesThenSaveAs:
                 AnswerNextModal(window.get(), [&](QWidget* dialog) {
-                    auto* files = qobject_cast<QFileDialog*>(dialog);
-                    ASSERT_NE(files, nullptr);
-                    if (c.answer == Answer::YesThenCancelSaveAs) return files->reject();
-                    files->selectFile(path);
-                    static_cast<QDialog*>(files)->accept();  // public through the base class
+                    if (c.answer == Answer::YesThenCancelSaveAs) RejectFileDialog(dialog);
+                    else AcceptFile(dialog, path);
                 });
                 return ClickButton(prompt, "YesButton");
         }
@@ -559,13 +550,9 @@ TEST_P(ExitingFromTheFileMenu, SavesWithoutAskingOrStaysOpenWithTheChanges) {
     QStringList shown;
     std::function<void(QWidget*)> answer = [&](QWidget* dialog) {
         shown << dialog->metaObject()->className();
-        if (auto* files = qobject_cast<QFileDialog*>(dialog)) {
-            if (c.saving == Saving::SaveAsCancelled) {
-                files->reject();
-            } else {
-                files->selectFile(path);
-                static_cast<QDialog*>(files)->accept();
-            }
+        if (qobject_cast<QFileDialog*>(dialog)) {
+            if (c.saving == Saving::SaveAsCancelled) RejectFileDialog(dialog);
+            else AcceptFile(dialog, path);
         } else if (qobject_cast<TYesNotCancel*>(dialog)) {
             ClickButton(dialog, c.saving == Saving::ReadingFailedSinceYes ? "YesButton" : "NoButton");
         } else {
