@@ -3,6 +3,7 @@
 // their object names, answers given to modal dialogs the code opens, and a
 // fixture holding one shown main window.
 #include <gtest/gtest.h>
+#include <QAction>
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
@@ -97,6 +98,7 @@ protected:
     }
 
     QLineEdit* Field(const char* name) { return Control<QLineEdit>(*window, name); }
+    QAction* Item(const char* name) { return Control<QAction>(*window, name); }  // a menu item
     QString Status() { return Control<QStatusBar>(*window, "InfoBar")->currentMessage(); }
     void Enter() { QTest::mouseClick(Control<QPushButton>(*window, "EnterButton"), Qt::LeftButton); }
     // Until no focal-locus picture is on its way; false when one still is

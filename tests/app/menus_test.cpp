@@ -37,7 +37,6 @@ protected:
     }
     ~Menus() override { paramSurfDrawer.numberOfColors = 0; }
 
-    QAction* Item(const char* name) { return Control<QAction>(*window, name); }
     void Choose(const char* name) { Item(name)->trigger(); }
 
     // The scene is marked, so that any drawing that follows shows.

@@ -304,7 +304,6 @@ protected:
         Item("FocalLocus1")->trigger();
         ASSERT_TRUE(FocalPictureSettled(60000));
     }
-    QAction* Item(const char* name) { return Control<QAction>(*window, name); }
     bool Printed() {
         return QTest::qWaitFor([this] { return !window->printingFocalLocus; }, 60000);
     }

@@ -37,6 +37,7 @@ std::vector<std::tuple<int, double, double>> Nodes(const nodeArray& na) {
 class TangentWindow : public MainWindowTest {
 protected:
     TSupplWindow& Tangent() { return *window->SupplWindow; }
+    // A menu item of the tangent window, not of the main window.
     QAction* Item(const char* name) { return Control<QAction>(Tangent(), name); }
     TPaintBox* Box() { return Control<TPaintBox>(Tangent(), "PaintBox1"); }
     QImage Picture() { return Shot(Box()); }
