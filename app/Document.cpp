@@ -1,6 +1,7 @@
 #include "app/Document.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -95,8 +96,8 @@ bool Equals(std::u32string_view line, std::string_view ascii) {
                       [](char32_t c, char a) { return c == char32_t(static_cast<unsigned char>(a)); });
 }
 
-// C0 controls but TAB, DEL and the C1 controls.
-bool IsControl(char32_t c) { return (c < 0x20 && c != U'\t') || (c >= 0x7F && c <= 0x9F); }
+// The control characters that no field line holds.
+bool IsRefusedControl(char32_t c) { return c != U'\t' && Document::IsControl(c); }
 
 // The length as the edit fields count it.
 std::size_t Utf16Length(std::u32string_view text) {
@@ -126,17 +127,18 @@ std::string Quoted(std::u32string_view line) {
     if (line.empty()) return "an empty line";
     std::u32string text(line.substr(0, shown));
     for (char32_t& c : text)
-        if (IsControl(c)) c = U'?';
+        if (IsRefusedControl(c)) c = U'?';
     return EncodeUtf8(text) + (line.size() > shown ? "..." : "");
 }
 
-void CheckField(int n, std::u32string_view line) {
-    if (line.empty()) Corrupted(n, "empty");
+// Why a field line cannot be read, or nothing when it can.
+std::optional<std::string> FieldFault(std::u32string_view line) {
+    if (line.empty()) return "empty";
     if (Utf16Length(line) > Document::maxFieldLength)
-        Corrupted(n, "longer than " + std::to_string(Document::maxFieldLength) + " characters");
-    const auto control = std::find_if(line.begin(), line.end(), IsControl);
-    if (control != line.end())
-        Corrupted(n, "control character at column " + std::to_string(control - line.begin() + 1));
+        return "longer than " + std::to_string(Document::maxFieldLength) + " characters";
+    const auto control = std::find_if(line.begin(), line.end(), IsRefusedControl);
+    if (control != line.end()) return "control character at column " + std::to_string(control - line.begin() + 1);
+    return std::nullopt;
 }
 
 }  // namespace
@@ -149,6 +151,13 @@ std::array<std::string, Document::lineCount> Document::ToLines() const {
 }
 
 std::string Document::ToBytes() const {
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+        std::u32string text;
+        const auto fault = DecodeUtf8(fields[k], text) ? FieldFault(text) : "not UTF-8";
+        if (fault)
+            throw Exception("Line " + std::to_string(k + header.size() + 1) +
+                            " of the document cannot be written: " + *fault);
+    }
     std::string bytes;
     for (const std::string& line : ToLines()) bytes += line + "\r\n";
     return bytes;
@@ -176,7 +185,7 @@ Document Document::FromBytes(std::string_view bytes) {
     line(5);  // present; its content is not read
     Document document;
     for (int n = int(header.size()) + 1; n <= lineCount; ++n) {
-        CheckField(n, line(n));
+        if (const auto fault = FieldFault(line(n))) Corrupted(n, *fault);
         document.fields[n - header.size() - 1] = EncodeUtf8(line(n));
     }
     for (std::size_t n = lineCount + 1; n <= lines.size(); ++n)

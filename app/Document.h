@@ -45,9 +45,16 @@ public:
     void SetBound(int i, int side, std::string text) { fields[6 + 2 * (i - 1) + side - 1] = std::move(text); }
     void SetPoint(int i, std::string text) { fields[12 + i - 1] = std::move(text); }
 
+    // A control character: C0, DEL or C1. Reading refuses a field that
+    // holds one, TAB excepted, which hand-edited files may hold; the window
+    // makes each a blank as a text enters the document.
+    static constexpr bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
     // The header followed by the fifteen texts, in file order.
     std::array<std::string, lineCount> ToLines() const;
     // The file's bytes: every line ended by CR LF, UTF-8, no byte order mark.
+    // Throws, writing nothing, when a field is one that reading refuses, so
+    // that no document is saved that cannot be opened again.
     std::string ToBytes() const;
 
     // Reads a file's bytes, checking all of them first. Accepts a UTF-8 byte

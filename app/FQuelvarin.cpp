@@ -45,14 +45,34 @@ constexpr int meterRuleRow = 6;
 // mouse has rested this long.
 constexpr int focalRestMilliseconds = 150;
 
-// Blanks and control characters, which reading strips from both ends.
-bool IsBlankOrControl(QChar c) { return c.unicode() <= u' '; }
+// A field's text as it enters the document: each control character a
+// blank, so that a pasted line break cannot break the document's lines. The
+// lexer reads line breaks and TABs as blanks: a formula keeps its meaning.
+QString WithControlsAsBlanks(QString s) {
+    for (QChar& c : s)
+        if (Document::IsControl(c.unicode())) c = u' ';
+    return s;
+}
 
-QString TrimBlanksAndControls(const QString& s) {
-    qsizetype first = 0, last = s.size();
-    while (first < last && IsBlankOrControl(s[first])) ++first;
-    while (last > first && IsBlankOrControl(s[last - 1])) --last;
-    return s.mid(first, last - first);
+// The text of a field as reading takes it: controls as blanks, and no blank
+// at either end.
+QString FieldTextRead(const QString& s) {
+    const QString text = WithControlsAsBlanks(s);
+    qsizetype first = 0, last = text.size();
+    while (first < last && text[first] == u' ') ++first;
+    while (last > first && text[last - 1] == u' ') --last;
+    return text.mid(first, last - first);
+}
+
+// A point field shows what the document keeps of it as it is typed: a
+// pasted control character becomes a blank where it stands, and the cursor
+// stays where it was, the text keeping its length.
+void ShowControlsAsBlanks(QLineEdit* field) {
+    const QString text = WithControlsAsBlanks(field->text());
+    if (text == field->text()) return;
+    const int cursor = field->cursorPosition();
+    field->setText(text);
+    field->setCursorPosition(cursor);
 }
 
 QLineEdit* FocusedField() { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); }
@@ -398,7 +418,7 @@ void TQuelvarin::ShowPointInPanels() {
 int TQuelvarin::MeterColumn() const { return Coordinates().MeterColumn(xDom[3]); }
 
 std::string TQuelvarin::ReadFieldText(QLineEdit* field) {
-    const QString text = TrimBlanksAndControls(field->text());
+    const QString text = FieldTextRead(field->text());
     field->setText(text);
     if (text.isEmpty()) throw Exception(LoadText(txtFieldBlank).toStdString());
     return text.toStdString();
@@ -467,6 +487,7 @@ void TQuelvarin::OnChangeEditField(QLineEdit* field) {
     if (!alreadyParsed) return;
     try {
         const int i = field->property("Tag").toInt();
+        ShowControlsAsBlanks(field);
         const std::string text = field->text().toStdString();
         const double value = EvaluateConstantFormula(text);
         if (!std::isfinite(value)) return;
@@ -686,7 +707,10 @@ void TQuelvarin::OnSaveAs() {
     SaveDialog1.setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog1.setOption(QFileDialog::DontConfirmOverwrite);
     if (SaveDialog1.exec() != QDialog::Accepted || SaveDialog1.selectedFiles().isEmpty()) return;
-    const QString path = SaveDialog1.selectedFiles().first();
+    QString path = SaveDialog1.selectedFiles().first();
+    // Open takes documents by their extension: a name chosen with another
+    // one gets it added.
+    if (!IsDocumentName(QFileInfo(path).fileName())) path += "." + QString::fromUtf8(Document::extension);
     ToDisk(path);
     // The window names the new file only once it holds the document.
     Filename = path;

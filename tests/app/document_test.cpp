@@ -25,7 +25,8 @@ std::vector<std::string> Fields(const Document& document) {
 
 std::vector<std::string> FieldsOf(const std::vector<std::string>& lines) { return {lines.begin() + 5, lines.end()}; }
 
-TEST(Document, WritesTheHeaderAndTheFieldsAsTwentyLinesEndedByCrLf) {
+// The document of the default lines, set through the named setters.
+Document DefaultDocument() {
     Document document;
     const std::vector<std::string> lines = DefaultLines();
     for (int k = 1; k <= 6; ++k) document.SetFormula(k, lines[4 + k]);
@@ -34,6 +35,12 @@ TEST(Document, WritesTheHeaderAndTheFieldsAsTwentyLinesEndedByCrLf) {
         document.SetBound(i, 2, lines[10 + 2 * i]);
         document.SetPoint(i, lines[16 + i]);
     }
+    return document;
+}
+
+TEST(Document, WritesTheHeaderAndTheFieldsAsTwentyLinesEndedByCrLf) {
+    const Document document = DefaultDocument();
+    const std::vector<std::string> lines = DefaultLines();
     const auto written = document.ToLines();
     EXPECT_EQ(std::vector<std::string>(written.begin(), written.end()), lines);
     EXPECT_EQ(document.ToBytes(), Join(lines));
@@ -97,6 +104,32 @@ TEST(Document, RefusesWhatIsNoDocumentNamingTheLineAndTheReason) {
         } catch (const DocumentError& e) {
             EXPECT_EQ(e.fault, c.fault) << c.name;
             EXPECT_STREQ(e.what(), c.detail) << c.name;
+        }
+    }
+}
+
+// Whatever route a text takes into the document, no file is written that
+// reading refuses: the writing stops at the first such field.
+TEST(Document, WritesNoFieldThatReadingWouldRefuse) {
+    const std::pair<std::string, const char*> cases[] = {
+        {"u^2\n - w^2", "control character at column 4"},
+        {"w\ru", "control character at column 2"},
+        {"u\r\n", "control character at column 2"},
+        {std::string("u\0v", 3), "control character at column 2"},
+        {"v\x7F", "control character at column 2"},
+        {"v\xC2\x85", "control character at column 2"},
+        {"", "empty"},
+        {std::string(32768, 'u'), "longer than 32767 characters"},
+        {"u\xE9", "not UTF-8"},
+    };
+    for (const auto& [text, reason] : cases) {
+        Document document = DefaultDocument();
+        document.SetFormula(4, text);
+        try {
+            document.ToBytes();
+            ADD_FAILURE() << reason << ": written";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.what(), "Line 9 of the document cannot be written: " + std::string(reason));
         }
     }
 }

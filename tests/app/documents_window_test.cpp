@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 
 #include <QAction>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -215,6 +216,53 @@ TEST_F(Documents, WhatSaveWritesOpensInAFreshWindowAndSavesAgainIdentically) {
     }
 }
 
+// A text pasted over a field's whole content, as Ctrl+A and Ctrl+V do.
+void Paste(QLineEdit* field, const QString& text) {
+    QApplication::clipboard()->setText(text);
+    field->selectAll();
+    field->paste();
+}
+
+struct PastedText {
+    const char* field;
+    QString text;
+    QString shown;  // what the field shows once its text is in the document
+};
+
+// Control characters, line breaks among them, may reach a field through the
+// clipboard. As a text enters the document (formulas and bounds at Enter,
+// the point as it is typed) each becomes a blank, which the field then
+// shows too: the document saved holds what the fields show, and opens again.
+TEST_F(Documents, PastedControlCharactersAreSavedAsTheBlanksTheFieldShows) {
+    const PastedText cases[] = {
+        {"x4Edit", "u^2 + v^2\n - w^2", "u^2 + v^2  - w^2"},
+        {"x1Edit", "w\ru", "w u"},
+        {"x2Edit", "u\r\nv", "u  v"},
+        {"x3Edit", "\tw\t", "w"},
+        {"x5Edit", QString("\x1Bv\x7F+") + QChar(0x85) + "u\x01", "v + u"},
+        {"uMaxEdit", "\n1.5\n", "1.5"},
+        // Typed after the reading, each moves the point as it stands.
+        {"uEdit", "\n0.3", " 0.3"},
+        {"vEdit", "0.2\t", "0.2 "},
+        {"wEdit", QString("0") + QChar(0x9F) + "+0.1", "0 +0.1"},
+    };
+    for (const PastedText& c : cases) {
+        if (c.field == std::string("uEdit")) Enter();
+        Paste(Field(c.field), c.text);
+    }
+    ASSERT_TRUE(window->alreadyParsed);
+    for (const PastedText& c : cases) EXPECT_EQ(Field(c.field)->text(), c.shown) << c.field;
+    const QString path = Path("pasted.vqx");
+    Trigger("Save1", {ChooseFile(path)});
+    EXPECT_EQ(Read(path), DocumentOfFields());
+
+    // Any refusal would come in a box, which the watchdog fails.
+    Restart();
+    Trigger("Open1", {ChooseFile(path)});
+    EXPECT_TRUE(window->alreadyParsed);
+    for (const PastedText& c : cases) EXPECT_EQ(Field(c.field)->text(), c.shown.trimmed()) << c.field;
+}
+
 // ---------------------------------------------------------------------------
 // Refusals
 
@@ -391,18 +439,36 @@ TEST_F(Documents, AFailedSaveKeepsTheOldFileTheNameAndTheChangedMark) {
     }
 }
 
-TEST_F(Documents, TheCaptionIsTheFileNameLessTheDocumentsExtension) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"torus.vqx", "torus"}, {"Torus.VqX", "Torus"},
-        {"a.b.vqx", "a.b"},     {"plain", "plain"},  // the dialog adds the extension
-        {"a.b", "a.b"},  // another extension stays whole
-        {"vqx.txt", "vqx.txt"},
+struct SavedName {
+    const char* chosen;
+    const char* file;  // the name the document is saved under
+    const char* caption;
+};
+
+// Open takes documents by their extension only, so Save As gives every
+// document that extension: a name chosen with another one gets it added.
+TEST_F(Documents, SaveAsGivesTheDocumentsExtensionAndTheCaptionIsTheNameLessIt) {
+    const SavedName cases[] = {
+        {"torus.vqx", "torus.vqx", "torus"},
+        {"Torus.VqX", "Torus.VqX", "Torus"},
+        {"a.b.vqx", "a.b.vqx", "a.b"},
+        {"plain", "plain.vqx", "plain"},
+        {"a.b", "a.b.vqx", "a.b"},
+        {"foo.txt", "foo.txt.vqx", "foo.txt"},
+        {"vqx.txt", "vqx.txt.vqx", "vqx.txt"},
     };
     Enter();
-    for (const auto& [chosen, caption] : cases) {
+    QStringList files;
+    for (const auto& [chosen, file, caption] : cases) {
         Trigger("SaveAs1", {ChooseFile(Path(chosen))});
         EXPECT_EQ(window->windowTitle(), caption) << chosen;
+        EXPECT_EQ(window->Filename, Path(file)) << chosen;
+        EXPECT_EQ(Read(Path(file)), DocumentOfFields()) << chosen;
+        files << file;
     }
+    files.removeDuplicates();  // "a.b" was saved over "a.b.vqx"
+    files.sort();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name), files);
 }
 
 }  // namespace
