@@ -771,9 +771,12 @@ void TQuelvarin::OnPrint() {
     if (!ChoosePrinter(job->printer)) return;
     repaint();
     job->printer.setPageOrientation(QPageLayout::Portrait);
+    // What the status bar says next is of this print: why it failed (a
+    // singular point) before the failure itself.
+    ui->InfoBar->clearMessage();
     if (PrintFigure(job) == 2) {
         job->End();
-        ui->InfoBar->showMessage(LoadText(txtPrintingError));
+        ShowAfterStatus(LoadText(txtPrintingError));
     } else if (job && job->page.textCut) {
         ui->InfoBar->showMessage(QString(printTextCutMessage));
     }
@@ -791,7 +794,6 @@ int TQuelvarin::PrintFigure(std::unique_ptr<PrintJob>& job) {
     for (int i = 1; i <= 3; ++i) texts.point[i - 1] = QString::fromStdString(InputStrs.Point(i));
     PreparePage(*job, texts);
     if (!showVeronese) return StartFocalPrint(job) ? 1 : 2;
-    if (!job->Begin()) return 2;
     const bool printed = PrintVeronese(*job, *theMap, xDom, prResolution,
                                        [this](pointDataGrid& mesh) { theMap->ComputeVeroneseVertexes(mesh); });
     return printed ? 1 : 2;
@@ -833,15 +835,14 @@ void TQuelvarin::HandleFocalPrintDropped(bool failed) {
         return;
     }
     QMetaObject::invokeMethod(
-        this,
-        [this] {
-            Guarded([this] {
-                QString message = ui->InfoBar->currentMessage();
-                if (!message.isEmpty()) message += message.endsWith('.') ? " " : ". ";
-                ui->InfoBar->showMessage(message + LoadText(txtPrintingCancelled));
-            });
-        },
-        Qt::QueuedConnection);
+        this, [this] { Guarded([this] { ShowAfterStatus(LoadText(txtPrintingCancelled)); }); }, Qt::QueuedConnection);
+}
+
+// The status bar's message, if any, stays as the sentence before text.
+void TQuelvarin::ShowAfterStatus(const QString& text) {
+    QString message = ui->InfoBar->currentMessage();
+    if (!message.isEmpty()) message += message.endsWith('.') ? " " : ". ";
+    ui->InfoBar->showMessage(message + text);
 }
 
 std::unique_ptr<PrintJob> TQuelvarin::EndFocalPrint() {

@@ -196,6 +196,8 @@ private:
     // picture, or a message that nothing was printed.
     void HandleFocalPrinted(const Bitmap32& picture);
     void HandleFocalPrintDropped(bool failed);
+    // Shows text in the status bar after the message it holds.
+    void ShowAfterStatus(const QString& text);
     // No print is pending any more: the View items are enabled again. The
     // pending job, if there was one, is returned.
     std::unique_ptr<PrintJob> EndFocalPrint();

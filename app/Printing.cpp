@@ -396,6 +396,9 @@ bool PrintVeronese(PrintJob& job, TMapR3R6& map, const Vector3& xDom, int resolu
     // its shadow map stay as they are.
     paramSurfDrawer.ScaleCoefficients(static_cast<double>(resolution) / panelSide);
     paramSurfDrawer.DrawSurface();
+    // Begun only now that the picture exists: a document ended empty would
+    // still print a blank page.
+    if (!job.Begin()) return false;
     PrintPages(job, sceneBitmap);
     return true;
 }

@@ -142,10 +142,12 @@ constexpr int printMesh = 80;
 
 // Draws the Veronese of map at xDom for the printer at resolution x
 // resolution with a mesh of printMesh, through the screen's view camera
-// magnified by resolution / panelSide, and prints the pages. The drawer, the
-// scene bitmap, the buffers and the map's drawing data and mesh size are put
-// back exactly as they were on every path, so the screen picture is the one
-// shown before. False, with nothing printed, at a singular point.
+// magnified by resolution / panelSide, and prints the pages. The document is
+// begun here, once the picture is drawn. The drawer, the scene bitmap, the
+// buffers and the map's drawing data and mesh size are put back exactly as
+// they were on every path, so the screen picture is the one shown before.
+// False, with nothing printed and no document begun, at a singular point or
+// when the document cannot be begun.
 bool PrintVeronese(PrintJob& job, TMapR3R6& map, const Vector3& xDom, int resolution,
                    const TDrawParamSurf::VertexWriter& writeVertexes);
 

@@ -127,6 +127,19 @@ TEST_F(Print, WritesOnePageWithOnePictureOfTheChosenResolutionPerCopy) {
     }
 }
 
+// A singular point has no Veronese to print: no page is written, not even
+// an empty file, and the status bar says why.
+TEST_F(Print, AtASingularPointNothingIsWrittenAndTheStatusBarSaysWhy) {
+    Field("x1Edit")->setText("u^2");
+    Field("uEdit")->setText("0");
+    Enter();
+    ASSERT_EQ(Status(), LoadText(txtSingularPoint));
+    PrintWith("1000");
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_FALSE(QFile::exists(pdfPath));
+    EXPECT_EQ(Status(), LoadText(txtSingularPoint) + ". " + LoadText(txtPrintingError));
+}
+
 // Every page dialog shown while this lives is answered with OK.
 class AnswerEveryPageDialog {
 public:
@@ -445,7 +458,7 @@ TEST_F(FocalPrint, NothingIsPrintedAtASingularPoint) {
     Type(Field("uEdit"), "0");
     ASSERT_TRUE(FocalPictureSettled(60000));
     PrintWith("1000");
-    EXPECT_EQ(Status(), LoadText(txtPrintingError));
+    EXPECT_EQ(Status(), LoadText(txtSingularPoint) + ". " + LoadText(txtPrintingError));
     ExpectNoneLeft();
     EXPECT_FALSE(implicitRenderer.busy);
     QTest::qWait(50);
