@@ -474,6 +474,18 @@ TEST_F(Menus, TheManualTextIsAReadOnlyMonospacedPageWithBothScrollBars) {
     EXPECT_EQ(text->geometry(), QRect(8, 136, 593, 563));
 }
 
+// The box does not wrap lines, so each line of the manual is laid out to fit
+// what the box shows at its font: the reader never scrolls sideways.
+TEST_F(Menus, EveryLineOfTheManualFitsTheBoxsVisibleWidth) {
+    Choose("Manual1");
+    auto* text = Control<QTextBrowser>(*window->findChild<TManual*>(), "RichEdit1");
+    const QFontMetrics metrics(text->document()->defaultFont());
+    const int visibleWidth = text->viewport()->width() - 2 * qCeil(text->document()->documentMargin());
+    for (const QString& line : text->toPlainText().split('\n'))
+        EXPECT_LE(metrics.horizontalAdvance(line), visibleWidth) << line.toStdString();
+    EXPECT_EQ(text->horizontalScrollBar()->maximum(), 0);
+}
+
 // The manual is read in this order, and its formulas part names every
 // function the formula fields accept.
 TEST_F(Menus, TheManualCoversItsPartsInOrderAndNamesEveryFunction) {
