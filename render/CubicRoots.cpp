@@ -3,18 +3,16 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <numbers>
 
 namespace {
 
-// The solver runs on every pixel: in double precision, every root polished
-// on the whole polynomial afterwards.
+// The solver runs on every pixel, in double precision.
 
-// A term whose largest size over the interval is below this fraction of the
-// polynomial's size there is rounding noise.
-constexpr double negligibleTerm = 1e-12;
 // A discriminant within this fraction of its terms' size counts as zero.
 constexpr double negligibleDiscriminant = 1e-12;
+// A value at a turning point within this fraction of the size of its terms
+// there is zero: the turning point is a double root.
+constexpr double negligibleValue = 1e-12;
 // Roots this far outside the interval, relative to its size, are taken as
 // its ends: a double root is only known to about the square root of the
 // precision.
@@ -22,81 +20,55 @@ constexpr double endTolerance = 1e-7;
 // A polynomial that stays this fraction of its size away from zero all over
 // the interval has no root there.
 constexpr double signMargin = 1e-9;
+// Bisections of a bracket never need more than this to reach the rounding
+// of its ends; the root-finding steps end it far sooner.
+constexpr int maxBracketSteps = 200;
 
 struct Polynomial {
     double c0, c1, c2, c3;
     double Value(double t) const { return ((c3 * t + c2) * t + c1) * t + c0; }
     double Slope(double t) const { return (3 * c3 * t + 2 * c2) * t + c1; }
+    double Curvature(double t) const { return 6 * c3 * t + 2 * c2; }
+    // The sum of the sizes of the terms at t, which bounds the rounding of
+    // Value(t).
+    double TermSize(double t) const {
+        const double s = std::fabs(t);
+        return ((std::fabs(c3) * s + std::fabs(c2)) * s + std::fabs(c1)) * s + std::fabs(c0);
+    }
 };
 
-// Newton steps on the whole polynomial, each kept only when it lowers |p|.
-double Polish(const Polynomial& p, double root) {
-    double t = root;
-    double pt = p.Value(t);
-    for (int step = 0; step < 3 && pt != 0; ++step) {
-        const double slope = p.Slope(t);
-        if (slope == 0) break;
-        const double next = t - pt / slope;
-        if (std::fabs(next - t) <= 1e-15 * std::fabs(t)) break;
-        const double pNext = p.Value(next);
-        if (!(std::fabs(pNext) < std::fabs(pt))) break;
-        t = next;
-        pt = pNext;
-    }
-    return t;
-}
-
-// Up to three real roots, in increasing order.
+// Up to two real roots, in increasing order.
 struct Roots {
-    std::array<double, 3> x{};
+    std::array<double, 2> x{};
     int count = 0;
     void Add(double root) { x[count++] = root; }
 };
 
-// Roots of t^3 + a t^2 + b t + c.
-Roots MonicCubicRoots(double a, double b, double c) {
+// The zeros of the slope s3 t^2 + s2 t + s1, between which p is monotone.
+// The slope is scaled to a largest coefficient of 1, so that the squares of
+// the discriminant neither overflow nor underflow, and solved in the form
+// that avoids cancellation: a tiny or noisy leading coefficient leaves the
+// moderate turning point exact and sends the other far away. A discriminant
+// within rounding of zero gives the one point where the slope touches zero,
+// which is known far better than the two it is rounded into.
+Roots TurningPoints(const Polynomial& p) {
     Roots r;
-    const double Q = (3 * b - a * a) / 9;
-    const double R = (2 * a * a * a - 9 * a * b + 27 * c) / 54;
-    const double Q3 = Q * Q * Q;
-    const double delta = R * R + Q3;
-    const double shift = a / 3;
-    const double scale = a * a / 9;
-    const double tolerance = negligibleDiscriminant * (R * R + std::fabs(Q3) + scale * scale * scale);
-    if (delta > tolerance || Q >= 0) {
-        // One real root (or a triple one): Cardano's form, with the larger
-        // of the two cube roots taken first to avoid cancellation.
-        const double s = std::sqrt(std::max(delta, 0.0));
-        const double A = -std::copysign(CubeRoot(std::fabs(R) + s), R);
-        const double B = A == 0 ? 0 : -Q / A;
-        r.Add(A + B - shift);
+    const double m = std::max({std::fabs(p.c1), std::fabs(2 * p.c2), std::fabs(3 * p.c3)});
+    if (!(m > 0)) return r;
+    const double unit = 1 / m, s1 = p.c1 * unit, s2 = 2 * p.c2 * unit, s3 = 3 * p.c3 * unit;
+    if (s3 == 0) {
+        if (s2 != 0) r.Add(-s1 / s2);
         return r;
     }
-    // Three real roots, two of which coincide when the discriminant is zero:
-    // m cos(phi) and -m cos(phi -+ pi / 3), phi = theta / 3, with the cosines
-    // of the shifted angles from cos phi and sin phi >= 0.
-    const double ratio = std::clamp(-R / std::sqrt(-Q3), -1.0, 1.0);
-    const double cosPhi = std::cos(std::acos(ratio) / 3);
-    const double sinPart = std::sqrt(std::max(0.0, 1 - cosPhi * cosPhi)) * (std::numbers::sqrt3 / 2);
-    const double m = 2 * std::sqrt(-Q);
-    r.Add(-m * (cosPhi / 2 + sinPart) - shift);
-    r.Add(-m * (cosPhi / 2 - sinPart) - shift);
-    r.Add(m * cosPhi - shift);
-    return r;
-}
-
-// Roots of c2 t^2 + c1 t + c0, c2 != 0, in the form that avoids cancellation.
-Roots QuadraticRoots(double c0, double c1, double c2) {
-    Roots r;
-    const double delta = c1 * c1 - 4 * c0 * c2;
-    if (delta < -negligibleDiscriminant * (c1 * c1 + std::fabs(4 * c0 * c2))) return r;
-    const double s = std::sqrt(std::max(delta, 0.0));
-    const double q = -(c1 + std::copysign(s, c1)) / 2;
-    if (q == 0) {
-        r.Add(0);
+    const double delta = s2 * s2 - 4 * s1 * s3;
+    const double noise = negligibleDiscriminant * (s2 * s2 + std::fabs(4 * s1 * s3));
+    if (delta < -noise) return r;
+    if (delta <= noise) {
+        r.Add(-s2 / (2 * s3));
         return r;
     }
-    const double x1 = q / c2, x2 = c0 / q;
+    const double q = -(s2 + std::copysign(std::sqrt(delta), s2)) / 2;
+    const double x1 = q / s3, x2 = s1 / q;
     r.Add(std::min(x1, x2));
     r.Add(std::max(x1, x2));
     return r;
@@ -114,6 +86,33 @@ bool KeepsItsSign(const Polynomial& p, double a, double b, double margin) {
     return false;
 }
 
+// The root of p in (a, b), where p is monotone and p(a) = pa, p(b) = pb
+// have opposite signs: Chebyshev's steps (Newton's, corrected for the bend)
+// from the secant point, each value narrowing the bracket, and a bisection
+// wherever a step would leave it.
+double RootInBracket(const Polynomial& p, double a, double b, double pa, double pb) {
+    double t = a + (b - a) * (pa / (pa - pb));
+    for (int k = 0; k < maxBracketSteps; ++k) {
+        if (!(t > a && t < b)) {
+            t = a + (b - a) / 2;
+            if (!(t > a && t < b)) return t;  // a and b are neighbouring doubles
+        }
+        const double pt = p.Value(t);
+        if (pt == 0) return t;
+        if ((pt < 0) == (pa < 0)) a = t;
+        else b = t;
+        const double slope = p.Slope(t);
+        if (slope == 0) continue;
+        // Newton's step leaves an error of about c step / 2, c = p'' step / p':
+        // once that is below rounding the step is the last; until then
+        // Chebyshev's step, which also follows the bend, converges faster.
+        const double r = 1 / slope, step = pt * r, c = p.Curvature(t) * step * r;
+        if (std::fabs(c * step) <= 1e-15 * std::fabs(t)) return t - step;
+        t -= step * (1 + c / 2);
+    }
+    return t;
+}
+
 }  // namespace
 
 double CubeRoot(double x) {
@@ -125,26 +124,41 @@ bool SmallestCubicRootInInterval(double& t, double c0, double c1, double c2, dou
     if (!(lo <= hi)) return false;
     const Polynomial p{c0, c1, c2, c3};
     const double T = std::max(std::max(std::fabs(lo), std::fabs(hi)), 1e-300);
-    const double term1 = std::fabs(p.c1) * T, term2 = std::fabs(p.c2) * T * T, term3 = std::fabs(p.c3) * T * T * T;
-    const double size = std::fabs(p.c0) + term1 + term2 + term3;
+    const double size = p.TermSize(T);
     if (!(size > 0 && std::isfinite(size))) return false;
     const double tolerance = endTolerance * std::max(T, 1.0);
+    const double a = lo - tolerance, b = hi + tolerance;
     // Values this far from zero are no rounding of a root accepted below.
-    if (KeepsItsSign(p, lo - tolerance, hi + tolerance, signMargin * size)) return false;
-    Roots roots;
-    if (term3 > negligibleTerm * size) roots = MonicCubicRoots(p.c2 / p.c3, p.c1 / p.c3, p.c0 / p.c3);
-    else if (term2 > negligibleTerm * size) roots = QuadraticRoots(p.c0, p.c1, p.c2);
-    else if (term1 > negligibleTerm * size) roots.Add(-p.c0 / p.c1);
-    // Roots far outside the interval are not worth polishing; the first
-    // one that lies in it after polishing is the smallest.
-    const double reach = 1e-3 * std::max(T, 1.0);
-    for (int k = 0; k < roots.count; ++k) {
-        if (roots.x[k] < lo - reach) continue;
-        if (roots.x[k] > hi + reach) break;
-        const double x = Polish(p, roots.x[k]);
-        if (!(x >= lo - tolerance && x <= hi + tolerance)) continue;
-        t = std::clamp(x, lo, hi);
-        return true;
+    if (KeepsItsSign(p, a, b, signMargin * size)) return false;
+    // The turning points inside cut [a, b] into pieces on each of which p is
+    // monotone and has at most one root; the first piece that has one holds
+    // the smallest.
+    std::array<double, 4> ends{a};
+    int n = 1;
+    const Roots turning = TurningPoints(p);
+    for (int k = 0; k < turning.count; ++k) {
+        if (turning.x[k] > a && turning.x[k] < b) ends[n++] = turning.x[k];
     }
-    return false;
+    ends[n++] = b;
+    double left = a, pLeft = p.Value(a);
+    bool found = pLeft == 0;
+    double root = a;
+    for (int k = 1; k < n && !found; ++k) {
+        const double right = ends[k], pRight = p.Value(right);
+        if (pRight == 0 || (k < n - 1 && std::fabs(pRight) <= negligibleValue * p.TermSize(right))) {
+            // A root at the end, or a turning point that touches zero: a
+            // multiple root, and any crossing before it on this monotone
+            // piece lies within the rounding of that root.
+            root = right;
+            found = true;
+        } else if ((pRight < 0) != (pLeft < 0)) {
+            root = RootInBracket(p, left, right, pLeft, pRight);
+            found = true;
+        }
+        left = right;
+        pLeft = pRight;
+    }
+    if (!found) return false;
+    t = std::clamp(root, lo, hi);
+    return true;
 }

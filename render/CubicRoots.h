@@ -3,12 +3,15 @@
 // ray caster: the first point of a ray on the focal surface is the smallest
 // root of a cubic in the ray parameter. Pure functions; any thread.
 //
-// The degree is judged against the size of the coefficients over the
-// interval, not by exact comparisons with zero: along a ray parallel to a
-// cylinder of the focal set the leading coefficient is rounding noise, and
-// taking it at face value throws the other roots away. Every root found is
-// polished by safeguarded Newton steps on the whole polynomial, and a
-// discriminant within rounding of zero yields the double root as well.
+// The roots are bracketed rather than taken from the closed forms: the
+// turning points cut the interval into pieces on which the polynomial is
+// monotone, and the first piece whose ends differ in sign is searched by
+// Newton-like steps kept inside the bracket. Nothing is divided by the leading
+// coefficient, so a cubic whose leading coefficient is tiny against the
+// others (one principal curvature tiny against the rest) or rounding noise
+// (a ray parallel to a cylinder of the focal set) keeps the moderate roots
+// of the quadratic it approaches, exact to rounding. A turning point where
+// the polynomial is zero to rounding is a double root.
 
 // The real cube root; 0 when |x| < 1e-60.
 double CubeRoot(double x);

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 #include "render/CubicRoots.h"
+#include "tests/support/Bisection.h"
 
 namespace {
 
@@ -81,6 +83,49 @@ TEST(SmallestCubicRoot, ScaledCoefficientsGiveTheSameRoot) {
         ASSERT_TRUE(SmallestCubicRootInInterval(t, -6 * scale, 11 * scale, -6 * scale, scale, 1.5, 4)) << scale;
         EXPECT_NEAR(t, 2, 1e-12) << scale;
     }
+}
+
+TEST(SmallestCubicRoot, NearlyQuadraticAndNearlyLinearCubicsKeepTheirModerateRoots) {
+    // A ray seen where one principal curvature is tiny against the others
+    // has a cubic whose leading coefficient (and, for two tiny curvatures,
+    // the next one) is tiny against the rest; its moderate roots must agree
+    // to rounding with those of the exact cubic, found here by bisection in
+    // long double.
+    struct Base {
+        const char* what;
+        double c0, c1, c2;
+        bool nearlyLinear;  // c2 shrinks with c3
+        double lo, hi;
+    };
+    const Base bases[] = {
+        {"t^2 - 3t + 2, first root", 2, -3, 1, false, 0, 10},
+        {"t^2 - 3t + 2, second root", 2, -3, 1, false, 1.5, 10},
+        {"t^2 - 3t + 2, beyond both roots", 2, -3, 1, false, 2.5, 10},
+        {"a ray's quadratic at depth", 29, 28.52631579181239, -2.1052631555942281, false, 10, 20},
+        {"a ray's quadratic, both roots inside", -7.25, 0.3, 0.02, false, -40, 40},
+        {"2t - 3", -3, 2, 0, true, 0, 5},
+        {"a steep line at depth", 120.5, -8.25, 0, true, 10, 20},
+    };
+    int found = 0;
+    for (const Base& b : bases) {
+        const double scale = std::fabs(b.c0) + std::fabs(b.c1) + std::fabs(b.c2);
+        for (double ratio = 1e-4; ratio >= 1e-16; ratio /= 10) {
+            for (double sign : {1.0, -1.0}) {
+                const double c3 = sign * ratio * scale;
+                const double c2 = b.nearlyLinear ? -sign * 0.7 * ratio * scale : b.c2;
+                const auto p = [&](long double t) { return ((c3 * t + c2) * t + b.c1) * t + b.c0; };
+                const std::optional<long double> root = testmaps::FirstSignChange(p, b.lo, b.hi);
+                double t = -12345;
+                const bool hit = SmallestCubicRootInInterval(t, b.c0, b.c1, c2, c3, b.lo, b.hi);
+                ASSERT_EQ(hit, root.has_value()) << b.what << ", c3 = " << c3;
+                if (!hit) continue;
+                ++found;
+                const double exact = static_cast<double>(*root);
+                EXPECT_NEAR(t, exact, 1e-14 * (1 + std::fabs(exact))) << b.what << ", c3 = " << c3;
+            }
+        }
+    }
+    EXPECT_GT(found, 100);
 }
 
 TEST(SmallestCubicRoot, NotANumberFindsNothing) {

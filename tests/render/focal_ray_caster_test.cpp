@@ -2,11 +2,16 @@
 // it, the focal normal and the lit colour index.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <optional>
 
+#include "geometry/FMapR3R6.h"
 #include "render/FocalRayCaster.h"
 #include "render/RenderBuffers.h"
 #include "tests/render/focal_scene.h"
+#include "tests/support/Bisection.h"
+#include "tests/support/CoordinateFormulas.h"
 
 namespace {
 
@@ -126,6 +131,42 @@ TEST(FocalLight, NoFormMeetsNothing) {
             EXPECT_EQ(inv, 0);
         }
     }
+}
+
+TEST(FocalLight, SheetWhereOnePrincipalCurvatureIsTinyIsHitOnEveryPixel) {
+    // (u, v, w, u^2, v^2, w^2) at (1000, 0, 0), through the compiler and the
+    // map: one principal curvature is about 1e-10 of the others, so the cubic
+    // of every ray is nearly a quadratic. Across a row in each half of the
+    // picture, a pixel is hit exactly where the focal function changes sign
+    // along its ray inside the cube, at the depth where it first does.
+    TMapR3R6 map(50, {});
+    const std::array<double, 3> lower = {-std::sqrt(2.0), -std::sqrt(2.0), -2}, upper = {1e6, std::sqrt(2.0), 2};
+    CompileCoordinates({"u", "v", "w", "u^2", "v^2", "w^2"}, lower, upper);
+    ASSERT_TRUE(map.ComputeVeroneseData(Vector3(1000, 0, 0), 50));
+    const matrix333 bb = map.bb;
+    const FocalScene scene = StandardScene(bb);
+    const FocalRayCaster caster(scene);
+    int hits = 0;
+    for (double y : {100.0, 400.0}) {
+        const FocalRayCaster::Row row = caster.PrepareRow(y);
+        for (int x = 0; x < 496; ++x) {
+            const Vector3 d = caster.FindRay(x, y);
+            double tEnter = 0, tExit = 0;
+            if (!caster.RayCubeSpan(d, tEnter, tExit)) continue;
+            const auto focal = [&](long double t) {
+                return FocalFunction(bb, At(scene.vwPt, static_cast<double>(t), d));
+            };
+            const std::optional<long double> depth = testmaps::FirstSignChange(focal, tEnter, tExit);
+            Vector3 P, N;
+            const bool hit = caster.FindSurfacePoint(row, x, P, N);
+            ASSERT_EQ(hit, depth.has_value()) << x << ", " << y;
+            if (!hit) continue;
+            ++hits;
+            EXPECT_NEAR(Dot3(scene.vN, P) - scene.c3, *depth, 1e-12 * *depth) << x << ", " << y;
+        }
+    }
+    // The sheet 2 x1 = 1 faces the eye across most of both rows.
+    EXPECT_GT(hits, 600);
 }
 
 TEST(FocalLight, SideBitExactlyWhereTheNormalFacesAwayAndIndicesInTheGamut) {
