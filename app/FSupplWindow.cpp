@@ -49,11 +49,14 @@ void DrawDisc(QPainter& canvas, Vector2Int p, uint32_t cl) {
 
 }  // namespace
 
-// One traced curve of a locus: its list, the function whose zeros it is, the
-// gradient (none: the tracer differentiates numerically), the tracer's
-// search and flag cells per side, and its colour.
+// One traced curve of a locus: its list, where it is noted whether its
+// function vanishes identically, that function, the one whose zeros the
+// curve is, the gradient (none: the tracer differentiates numerically), the
+// tracer's search and flag cells per side, and its colour.
 struct TSupplWindow::LocusCurve {
     nodeArray* list = nullptr;  // none: no curve in this place
+    bool* everywhere = nullptr;
+    LocusFunction function{};
     double (TMapR3R6::*F)(const Vector2&) const = nullptr;
     Vector2 (TMapR3R6::*grad)(const Vector2&) const = nullptr;
     int cells = 0;
@@ -114,41 +117,53 @@ bool TSupplWindow::Busy() const { return callbacks_.busy && callbacks_.busy(); }
 // Composing the picture
 
 void TSupplWindow::PaintBackground() {
-    QPainter canvas(&bm);
     if (tgOpt == TangentOption::Projective) {
-        canvas.drawImage(0, 0, bmStatic);
+        QPainter(&bm).drawImage(0, 0, bmStatic);
         return;
     }
-    canvas.fillRect(rct, ControlColor(white));
-    canvas.setPen(ControlColor(lightGrey));
-    canvas.setBrush(ControlColor(white));
+    QPainter(&bm).fillRect(rct, ControlColor(white));
+    FillDisk(white);
+}
+
+// The sphere within its light grey outline, or the disk of the projective
+// view, filled with colour.
+void TSupplWindow::FillDisk(uint32_t colour) {
+    QPainter canvas(&bm);
+    canvas.setPen(ControlColor(tgOpt == TangentOption::Sphere ? lightGrey : colour));
+    canvas.setBrush(ControlColor(colour));
     canvas.drawEllipse(InnerRect(rctReduced));
 }
 
 std::array<TSupplWindow::LocusCurve, 3> TSupplWindow::SelectedCurves() {
     switch (dataOpt) {
-        case DataOption::Parabolic: return {{{&parabLocus, &TMapR3R6::GaussCurvVeronese, nullptr, 61, 600, fuchsia}}};
+        case DataOption::Parabolic:
+            return {{{&parabLocus, &parabEverywhere, LocusFunction::GaussCurvature, &TMapR3R6::GaussCurvVeronese,
+                      nullptr, 61, 600, fuchsia}}};
         case DataOption::Singular:
-            return {{{&singLocus[1], &TMapR3R6::NormalCompVeronese1, &TMapR3R6::NormalCompVeronese1Grad, 61, 600,
-                      singularColours[0]},
-                     {&singLocus[2], &TMapR3R6::NormalCompVeronese2, &TMapR3R6::NormalCompVeronese2Grad, 61, 600,
-                      singularColours[1]},
-                     {&singLocus[3], &TMapR3R6::NormalCompVeronese3, &TMapR3R6::NormalCompVeronese3Grad, 61, 600,
-                      singularColours[2]}}};
+            return {
+                {{&singLocus[1], &singEverywhere[1], LocusFunction::NormalComponent1, &TMapR3R6::NormalCompVeronese1,
+                  &TMapR3R6::NormalCompVeronese1Grad, 61, 600, singularColours[0]},
+                 {&singLocus[2], &singEverywhere[2], LocusFunction::NormalComponent2, &TMapR3R6::NormalCompVeronese2,
+                  &TMapR3R6::NormalCompVeronese2Grad, 61, 600, singularColours[1]},
+                 {&singLocus[3], &singEverywhere[3], LocusFunction::NormalComponent3, &TMapR3R6::NormalCompVeronese3,
+                  &TMapR3R6::NormalCompVeronese3Grad, 61, 600, singularColours[2]}}};
         case DataOption::Asymptotic:
-            return {{{&asymptLocus, &TMapR3R6::AsymptoticFunctionStereogrCoord,
-                      &TMapR3R6::AsymptoticFunctionStereogrCoordGrad, 41, 400, fuchsia, true}}};
+            return {{{&asymptLocus, &asymptEverywhere, LocusFunction::Asymptotic,
+                      &TMapR3R6::AsymptoticFunctionStereogrCoord, &TMapR3R6::AsymptoticFunctionStereogrCoordGrad, 41,
+                      400, fuchsia, true}}};
     }
     return {};
 }
 
 // The curve's list is emptied and refilled by the tracer over the tracing
-// box, inside the disk a little larger than the unit disk.
+// box, inside the disk a little larger than the unit disk; it stays empty
+// where the function vanishes identically and its zeros are rounding noise.
 void TSupplWindow::TraceCurve(const LocusCurve& curve) {
     const TMapR3R6* map = theMap;
     nodeArray& list = *curve.list;
     list.last = -1;
     if (curve.specialPoints) pointList.last = -1;
+    if (*curve.everywhere) return;
     R2toR2Function gradient;
     if (curve.grad) gradient = [map, grad = curve.grad](const Vector2& p) { return (map->*grad)(p); };
     StoreSegmentProcedure2D store = [&list](const Vector2&, const Vector2& currentX, int key) {
@@ -193,8 +208,16 @@ void TSupplWindow::DrawBackground() {
 void TSupplWindow::Compose(bool trace) {
     PaintBackground();
     if (showsPoint) {
+        const auto curves = SelectedCurves();
+        // A function that vanishes identically puts every direction in its
+        // locus: the disk in the pale tone of its colour, under the curves.
+        for (const LocusCurve& curve : curves) {
+            if (!curve.list) continue;
+            if (trace) *curve.everywhere = LocusFunctionVanishes(*theMap, curve.function);
+            if (*curve.everywhere) FillDisk(PaleTone(curve.colour));
+        }
         // Each curve is traced and drawn before the next one is traced.
-        for (const LocusCurve& curve : SelectedCurves()) {
+        for (const LocusCurve& curve : curves) {
             if (!curve.list) continue;
             if (trace) TraceCurve(curve);
             DrawCurve(*curve.list, curve.colour);

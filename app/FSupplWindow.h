@@ -3,8 +3,10 @@
 // curve tracer, a locus of the second fundamental form on the unit tangent
 // sphere (parabolic, singular or asymptotic with its special points) and
 // shows it on the sphere seen from outside, turned by right-drags, or on the
-// disk of the tangent projective plane. Each picture is composed in bm and
-// then shown in one draw.
+// disk of the tangent projective plane. A locus whose function vanishes
+// identically holds every direction: it is not traced but shown as the
+// sphere or the disk in the pale tone of its colour. Each picture is
+// composed in bm and then shown in one draw.
 //
 // The main window creates it once, with itself as parent, and asks it to
 // trace again (DrawContents) after every new Veronese, or to show only its
@@ -64,6 +66,7 @@ public:
 private:
     void OnCreateForm();
     void PaintBackground();
+    void FillDisk(uint32_t colour);
     // The picture: the background and, while a point is shown, the selected
     // locus, traced first when trace is set.
     void Compose(bool trace);
@@ -106,6 +109,11 @@ public:
     std::array<nodeArray, 4> singLocus;  // [1..3]
     nodeArray asymptLocus;
     nodeArray pointList;  // special points of the asymptotic locus
+    // Whether each locus function vanished identically when last traced:
+    // every direction then belongs to its locus, and its list stays empty.
+    bool parabEverywhere = false;
+    std::array<bool, 4> singEverywhere{};  // [1..3]
+    bool asymptEverywhere = false;
     Vector2 min2D{-1.0, -1.0};  // the tracing box
     Vector2 max2D{1.0, 1.0};
     bool showsPoint = false;  // the loci belong to the main window's current point

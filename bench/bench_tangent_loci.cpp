@@ -5,7 +5,9 @@
 // asymptotic locus (41 and 400) with the search for its special points on
 // every continuing segment; the default point has none, so the asymptotic
 // locus is also traced for (u, v, w, u^2, v^2, w^2) at 0, which has three.
-// The form comes from the compiled formulas.
+// As in the window, a function is first judged and is not traced where it
+// vanishes identically: the parabolic locus is also run at u = 0, where the
+// Gauss curvature does. The form comes from the compiled formulas.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -23,6 +25,7 @@ const Vector2 max2D(1.0, 1.0);
 
 const CoordinateFormulas defaultMap = {"u", "v", "w", "u^2+v^2-w^2", "u^2-v^2+w^2", "u*v*w"};
 const Vector3 defaultPoint(0.1, -0.2, 0.0);
+const Vector3 coneOfTheDefaultMap(0.0, -0.2, 0.0);
 const CoordinateFormulas parabolas = {"u", "v", "w", "u^2", "v^2", "w^2"};
 const Vector3 origin(0.0, 0.0, 0.0);
 
@@ -51,26 +54,32 @@ InRange2DFunction RegionOf(const TMapR3R6& map) {
     return [&map](double& depth, const Vector2& p) { return map.CheckRangeStereogrCoord(depth, p); };
 }
 
+// Argument 0: the default point; 1: the default map at u = 0, where the
+// Veronese is a cone and the Gauss curvature vanishes in every direction.
 void BM_ParabolicLocus(benchmark::State& state) {
     TMapR3R6 map(50, {});
-    if (!PreparePoint(map, state)) return;
+    if (!PreparePoint(map, state, defaultMap, state.range(0) != 0 ? coneOfTheDefaultMap : defaultPoint)) return;
     nodeArray parabLocus;
     for (auto _ : state) {
         parabLocus.last = -1;
+        if (LocusFunctionVanishes(map, LocusFunction::GaussCurvature)) continue;
         implicitCurve.ComputeImplicitCurve([&map](const Vector2& p) { return map.GaussCurvVeronese(p); }, nullptr,
                                            RegionOf(map), StoreInto(parabLocus), min2D, max2D, 61, 600);
     }
     state.counters["points"] = parabLocus.last + 1;
 }
-BENCHMARK(BM_ParabolicLocus)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParabolicLocus)->ArgName("cone")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_SingularLocus(benchmark::State& state) {
     TMapR3R6 map(50, {});
     if (!PreparePoint(map, state)) return;
     std::array<nodeArray, 3> singLocus;
+    constexpr LocusFunction normalComponents[] = {LocusFunction::NormalComponent1, LocusFunction::NormalComponent2,
+                                                  LocusFunction::NormalComponent3};
     for (auto _ : state) {
         for (int k = 1; k <= 3; ++k) {
             singLocus[k - 1].last = -1;
+            if (LocusFunctionVanishes(map, normalComponents[k - 1])) continue;
             implicitCurve.ComputeImplicitCurve(
                 [&map, k](const Vector2& p) { return NormalCompVeronese(map, k, p); },
                 [&map, k](const Vector2& p) { return NormalCompVeroneseGrad(map, k, p); }, RegionOf(map),
@@ -101,6 +110,7 @@ void BM_AsymptoticLocusAndSpecialPoints(benchmark::State& state) {
     for (auto _ : state) {
         asymptLocus.last = -1;
         pointList.last = -1;
+        if (LocusFunctionVanishes(map, LocusFunction::Asymptotic)) continue;
         implicitCurve.ComputeImplicitCurve(F1, G1, RegionOf(map), storeAsympt, min2D, max2D, 41, 400);
     }
     state.counters["points"] = asymptLocus.last + 1;

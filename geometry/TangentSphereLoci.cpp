@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
 
 #include "geometry/CommonZeroOnSegment.h"
 
@@ -16,6 +17,14 @@ double R(L x) { return static_cast<double>(x); }
 // as zero: V has no tangent plane there. Relative, so that a weakly curved
 // point keeps its parabolic locus; for a form of unit size it is 1e-15.
 constexpr L noTangentPlaneShare = 1e-15L;
+
+// Below this share of the form's size to the power of a locus function's
+// degree in the form, the function counts as zero in a direction. Rounding
+// in the chart's arithmetic reaches some 1e-11 of that power in the Gauss
+// curvature's numerator, a product of six derivatives of V, and far less in
+// the other functions; the default map's Veronese a hundred-millionth of the
+// domain away from a cone still gives a hundred times more.
+constexpr L vanishingShare = 1e-9L;
 
 // Bisection of SingularPointInSegment: its target and its bound.
 constexpr double singularTolerance = 1e-10;
@@ -104,6 +113,61 @@ Vector3 Cross(const Vector3& a, const Vector3& b) {
 
 double SecondNormalComponent(const SecondFundamentalForm& ff, const Vector2& p) { return NormalCompVeronese(ff, 2, p); }
 
+// Whether V has no tangent plane where |Vu x Vv|^2 = q.
+bool NoTangentPlane(double q, L size) { return q <= noTangentPlaneShare * size * size * size * size; }
+
+// q^2 times the Gauss curvature of V: <N, Vuu> <N, Vvv> - <N, Vuv>^2.
+L CurvatureNumerator(const VeroneseChartDerivatives& d, const Vector3& N) {
+    const L l = Dot3(N, d.xuu), m = Dot3(N, d.xuv), n = Dot3(N, d.xvv);
+    return l * n - m * m;
+}
+
+// The chart's locus functions are polynomials of the direction
+// X = (2u, 2v, 1 - u^2 - v^2) = s x, s = 1 + u^2 + v^2, divided by powers of
+// s: det T(x) = det T(X) / s^3 and Vu x Vv = 16 n(X) / s^5 with
+// n(X) = cof T(X)' X, cubic in X, and CurvatureNumerator = 16384 G(X) / s^16
+// with G of degree 8 in X: G(x) = x' adj(S - det T(x) I) x, where
+// S = sum_k n_k(x) B^k, is V's Gauss curvature times 4 |n(x)|^4 at a unit x.
+// X being quadratic in u and v, their degrees in u and v are twice those in X.
+constexpr int asymptoticChartDegree = 6;
+constexpr int normalChartDegree = 6;
+constexpr int curvatureChartDegree = 16;
+
+// Whether |f| stays within bound at the (n + 1)^2 points (t_i, t_j) of the
+// chart, t_i = cos((2i + 1) pi / (2n + 2)) the Chebyshev points of [-1, 1].
+// A polynomial of degree n in u and v that is zero at all of them is zero,
+// and its values there bound it on the square within a small factor.
+template <class F>
+bool WithinAtChebyshevPoints(int n, double bound, F f) {
+    std::array<double, curvatureChartDegree + 1> t{};
+    for (int i = 0; i <= n; ++i) t[size_t(i)] = std::cos((2 * i + 1) * std::numbers::pi / (2 * n + 2));
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= n; ++j)
+            if (!(std::fabs(f(Vector2(t[size_t(i)], t[size_t(j)]))) <= bound)) return false;
+    return true;
+}
+
+// Where a function of degree formDegree in the form counts as zero.
+double VanishingBound(L size, int formDegree) {
+    L bound = vanishingShare;
+    for (int k = 0; k < formDegree; ++k) bound *= size;
+    return R(bound);
+}
+
+// The numerator is of degree 6 in the form. Where V has no tangent plane in
+// any direction, GaussCurvVeronese is noCurvatureValue throughout instead.
+bool GaussCurvatureVanishes(const SecondFundamentalForm& ff) {
+    const L size = FormSize(ff);
+    bool tangentPlane = false;
+    const auto numerator = [&](const Vector2& p) {
+        const VeroneseChartDerivatives d = VeroneseDerivatives(ff, p[1], p[2], true);
+        const Vector3 N = Cross(d.xu, d.xv);
+        tangentPlane = tangentPlane || !NoTangentPlane(SqrNorm3(N), size);
+        return R(CurvatureNumerator(d, N));
+    };
+    return WithinAtChebyshevPoints(curvatureChartDegree, VanishingBound(size, 6), numerator) && tangentPlane;
+}
+
 }  // namespace
 
 bool CheckRangeStereogrCoord(double& depth, const Vector2& p) {
@@ -166,8 +230,7 @@ double GaussCurvVeronese(const SecondFundamentalForm& ff, const Vector2& pp) {
     const VeroneseChartDerivatives d = VeroneseDerivatives(ff, pp[1], pp[2], true);
     const Vector3 N = Cross(d.xu, d.xv);
     const double q = SqrNorm3(N);
-    const L size = FormSize(ff);
-    if (q <= noTangentPlaneShare * size * size * size * size) return noCurvatureValue;
+    if (NoTangentPlane(q, FormSize(ff))) return noCurvatureValue;
     const L len = std::sqrt(L(q));
     Vector3 n;
     for (int k = 1; k <= 3; ++k) n[k] = R(N[k] / len);
@@ -257,6 +320,23 @@ bool SingularPointInSegment(const SecondFundamentalForm& ff, Vector2& sp, const 
         }
     }
     return std::fabs(NormalCompVeronese(ff, 3, a)) < singularThirdComponent;
+}
+
+bool LocusFunctionVanishes(const SecondFundamentalForm& ff, LocusFunction f) {
+    switch (f) {
+        case LocusFunction::GaussCurvature: return GaussCurvatureVanishes(ff);
+        case LocusFunction::NormalComponent1:
+        case LocusFunction::NormalComponent2:
+        case LocusFunction::NormalComponent3: {
+            const int k = int(f) - int(LocusFunction::NormalComponent1) + 1;
+            return WithinAtChebyshevPoints(normalChartDegree, VanishingBound(FormSize(ff), 2),
+                                           [&](const Vector2& p) { return NormalCompVeronese(ff, k, p); });
+        }
+        case LocusFunction::Asymptotic:
+            return WithinAtChebyshevPoints(asymptoticChartDegree, VanishingBound(FormSize(ff), 3),
+                                           [&](const Vector2& p) { return AsymptoticFunctionStereogrCoord(ff, p); });
+    }
+    return false;
 }
 
 bool SpecialPointOnSegment(const SecondFundamentalForm& ff, const Vector2& pre, const Vector2& cur, Vector2& sp) {

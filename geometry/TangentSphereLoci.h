@@ -10,7 +10,8 @@
 //
 // Pure functions of explicit data, safe on any thread. The methods of
 // TMapR3R6 with the same names run them on the form of the current point;
-// the tangent space window hands those to the curve tracer, and each
+// the tangent space window hands those to the curve tracer, unless
+// LocusFunctionVanishes finds one zero in every direction, and each
 // continuing segment of the asymptotic locus to SpecialPointOnSegment.
 #include "geometry/FMapR3R6.h"
 #include "geometry/VectorsAndUtil.h"
@@ -50,6 +51,18 @@ Vector2 AsymptoticFunctionSphericCoordGrad(const SecondFundamentalForm& ff, cons
 int TwistingMatrixRank(const SecondFundamentalForm& ff, const Vector2& pp, double tol);
 void FirstFFVeronese(const SecondFundamentalForm& ff, const Vector2& pp, double& E, double& F, double& G);
 bool SingularPointInSegment(const SecondFundamentalForm& ff, Vector2& sp, const Vector2& pre, const Vector2& cur);
+
+// The functions whose zeros the tangent space window traces.
+enum class LocusFunction { GaussCurvature, NormalComponent1, NormalComponent2, NormalComponent3, Asymptotic };
+
+// True when the function vanishes identically to rounding, judged against
+// the form's size as the test for a missing tangent plane is: every
+// direction then belongs to its locus, and its zeros are rounding noise
+// that a tracer must not follow. The Gauss curvature counts as vanishing
+// only where V has a tangent plane in some direction; without one it is
+// noCurvatureValue throughout.
+bool LocusFunctionVanishes(const SecondFundamentalForm& ff, LocusFunction f);
+
 // A special point of the asymptotic locus near its traced segment pre-cur:
 // a common zero of det T and of its second invariant where T has rank below
 // 2. True when one is found; sp is written on every path.

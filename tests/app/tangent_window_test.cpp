@@ -23,6 +23,7 @@ constexpr uint32_t paleGreen = 0xDDFFDD;
 constexpr uint32_t fuchsia = 0xFF00FF;
 constexpr uint32_t paleFuchsia = 0xFFBFFF;
 constexpr uint32_t singularColours[] = {0x0000FF, 0x00FF00, 0xFF0000};  // blue, lime, red
+constexpr uint32_t paleBlue = 0xBFBFFF;
 constexpr uint32_t navy = 0x000080;
 constexpr uint32_t paleNavy = 0xBFBFDF;
 
@@ -41,6 +42,10 @@ protected:
     QAction* Item(const char* name) { return Control<QAction>(Tangent(), name); }
     TPaintBox* Box() { return Control<TPaintBox>(Tangent(), "PaintBox1"); }
     QImage Picture() { return Shot(Box()); }
+
+    void SetFields(const std::vector<std::pair<const char*, const char*>>& fields) {
+        for (const auto& [name, text] : fields) Field(name)->setText(text);
+    }
 
     void Drag(Qt::MouseButton button, QPoint from, QPoint to) {
         SendMouse(Box(), QEvent::MouseButtonPress, from, button, button);
@@ -88,6 +93,94 @@ TEST_F(TangentWindow, AfterEnterTheSphereShowsTheParabolicLocus) {
     EXPECT_GT(CountPixels(picture, fuchsia), 100);
     EXPECT_GT(CountPixels(picture, paleFuchsia), 0);  // the copies on the hidden half
     EXPECT_EQ(PixelAt(picture, 0, 0), white);
+}
+
+// The sphere of radius 155 within its outline holds some 75,000 pixels.
+constexpr int diskPixels = 74000;
+
+// Where the Gauss curvature of the Veronese vanishes in every direction, at
+// these two cones and this flat triangle, its zeros are rounding noise: the
+// parabolic locus is every direction, nothing is traced, and the sphere or
+// the disk shows the pale tone of the locus's colour, turned or not.
+TEST_F(TangentWindow, AParabolicLocusOfEveryDirectionIsThePaleDisk) {
+    const std::pair<const char*, std::vector<std::pair<const char*, const char*>>> points[] = {
+        {"default formulas at u = 0", {{"uEdit", "0"}}},
+        {"three parabolas at 0",
+         {{"x4Edit", "u^2"}, {"x5Edit", "v^2"}, {"x6Edit", "w^2"}, {"uEdit", "0"}, {"vEdit", "0"}}},
+        {"(u, v, w, u^2, v^2, u w) at (0.2, 0.3, 0.1)",
+         {{"x4Edit", "u^2"},
+          {"x5Edit", "v^2"},
+          {"x6Edit", "u*w"},
+          {"uEdit", "0.2"},
+          {"vEdit", "0.3"},
+          {"wEdit", "0.1"}}},
+    };
+    for (const auto& [name, fields] : points) {
+        SCOPED_TRACE(name);
+        Restart();
+        SetFields(fields);
+        Enter();
+        ASSERT_TRUE(window->alreadyDrawn);
+        EXPECT_TRUE(Tangent().parabEverywhere);
+        EXPECT_EQ(Tangent().parabLocus.last, -1);
+        QImage picture = Picture();
+        EXPECT_EQ(CountPixels(picture, fuchsia), 0);
+        EXPECT_GT(CountPixels(picture, paleFuchsia), diskPixels);
+        EXPECT_EQ(PixelAt(picture, 13, 168), lightGrey);
+        EXPECT_EQ(PixelAt(picture, 0, 0), white);
+
+        Drag(Qt::RightButton, {100, 168}, {200, 150});
+        EXPECT_EQ(Picture(), picture);
+
+        Item("Projective1")->trigger();
+        picture = Picture();
+        EXPECT_EQ(Tangent().parabLocus.last, -1);
+        EXPECT_GT(CountPixels(picture, paleFuchsia), diskPixels);
+        EXPECT_EQ(CountPixels(picture, paleFuchsia) + CountPixels(picture, paleGreen), 336 * 336);
+    }
+}
+
+// A Veronese in a plane that holds the first normal: the first component of
+// its normal Vu x Vv and det T vanish in every direction. The first singular
+// curve gives way to the disk in its pale tone, under the curves of the
+// other components; the asymptotic locus is the pale disk, without points.
+TEST_F(TangentWindow, ASingularComponentOrDetTVanishingEverywhereIsThePaleDisk) {
+    SetFields({{"x4Edit", "u^2"}, {"x5Edit", "0.6*v^2"}, {"x6Edit", "0.8*v^2"}, {"uEdit", "0"}, {"vEdit", "0"}});
+    Enter();
+    ASSERT_TRUE(window->alreadyDrawn);
+    Item("SingularLocus1")->trigger();
+    EXPECT_TRUE(Tangent().singEverywhere[1]);
+    EXPECT_EQ(Tangent().singLocus[1].last, -1);
+    QImage picture = Picture();
+    EXPECT_EQ(CountPixels(picture, singularColours[0]), 0);
+    EXPECT_GT(CountPixels(picture, paleBlue), diskPixels - 2000);
+    for (int k = 2; k <= 3; ++k) {
+        EXPECT_FALSE(Tangent().singEverywhere[k]) << k;
+        EXPECT_GE(Tangent().singLocus[k].last, 1) << k;
+    }
+    EXPECT_GT(CountPixels(picture, singularColours[2]), 100);
+
+    Item("AsymptoticLocus1")->trigger();
+    EXPECT_TRUE(Tangent().asymptEverywhere);
+    EXPECT_EQ(Tangent().asymptLocus.last, -1);
+    EXPECT_EQ(Tangent().pointList.last, -1);
+    picture = Picture();
+    EXPECT_EQ(CountPixels(picture, fuchsia) + CountPixels(picture, navy), 0);
+    EXPECT_GT(CountPixels(picture, paleFuchsia), diskPixels);
+}
+
+// A regular point after one whose locus was every direction is traced and
+// drawn as before.
+TEST_F(TangentWindow, ARegularPointAfterThePaleDiskDrawsItsCurvesAgain) {
+    Enter();
+    const auto traced = Nodes(Tangent().parabLocus);
+    const QImage drawn = Picture();
+    Type(Field("uEdit"), "0");
+    ASSERT_TRUE(Tangent().parabEverywhere);
+    Type(Field("uEdit"), "0.1");
+    EXPECT_FALSE(Tangent().parabEverywhere);
+    EXPECT_EQ(Nodes(Tangent().parabLocus), traced);
+    EXPECT_EQ(Picture(), drawn);
 }
 
 // The form changes behind the window's back: tracing again would show it.

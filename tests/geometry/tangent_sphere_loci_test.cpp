@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -347,6 +349,157 @@ TEST(TangentSphereLoci, MethodsOfTheMapReadTheFormOfTheDrawnPoint) {
     EXPECT_EQ(map.AsymptoticFunctionStereogrCoordGrad(p), AsymptoticFunctionStereogrCoordGrad(drawn, p));
     EXPECT_EQ(map.AsymptoticSecondDegreeInvar(p), AsymptoticSecondDegreeInvar(drawn, p));
     EXPECT_EQ(map.TwistingMatrixRank(p, 1e-8), TwistingMatrixRank(drawn, p, 1e-8));
+}
+
+// ---- Locus functions that vanish in every direction --------------------------
+
+constexpr LocusFunction locusFunctions[] = {LocusFunction::GaussCurvature, LocusFunction::NormalComponent1,
+                                            LocusFunction::NormalComponent2, LocusFunction::NormalComponent3,
+                                            LocusFunction::Asymptotic};
+
+// The matrix of e -> II(X, e), the transpose of T(X), for a direction X of
+// any length, in extended precision.
+std::array<std::array<L, 3>, 3> TwistingMatrixOf(const SecondFundamentalForm& ff, const std::array<L, 3>& X) {
+    std::array<std::array<L, 3>, 3> A{};
+    for (int k = 0; k < 3; ++k)
+        for (int a = 0; a < 3; ++a)
+            for (int p = 0; p < 3; ++p) A[k][a] += X[p] * ff.bb(p + 1, a + 1, k + 1);
+    return A;
+}
+
+std::array<L, 3> CrossL(const std::array<L, 3>& a, const std::array<L, 3>& b) {
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+
+L DotL(const std::array<L, 3>& a, const std::array<L, 3>& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+// The cofactor matrix, row by row: the cross products of the other two rows.
+std::array<std::array<L, 3>, 3> Cofactors(const std::array<std::array<L, 3>, 3>& M) {
+    return {CrossL(M[1], M[2]), CrossL(M[2], M[0]), CrossL(M[0], M[1])};
+}
+
+std::array<L, 3> Apply(const std::array<std::array<L, 3>, 3>& M, const std::array<L, 3>& x) {
+    return {DotL(M[0], x), DotL(M[1], x), DotL(M[2], x)};
+}
+
+// The locus functions as forms in the direction X, with A = T(X)': det A,
+// n(X) = cof A X (Aa x Ab = cof A (a x b), and Vu, Vv are 2 A xu, 2 A xv), and
+// G(X) = X' adj(S - det A I) X with S = sum_k n_k B^k; at a unit X the Gauss
+// curvature of V is G / (4 |n|^4).
+struct DirectionForms {
+    L det;
+    std::array<L, 3> n;
+    L G;
+};
+
+DirectionForms FormsAtDirection(const SecondFundamentalForm& ff, const std::array<L, 3>& X) {
+    const auto A = TwistingMatrixOf(ff, X);
+    const auto C = Cofactors(A);
+    DirectionForms d{DotL(A[0], C[0]), Apply(C, X), 0};
+    std::array<std::array<L, 3>, 3> M{};
+    for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 3; ++b) {
+            for (int k = 0; k < 3; ++k) M[a][b] += d.n[k] * ff.bb(a + 1, b + 1, k + 1);
+            if (a == b) M[a][b] -= d.det;
+        }
+    d.G = DotL(X, Apply(Cofactors(M), X));  // M is symmetric: its adjugate is its cofactor matrix
+    return d;
+}
+
+// In the chart, with X = (2u, 2v, 1 - u^2 - v^2) and s = 1 + u^2 + v^2:
+// det T(x) = det T(X) / s^3, Vu x Vv = 16 n(X) / s^5 and
+// <N, Vuu> <N, Vvv> - <N, Vuv>^2 = 16384 G(X) / s^16, so that times powers of
+// s they are polynomials of degree 6, 6 and 16 in u and v.
+TEST(LocusFunctionVanishes, TheChartsFunctionsArePolynomialsOfTheDirection) {
+    for (const auto& c : Forms()) {
+        SCOPED_TRACE(c.name);
+        const L size = FormSize(c.ff);
+        for (const Vector2& p : SamplePoints()) {
+            SCOPED_TRACE(::testing::Message() << "at (" << p[1] << ", " << p[2] << ")");
+            const L u = p[1], v = p[2], s = 1 + u * u + v * v;
+            const DirectionForms d = FormsAtDirection(c.ff, {2 * u, 2 * v, 1 - u * u - v * v});
+            const ExactDerivatives e = VeroneseDerivativesByJets(c.ff, p[1], p[2]);
+            Vector3 N;
+            CrossProduct(e.xu, e.xv, N);
+            const L numerator = L(Dot3(N, e.xuu)) * Dot3(N, e.xvv) - L(Dot3(N, e.xuv)) * Dot3(N, e.xuv);
+            const auto s3 = s * s * s, s5 = s3 * s * s, s16 = std::pow(s, 16);
+            EXPECT_NEAR(double(AsymptoticFunctionStereogrCoord(c.ff, p) * s3), double(d.det),
+                        1e-14 * std::pow(size, 3) * s3);
+            for (int k = 1; k <= 3; ++k)
+                EXPECT_NEAR(double(N[k] * s5), double(16 * d.n[k - 1]), 1e-14 * std::pow(size, 2) * s5) << k;
+            EXPECT_NEAR(double(numerator * s16 / 16384), double(d.G), 1e-14 * std::pow(size, 6) * s16);
+        }
+    }
+}
+
+// The largest magnitude of a locus function's form in X over directions off
+// the sampling grid of the judgement, against the form's size to the power
+// of its degree in the form.
+double LargestShare(const SecondFundamentalForm& ff, LocusFunction f) {
+    const L size = FormSize(ff);
+    L largest = 0;
+    for (const Vector2& p : SamplePoints()) {
+        const L u = p[1], v = p[2];
+        const DirectionForms d = FormsAtDirection(ff, {2 * u, 2 * v, 1 - u * u - v * v});
+        L share = 0;
+        switch (f) {
+            case LocusFunction::GaussCurvature: share = std::fabs(d.G) / std::pow(size, 6); break;
+            case LocusFunction::NormalComponent1: share = std::fabs(d.n[0]) / (size * size); break;
+            case LocusFunction::NormalComponent2: share = std::fabs(d.n[1]) / (size * size); break;
+            case LocusFunction::NormalComponent3: share = std::fabs(d.n[2]) / (size * size); break;
+            case LocusFunction::Asymptotic: share = std::fabs(d.det) / (size * size * size); break;
+        }
+        largest = std::max(largest, share);
+    }
+    return double(largest);
+}
+
+// The Gauss curvature of the Veronese vanishes in every direction at two
+// cones, the default map at u = 0 and (u, v, w, u^2, v^2, u w), and at a flat
+// triangle, three parabolas at 0; normal components and det T vanish too at
+// a flat triangle across the normal frame and at a segment, which has no
+// tangent plane and so no curvature; nothing vanishes at regular points, one
+// of them a millionth of the domain away from the cone. The forms in X, off
+// the judgement's grid, agree, and so does the judgement at any scale.
+TEST(LocusFunctionVanishes, FindsTheFunctionsThatAreZeroInEveryDirection) {
+    using enum LocusFunction;
+    struct Case {
+        const char* name;
+        SecondFundamentalForm ff;
+        std::vector<LocusFunction> vanishing;
+    };
+    const Case cases[] = {
+        {"default map at u = 0, a cone", FormOfMap(DefaultMap, Vector3(0.0, -0.2, 0.0)), {GaussCurvature}},
+        {"three parabolas at 0, a flat triangle", FormOfMap(Parabolas, Vector3(0, 0, 0)), {GaussCurvature}},
+        {"(u, v, w, u^2, v^2, u w), a cone", FormOfMap(ParabolicCone, Vector3(0.2, 0.3, 0.1)), {GaussCurvature}},
+        {"a flat triangle across the normal frame",
+         FormOfMap(TiltedTriangle, Vector3(0, 0, 0)),
+         {GaussCurvature, NormalComponent1, Asymptotic}},
+        {"a segment: no tangent plane",
+         FormOfMap(OneParabola, Vector3(0, 0, 0)),
+         {NormalComponent1, NormalComponent2, NormalComponent3, Asymptotic}},
+        {"default map at the default point", FormOfMap(DefaultMap, Vector3(0.1, -0.2, 0.0)), {}},
+        {"default map near the cone", FormOfMap(DefaultMap, Vector3(1e-6, -0.2, 0.0)), {}},
+        {"a Roman surface", FormOfMap(Roman, Vector3(0, 0, 0)), {}},
+        {"a folded Veronese", FoldedVeroneseForm(), {}},
+        {"generic form", GenericForm(), {}},
+    };
+    for (const auto& c : cases) {
+        // Without a tangent plane in any direction the curvature is not zero but undefined.
+        const bool tangentPlane = LargestShare(c.ff, NormalComponent1) > 1e-9 ||
+                                  LargestShare(c.ff, NormalComponent2) > 1e-9 ||
+                                  LargestShare(c.ff, NormalComponent3) > 1e-9;
+        for (LocusFunction f : locusFunctions) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", function " << int(f));
+            const bool expected = std::find(c.vanishing.begin(), c.vanishing.end(), f) != c.vanishing.end();
+            // Rounding or a genuine value, nothing in between.
+            const double share = LargestShare(c.ff, f);
+            EXPECT_TRUE(share < 1e-13 || share > 1e-9) << share;
+            EXPECT_EQ(share < 1e-13 && (f != GaussCurvature || tangentPlane), expected) << share;
+            for (double scale : {1e-5, 1.0, 1e5})
+                EXPECT_EQ(LocusFunctionVanishes(Scaled(c.ff, scale), f), expected) << scale;
+        }
+    }
 }
 
 }  // namespace

@@ -145,6 +145,11 @@ inline std::array<Jet, 6> Parabolas(Jet u, Jet v, Jet w) { return {u, v, w, u * 
 inline std::array<Jet, 6> OneParabola(Jet u, Jet v, Jet w) { return {u, v, w, u * u, 0, 0}; }
 // At the origin the Veronese is a Roman surface.
 inline std::array<Jet, 6> Roman(Jet u, Jet v, Jet w) { return {u, v, w, v * w, u * w, u * v}; }
+// At (0.2, 0.3, 0.1) the Veronese is a cone.
+inline std::array<Jet, 6> ParabolicCone(Jet u, Jet v, Jet w) { return {u, v, w, u * u, v * v, u * w}; }
+// At the origin the Veronese is a flat triangle whose plane holds the first
+// normal and is tilted against the other two.
+inline std::array<Jet, 6> TiltedTriangle(Jet u, Jet v, Jet w) { return {u, v, w, u * u, 0.6 * v * v, 0.8 * v * v}; }
 inline std::array<Jet, 6> FlatTorus(Jet u, Jet v, Jet w) { return {cos(u), sin(u), cos(v), sin(v), cos(w), sin(w)}; }
 // Upper half of the 3-sphere of radius 2 in the first four coordinates.
 inline std::array<Jet, 6> SphereGraph(Jet u, Jet v, Jet w) {
