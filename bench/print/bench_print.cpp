@@ -54,11 +54,10 @@ void PrintVeroneseToPdf(benchmark::State& state) {
         job.printer.setOutputFileName(path);
         job.printer.setPageSize(QPageSize(QPageSize::A4));
         job.printer.setPageOrientation(QPageLayout::Portrait);
-        if (!job.Begin()) state.SkipWithError("the PDF file cannot be written");
         PreparePage(job, texts);
         const bool printed = PrintVeronese(job, *theMap, window.xDom, resolution,
                                            [](pointDataGrid& mesh) { theMap->ComputeVeroneseVertexes(mesh); });
-        if (!printed) state.SkipWithError("singular point");
+        if (!printed) state.SkipWithError("nothing printed: a singular point, or the PDF file cannot be written");
     }
     QDir().remove(path);
 }
