@@ -15,6 +15,8 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <utility>
+#include <vector>
 
 #include "app/FQuelvarin.h"
 #include "render/FRenderImplicitSurfaceWithThreads.h"
@@ -98,6 +100,10 @@ protected:
     }
 
     QLineEdit* Field(const char* name) { return Control<QLineEdit>(*window, name); }
+    // Writes each text into the field of that name, as typing would leave it.
+    void SetInput(const std::vector<std::pair<const char*, const char*>>& fields) {
+        for (const auto& [name, text] : fields) Field(name)->setText(text);
+    }
     QAction* Item(const char* name) { return Control<QAction>(*window, name); }  // a menu item
     QString Status() { return Control<QStatusBar>(*window, "InfoBar")->currentMessage(); }
     void Enter() { QTest::mouseClick(Control<QPushButton>(*window, "EnterButton"), Qt::LeftButton); }

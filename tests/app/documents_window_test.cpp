@@ -184,7 +184,7 @@ TEST_F(Documents, WhatSaveWritesOpensInAFreshWindowAndSavesAgainIdentically) {
     };
     for (const RoundTrip& c : cases) {
         Restart();
-        for (const auto& [name, text] : c.fields) Field(name)->setText(text);
+        SetInput(c.fields);
         Enter();
         if (c.drag) LeftDrag(c.drag, QPoint(40, 8), QPoint(150, 12));
         const QStringList fields = Fields();

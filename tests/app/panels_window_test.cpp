@@ -25,10 +25,6 @@ protected:
     QWidget* Box(const char* name) { return Control<QWidget>(*window, name); }
     QString Value(int row) { return Control<QTableWidget>(*window, "FunctionValues1")->item(row, 1)->text(); }
 
-    void SetInput(const std::vector<std::pair<const char*, const char*>>& fields) {
-        for (const auto& [name, text] : fields) Field(name)->setText(text);
-    }
-
     // Mouse events as the window system delivers them to a pressed or
     // hovered control: `buttons` are those held during the event.
     static void Press(QWidget* target, QPoint at, Qt::MouseButton button, Qt::KeyboardModifiers keys = {}) {

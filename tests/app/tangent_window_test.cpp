@@ -43,10 +43,6 @@ protected:
     TPaintBox* Box() { return Control<TPaintBox>(Tangent(), "PaintBox1"); }
     QImage Picture() { return Shot(Box()); }
 
-    void SetFields(const std::vector<std::pair<const char*, const char*>>& fields) {
-        for (const auto& [name, text] : fields) Field(name)->setText(text);
-    }
-
     void Drag(Qt::MouseButton button, QPoint from, QPoint to) {
         SendMouse(Box(), QEvent::MouseButtonPress, from, button, button);
         SendMouse(Box(), QEvent::MouseMove, to, Qt::NoButton, button);
@@ -118,7 +114,7 @@ TEST_F(TangentWindow, AParabolicLocusOfEveryDirectionIsThePaleDisk) {
     for (const auto& [name, fields] : points) {
         SCOPED_TRACE(name);
         Restart();
-        SetFields(fields);
+        SetInput(fields);
         Enter();
         ASSERT_TRUE(window->alreadyDrawn);
         EXPECT_TRUE(Tangent().parabEverywhere);
@@ -145,7 +141,7 @@ TEST_F(TangentWindow, AParabolicLocusOfEveryDirectionIsThePaleDisk) {
 // curve gives way to the disk in its pale tone, under the curves of the
 // other components; the asymptotic locus is the pale disk, without points.
 TEST_F(TangentWindow, ASingularComponentOrDetTVanishingEverywhereIsThePaleDisk) {
-    SetFields({{"x4Edit", "u^2"}, {"x5Edit", "0.6*v^2"}, {"x6Edit", "0.8*v^2"}, {"uEdit", "0"}, {"vEdit", "0"}});
+    SetInput({{"x4Edit", "u^2"}, {"x5Edit", "0.6*v^2"}, {"x6Edit", "0.8*v^2"}, {"uEdit", "0"}, {"vEdit", "0"}});
     Enter();
     ASSERT_TRUE(window->alreadyDrawn);
     Item("SingularLocus1")->trigger();
