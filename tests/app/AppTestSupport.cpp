@@ -37,13 +37,21 @@ void AnswerNextModal(QObject* context, std::function<void(QWidget*)> answer) {
 // the sanitizer build reports at exit; they are not ours to free.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
+// The toolkit's plugins are loaded at run time and keep thread-local data in
+// blocks that the C library takes from malloc. This compiler's sanitizer
+// runtime watches those blocks through __tls_get_addr, and takes one that
+// happens to start 16 bytes into a page for the layout of C libraries before
+// 2.25: it reads a bogus address and size from the bytes ahead of the block,
+// and the leak checker crashes scanning them, after every test has passed.
+// Unwatched, the blocks are still scanned, as the heap blocks they are.
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
+
 namespace {
 
 // The leak check of the sanitizer build runs when the tests are done, while
-// the toolkit is still whole: at exit it would walk the thread-local storage
-// of plugins the toolkit unloads and of its pooled threads as they end, which
-// crashes the checker now and then. The application object lives for the
-// whole run, so the pooled threads are ended here first.
+// the toolkit is still whole: at exit it would run while the toolkit unloads
+// its plugins and its pooled threads end. The application object lives for
+// the whole run, so the pooled threads are ended here first.
 class LeakCheckWhileTheToolkitIsWhole : public ::testing::Environment {
     void TearDown() override {
         QThreadPool::globalInstance()->waitForDone();
