@@ -2,12 +2,7 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QThreadPool>
 #include <QTimer>
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 #include "app/Application.h"
 
@@ -45,26 +40,6 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 // and the leak checker crashes scanning them, after every test has passed.
 // Unwatched, the blocks are still scanned, as the heap blocks they are.
 extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
-
-namespace {
-
-// The leak check of the sanitizer build runs when the tests are done, while
-// the toolkit is still whole: at exit it would run while the toolkit unloads
-// its plugins and its pooled threads end. The application object lives for
-// the whole run, so the pooled threads are ended here first.
-class LeakCheckWhileTheToolkitIsWhole : public ::testing::Environment {
-    void TearDown() override {
-        QThreadPool::globalInstance()->waitForDone();
-#if defined(__SANITIZE_ADDRESS__)
-        __lsan_do_leak_check();
-#endif
-    }
-};
-
-[[maybe_unused]] ::testing::Environment* const leakCheck =
-    ::testing::AddGlobalTestEnvironment(new LeakCheckWhileTheToolkitIsWhole);
-
-}  // namespace
 
 void ClickButton(QWidget* dialog, const char* name) {
     auto* button = dialog->findChild<QPushButton*>(name);
