@@ -4,6 +4,7 @@
 #include <array>
 #include <barrier>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -165,6 +166,8 @@ struct TriangleShading {
     bool lightable;
     uint16_t sideWord;
     const uint32_t* gamut;
+    // The factor of the inverse depth in the depth test (see DepthTested).
+    float depthScale;
 };
 
 std::array<float, TriangleShading::attributes> AttributesOf(const pointData& P) {
@@ -178,9 +181,10 @@ std::array<float, TriangleShading::attributes> AttributesOf(const pointData& P) 
 }
 
 // A, B, C sorted by picture Y, e1 = B - A and e2 = C - A in the picture,
-// k the inverse of their determinant; side 1 picks the second gamut.
+// k the inverse of their determinant, facing the side the triangle turns
+// to the eye.
 TriangleShading ShadingOf(const pointData& A, const pointData& B, const pointData& C, float e1x, float e1y, float e2x,
-                          float e2y, float k, uint8_t side) {
+                          float e2y, float k, TDrawParamSurf::Facing facing) {
     TriangleShading t;
     const float m11 = k * e2y, m12 = -k * e1y, m21 = -k * e2x, m22 = k * e1x;
     t.atA = AttributesOf(A);
@@ -201,8 +205,9 @@ TriangleShading ShadingOf(const pointData& A, const pointData& B, const pointDat
     t.lightPerX = t.lightable ? (cfyA * ld1 - bfy * ld2) / ldet : 0.0f;
     t.lightPerY = t.lightable ? (bfx * ld2 - cfxA * ld1) / ldet : 0.0f;
 
-    t.sideWord = side ? sideBit : 0;
-    t.gamut = palette::gamma[side].data();
+    t.sideWord = facing.gamut ? sideBit : 0;
+    t.gamut = palette::gamma[facing.gamut].data();
+    t.depthScale = facing.depthScale;
     return t;
 }
 
@@ -230,6 +235,9 @@ RowAttributes RowStart(const TriangleShading& t, float dy) {
 }
 float ColumnOffset(const TriangleShading& t, int32_t x) { return static_cast<float>(x - t.ax); }
 float InverseDepthAt(const TriangleShading& t, float atRow0, float dx) { return dx * t.perX[0] + atRow0; }
+// What the depth test compares and zBuffer keeps: the inverse depth w, for
+// the reverse side pulled back by its offset.
+float DepthTested(const TriangleShading& t, float w) { return w * t.depthScale; }
 
 // Shades one pixel dx right of corner A in the row of atRow, at inverse depth w.
 inline void ShadePixel(const TriangleShading& t, const ShadowLookup& shadow, const RowAttributes& atRow, float dx,
@@ -264,8 +272,9 @@ void ShadeSpan(TriangleShading t, ShadowLookup shadow, float dy, int32_t x0, int
     for (int32_t x = x0; x <= x1; ++x) {
         const float dx = ColumnOffset(t, x);
         const float w = InverseDepthAt(t, atRow[0], dx);
-        if (!(w > row.depth[x])) continue;
-        row.depth[x] = w;
+        const float tested = DepthTested(t, w);
+        if (!(tested > row.depth[x])) continue;
+        row.depth[x] = tested;
         ShadePixel(t, shadow, atRow, dx, w, row.words[x], row.pixels[x]);
     }
 }
@@ -277,9 +286,9 @@ void DepthSpan(const TriangleShading& t, float dy, int32_t x0, int32_t x1, uint3
                uint32_t* shownBy) {
     const float atRow0 = RowStart(t, dy)[0];
     for (int32_t x = x0; x <= x1; ++x) {
-        const float w = InverseDepthAt(t, atRow0, ColumnOffset(t, x));
-        if (!(w > depth[x])) continue;
-        depth[x] = w;
+        const float tested = DepthTested(t, InverseDepthAt(t, atRow0, ColumnOffset(t, x)));
+        if (!(tested > depth[x])) continue;
+        depth[x] = tested;
         shownBy[x] = n;
     }
 }
@@ -342,9 +351,8 @@ struct PictureTriangle {
     TriangleShading shading;
 };
 
-// False when the corners name no triangle of the picture; side 1 picks the
-// second gamut.
-bool SetUpPictureTriangle(const pointData& t1, const pointData& t2, const pointData& t3, uint8_t side,
+// False when the corners name no triangle of the picture.
+bool SetUpPictureTriangle(const pointData& t1, const pointData& t2, const pointData& t3, TDrawParamSurf::Facing facing,
                           PictureTriangle& p) {
     const std::array<const pointData*, 3> in{&t1, &t2, &t3};
     const std::array<int, 3> o = SortByV(t1.proj[2], t2.proj[2], t3.proj[2]);
@@ -358,7 +366,7 @@ bool SetUpPictureTriangle(const pointData& t1, const pointData& t2, const pointD
     p.e2y = static_cast<float>(C.proj[2] - A.proj[2]);
     const float det = TriangleDeterminant(p.e1x, p.e1y, p.e2x, p.e2y);
     if (det == 0) return false;
-    p.shading = ShadingOf(A, B, C, p.e1x, p.e1y, p.e2x, p.e2y, 1.0f / det, side);
+    p.shading = ShadingOf(A, B, C, p.e1x, p.e1y, p.e2x, p.e2y, 1.0f / det, facing);
     p.a = {A.proj[1], A.proj[2]};
     p.b = {B.proj[1], B.proj[2]};
     p.c = {C.proj[1], C.proj[2]};
@@ -749,7 +757,7 @@ void TDrawParamSurf::PrepareShare(int32_t share) {
         ShadowTriangle& s = sorted.shadow[n];
         if (SetUpShadowTriangle(t1, t2, t3, s)) file(sorted.shadowBins, n, s.a.v, s.c.v);
         PictureTriangle& p = sorted.picture[n];
-        if (SetUpPictureTriangle(t1, t2, t3, SideOf(t1, t2, t3), p)) file(sorted.pictureBins, n, p.a.v, p.c.v);
+        if (SetUpPictureTriangle(t1, t2, t3, FacingOf(t1, t2, t3), p)) file(sorted.pictureBins, n, p.a.v, p.c.v);
     };
     for (int32_t i = first; i <= last; ++i) ForEachTriangleOfRow(i, vert[i - 1], vert[i], setUp);
 }
@@ -767,9 +775,10 @@ void TDrawParamSurf::ShadowAndDepthRows(int32_t slice) {
     });
 }
 
-// Every pixel once: shaded with the triangle it shows, at the inverse depth
-// that the depth pass left, or, where none reached it, index 0 and the
-// background. A run of pixels of one triangle takes the row's attributes once.
+// Every pixel once: shaded with the triangle that the depth pass left it, at
+// that triangle's inverse depth there, or, where none reached it, index 0
+// and the background. A run of pixels of one triangle takes the row's
+// attributes once.
 void TDrawParamSurf::ShadeRows(int32_t slice, std::optional<uint32_t> background) {
     const SortedTriangles& sorted = sortedTriangles;
     const RowBand rows = SliceRows(slice, sorted.slices);
@@ -783,8 +792,7 @@ void TDrawParamSurf::ShadeRows(int32_t slice, std::optional<uint32_t> background
         TriangleShading t{};
         RowAttributes atRow{};
         for (int32_t x = 0; x < wdth; ++x) {
-            const float w = row.depth[x];
-            if (!(w > 0)) {
+            if (!(row.depth[x] > 0)) {
                 row.words[x] = 0;
                 if (background) row.pixels[x] = *background;
                 continue;
@@ -795,7 +803,8 @@ void TDrawParamSurf::ShadeRows(int32_t slice, std::optional<uint32_t> background
                 t = p.shading;
                 atRow = RowStart(t, static_cast<float>(y - p.a.v));
             }
-            ShadePixel(t, shadow, atRow, ColumnOffset(t, x), w, row.words[x], row.pixels[x]);
+            const float dx = ColumnOffset(t, x);
+            ShadePixel(t, shadow, atRow, dx, InverseDepthAt(t, atRow[0], dx), row.words[x], row.pixels[x]);
         }
     }
 }
@@ -853,14 +862,18 @@ uint8_t TDrawParamSurf::Face(const Vector3& a, const Vector3& b, const Vector3& 
 }
 
 // Only two gamuts exist: any colour count other than 0 means two. The
+// depth offset of the reverse side holds in one colour too, so that the
+// colour count changes the colours of a picture and nothing else. The
 // vertices in the mesh's order.
-uint8_t TDrawParamSurf::SideOf(const pointData& t1, const pointData& t2, const pointData& t3) const {
-    return numberOfColors != 0 ? Face(t1.pos, t2.pos, t3.pos) : 0;
+TDrawParamSurf::Facing TDrawParamSurf::FacingOf(const pointData& t1, const pointData& t2, const pointData& t3) const {
+    const uint8_t reverse = Face(t1.pos, t2.pos, t3.pos);
+    const float pullBack = static_cast<float>(reverseDepthOffset) * std::numeric_limits<float>::epsilon();
+    return {numberOfColors != 0 ? reverse : uint8_t{0}, reverse ? 1.0f - pullBack : 1.0f};
 }
 
 void TDrawParamSurf::FillTriangle(const pointData& t1, const pointData& t2, const pointData& t3) {
     PictureTriangle p;
-    if (!SetUpPictureTriangle(t1, t2, t3, SideOf(t1, t2, t3), p)) return;
+    if (!SetUpPictureTriangle(t1, t2, t3, FacingOf(t1, t2, t3), p)) return;
     const ShadowLookup shadow = ShadowMap(wdth);
     ScanPictureTriangle(p, AllRows(), wdth - 1, [&](int32_t y, float dy, int32_t x0, int32_t x1) {
         ShadeSpan(p.shading, shadow, dy, x0, x1, PictureRowAt(y));

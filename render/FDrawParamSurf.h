@@ -85,6 +85,18 @@ public:
     void MoveViewPoint(Vector2Int prevPt, Vector2Int curPt, TShiftState shift);
     void MoveSurface(TShiftState shift, Vector2Int prevPt, Vector2Int curPt);
 
+    // Where layers of the two sides coincide (a flat Veronese covered several
+    // times by the sphere), their interpolated inverse depths differ only by
+    // rounding, and the side shown would change from pixel to pixel. The
+    // inverse depth of a pixel is interpolated in 32-bit floats from values
+    // rounded at the corners, through gradients whose rounding grows as a
+    // triangle thins, and coincident layers come out up to about 4 units of
+    // 2^-23 of it apart (relative); 8 units, with a margin for thin
+    // triangles, make the obverse show throughout, and move a pixel
+    // elsewhere only where the two sides lie that close, at folds and
+    // crossings of the surface.
+    static constexpr int32_t defaultReverseDepthOffset = 8;
+
     // Picture and mesh.
     int32_t wdth = 0;
     int32_t gr = 0;
@@ -93,6 +105,15 @@ public:
     // Threads a drawing is shared among, 0 for one per core; a small picture
     // takes fewer. The picture is the same for any number.
     int32_t threads = 0;
+    // The depth test, and zBuffer, take the inverse depth w of the reverse
+    // side of the mesh (the triangles for which Face is 1, drawn in the
+    // second gamut in two colours) as w (1 - reverseDepthOffset 2^-23): that
+    // many rounding units of a 32-bit float, relative to w, farther away.
+    // 0 leaves ties of the two sides to the order of drawing. The shadow
+    // map takes no offset: it keeps distances from the lamp, not a side, and
+    // a point is lit within 0.1 % of the nearest distance, far beyond the
+    // rounding that separates coincident layers.
+    int32_t reverseDepthOffset = defaultReverseDepthOffset;
     pointDataGrid vert;
     Vector3 meanCurv;
 
@@ -111,6 +132,14 @@ public:
         int32_t first;
         int32_t last;
     };
+    // How a triangle is drawn by the side it turns to the eye: its gamut
+    // (0, or 1 for the reverse side in two colours) and the factor of its
+    // inverse depth in the depth test (1, or a little less for the reverse
+    // side).
+    struct Facing {
+        uint8_t gamut;
+        float depthScale;
+    };
 
 private:
     int32_t BandCount() const;
@@ -127,7 +156,7 @@ private:
     template <typename TriangleFn>
     void ForEachTriangleOfRow(int32_t i, const std::vector<pointData>& above, const std::vector<pointData>& below,
                               TriangleFn&& fn) const;
-    uint8_t SideOf(const pointData& t1, const pointData& t2, const pointData& t3) const;
+    Facing FacingOf(const pointData& t1, const pointData& t2, const pointData& t3) const;
     // The steps of a band (see DrawBands).
     RowBand ShareRows(int32_t share) const;
     void ProjectShare(int32_t share);

@@ -246,6 +246,35 @@ TEST_F(Menus, ResetCamerasBringsBackTheVeronesesFirstView) {
     EXPECT_LT(DifferingPixels(Shot(Control<QWidget>(*window, "MainBox")), firstPicture), fewPixels);
 }
 
+// The trig map's Veronese is a flat triangle that the sphere covers several
+// times with both sides towards the eye: Bicolor shows it in the first
+// colour throughout, as Monocolor does, not sprinkled with the second.
+TEST_F(Menus, BicolorShowsOneSideOfAVeroneseWhoseLayersCoincide) {
+    SetInput({{"x1Edit", "cos(u)"},
+              {"x2Edit", "sin(u)"},
+              {"x3Edit", "cos(v)"},
+              {"x4Edit", "sin(v)"},
+              {"x5Edit", "cos(w)"},
+              {"x6Edit", "sin(w)"},
+              {"uEdit", "0.3"},
+              {"vEdit", "0.2"},
+              {"wEdit", "0.1"}});
+    Enter();
+    const QImage monocolor = Panel();
+    Choose("Bicolor1");
+    ASSERT_EQ(paramSurfDrawer.numberOfColors, 1);
+    int covered = 0, reverse = 0;
+    for (int y = 0; y < panelSide; ++y) {
+        for (int x = 0; x < panelSide; ++x) {
+            covered += zBuffer(x, y) > 0;
+            reverse += (colorIndexMap(x, y) & sideBit) != 0;
+        }
+    }
+    EXPECT_GT(covered, panelSide * panelSide / 4);
+    EXPECT_EQ(reverse, 0);
+    EXPECT_LT(DifferingPixels(Panel(), monocolor), fewPixels);
+}
+
 // A reading that fails part way has already replaced the box and some of
 // the coordinates: no View item may draw from them, although the choice is
 // kept for the next picture.

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
 
 #include "drawer_scene.h"
 
@@ -213,6 +216,116 @@ TEST(DrawerPicture, BandsOnThreadsDrawExactlyWhatTheStepsDrawInOnePass) {
     EXPECT_TRUE(std::equal(depth.begin(), depth.end(), zBuffer.ScanLine(0)));
     EXPECT_TRUE(std::equal(shadow.begin(), shadow.end(), fBuffer.ScanLine(0)));
     EXPECT_TRUE(std::equal(words.begin(), words.end(), colorIndexMap.ScanLine(0)));
+}
+
+}  // namespace
+
+namespace {
+
+// Where layers of the Veronese's two sides coincide, rounding of the
+// interpolated depths must not pick the side pixel by pixel: the obverse
+// shows everywhere. The flat torus's Veronese is a flat triangle that the
+// sphere covers eight times, four times with each side towards the eye;
+// the product of parabolas gives the same triangle with ties that are
+// exact where its mesh is symmetric.
+TEST(DrawerPicture, CoincidentLayersOfBothSidesShowTheObverseEverywhere) {
+    UseDefaultGamuts();
+    struct Case {
+        const char* name;
+        testmaps::Map map;
+        Vector3 point;
+        int side, grid;
+        bool turned;
+    };
+    const Case cases[] = {
+        {"trig map as Enter shows it", testmaps::FlatTorus, Vector3(0.3, 0.2, 0.1), side, 50, false},
+        {"trig map turned", testmaps::FlatTorus, Vector3(0.3, 0.2, 0.1), side, 50, true},
+        {"trig map at a print size", testmaps::FlatTorus, Vector3(0.3, 0.2, 0.1), 1000, 80, false},
+        {"parabolas turned", testmaps::Parabolas, Vector3(), side, 50, true},
+    };
+    for (const Case& c : cases) {
+        TDrawParamSurf drawer;
+        VeroneseScene scene(c.map, c.grid);
+        ASSERT_TRUE(scene.Draw(drawer, c.grid, c.side, c.point)) << c.name;
+        if (c.turned) drawer.MoveViewPoint({c.side / 2, c.side / 2}, {c.side / 2 + 20, c.side / 2 + 12}, TShiftState{});
+        drawer.DrawSurface();
+        const std::vector<uint16_t> mono(colorIndexMap.ScanLine(0), colorIndexMap.ScanLine(0) + c.side * c.side);
+        drawer.numberOfColors = 1;
+        drawer.DrawSurface();
+        WriteScenePng(std::string("drawer_coincident_sides_") + std::to_string(&c - cases) + ".png");
+        int covered = 0, reverse = 0, recoloured = 0;
+        for (int y = 0; y < c.side; ++y) {
+            for (int x = 0; x < c.side; ++x) {
+                const uint16_t w = colorIndexMap(x, y);
+                covered += zBuffer(x, y) > 0;
+                reverse += (w & sideBit) != 0;
+                // With one side showing, two colours draw the one-colour picture.
+                recoloured += w != mono[static_cast<size_t>(y) * c.side + x];
+            }
+        }
+        EXPECT_GT(covered, c.side * c.side / 8) << c.name;
+        EXPECT_EQ(reverse, 0) << c.name;
+        EXPECT_EQ(recoloured, 0) << c.name;
+    }
+    ResizeRenderBuffers(panelSide);
+    sceneBitmap.Resize(panelSide, panelSide);
+}
+
+// The reverse side's depth offset moves only pixels where the two sides lie
+// within it: drawn again with no offset, as the drawer drew before it had
+// one, the default map's picture is the same but for a few pixels, and
+// every pixel that differs held depths of the two drawings within the
+// offset (and its rounding). Surfaces that fold over or cross themselves
+// move a few more, all of them such ties.
+TEST(DrawerPicture, TheReverseSideGivesWayOnlyWhereTheSidesTie) {
+    UseDefaultGamuts();
+    struct Case {
+        const char* name;
+        testmaps::Map map;
+        Vector3 point;
+        uint8_t colours;
+        bool turned;
+        int mostMoved;
+    };
+    // The default map at the program's start-up point.
+    const Vector3 start(0.1, -0.2, 0);
+    const Case cases[] = {
+        {"default map, one colour", testmaps::DefaultMap, start, 0, false, 4},
+        {"default map, two colours", testmaps::DefaultMap, start, 1, false, 4},
+        {"default map, two colours, turned", testmaps::DefaultMap, start, 1, true, 4},
+        {"cone, two colours", testmaps::ParabolicCone, Vector3(0.2, 0.3, 0.1), 1, false, 4},
+        // Seen along one of its lines of self-crossing, where the meshes of
+        // the two sheets meet exactly, along the other two.
+        {"roman surface, one colour", testmaps::Roman, Vector3(), 0, false, 300},
+        {"roman surface, two colours, turned", testmaps::Roman, Vector3(), 1, true, 300},
+    };
+    const double rounding = std::numeric_limits<float>::epsilon();
+    for (const Case& c : cases) {
+        TDrawParamSurf drawer;
+        drawer.numberOfColors = c.colours;
+        VeroneseScene scene(c.map, 50);
+        ASSERT_TRUE(scene.Draw(drawer, 50, side, c.point)) << c.name;
+        if (c.turned) drawer.MoveViewPoint({248, 248}, {300, 205}, TShiftState{});
+        drawer.DrawSurface();
+        const std::vector<uint32_t> picture(sceneBitmap.ScanLine(0), sceneBitmap.ScanLine(0) + side * side);
+        const std::vector<float> depth(zBuffer.ScanLine(0), zBuffer.ScanLine(0) + side * side);
+        const int offset = drawer.reverseDepthOffset;
+        ASSERT_GT(offset, 0);
+        drawer.reverseDepthOffset = 0;
+        drawer.DrawSurface();
+        int moved = 0;
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x) {
+                const size_t at = static_cast<size_t>(y) * side + x;
+                if (sceneBitmap(x, y) == picture[at]) continue;
+                ++moved;
+                const double before = zBuffer(x, y), after = depth[at];
+                EXPECT_LE(std::fabs(before - after), (offset + 1) * rounding * before)
+                    << c.name << " " << x << "," << y;
+            }
+        }
+        EXPECT_LE(moved, c.mostMoved) << c.name;
+    }
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ inline void UseDefaultGamuts() {
     palette::gamma[0][0] = palette::gamma[1][0] = 0xDDDDFF;
 }
 
-// The map at the origin, made the current point, ready to draw.
+// The map, ready to draw at a point.
 struct VeroneseScene {
     explicit VeroneseScene(const testmaps::Map& m, int grid)
         : map(grid, TMapR3R6::Callbacks{[] {}, [] {}},
@@ -34,12 +34,11 @@ struct VeroneseScene {
         map.UseDerivativeSource(testmaps::SourceOf(m));
     }
 
-    // The Enter road: reset the cameras, compute the point, hand the box to
-    // the drawer and draw.
-    bool Draw(TDrawParamSurf& drawer, int grid, int w) {
+    // The Enter road at the point: reset the cameras, compute the point,
+    // hand the box to the drawer and draw.
+    bool Draw(TDrawParamSurf& drawer, int grid, int w, const Vector3& point = {}) {
         drawer.InitializeCameras(w);
-        Vector3 origin;
-        if (!map.ComputeVeroneseData(origin, grid)) return false;
+        if (!map.ComputeVeroneseData(point, grid)) return false;
         drawer.ReceiveBasicData(map.min3DNorm, map.max3DNorm, map.meanCurv, grid, w);
         drawer.ComputeSurface([this](pointDataGrid& g) { map.ComputeVeroneseVertexes(g); });
         return true;
