@@ -383,8 +383,10 @@ bool TQuelvarin::event(QEvent* event) {
     return QMainWindow::event(event);
 }
 
-// Shift+Enter in a formula or bound field acts as the Enter button.
+// Shift+Enter in a formula or bound field acts as the Enter button, except
+// while a focal-locus picture is on its way: the button alone stops it.
 void TQuelvarin::OnKeyUpInEditField(int key, Qt::KeyboardModifiers shift) {
+    if (implicitRenderer.busy) return;
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && shift.testFlag(Qt::ShiftModifier)) OnEnterButton();
 }
 
