@@ -16,6 +16,7 @@
 
 #include "app/ControlColor.h"
 #include "app/Document.h"
+#include "app/EditMenuTarget.h"
 #include "app/ExceptionBox.h"
 #include "app/FGammaPicker.h"
 #include "app/FManQuelvarin.h"
@@ -74,8 +75,6 @@ void ShowControlsAsBlanks(QLineEdit* field) {
     field->setText(text);
     field->setCursorPosition(cursor);
 }
-
-QLineEdit* FocusedField() { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); }
 
 const QString documentFilter = "Quelvarin (*.vqx)";
 
@@ -210,15 +209,16 @@ void TQuelvarin::OnCreateForm() {
     for (QAction* item : {ui->NormofH1, ui->MeanCurvatureEnergy1})
         connect(item, &QAction::triggered, this, [this, item] { Guarded([this, item] { OnBackground(item); }); });
     connect(ui->Print1, &QAction::triggered, this, [this] { Guarded([this] { OnPrint(); }); });
+    editMenuTarget_ = std::make_unique<EditMenuTarget>(this);
     connect(ui->Edit1, &QMenu::aboutToShow, this, [this] { UpdateEditActions(); });
-    connect(ui->Cut1, &QAction::triggered, this, [] {
-        if (QLineEdit* field = FocusedField()) field->cut();
+    connect(ui->Cut1, &QAction::triggered, this, [this] {
+        if (QLineEdit* field = editMenuTarget_->Field()) field->cut();
     });
-    connect(ui->Copy1, &QAction::triggered, this, [] {
-        if (QLineEdit* field = FocusedField()) field->copy();
+    connect(ui->Copy1, &QAction::triggered, this, [this] {
+        if (QLineEdit* field = editMenuTarget_->Field()) field->copy();
     });
-    connect(ui->Paste1, &QAction::triggered, this, [] {
-        if (QLineEdit* field = FocusedField()) field->paste();
+    connect(ui->Paste1, &QAction::triggered, this, [this] {
+        if (QLineEdit* field = editMenuTarget_->Field()) field->paste();
     });
 }
 
@@ -226,6 +226,7 @@ void TQuelvarin::OnDestroyForm() {
     // No render job may outlive what it reports to.
     implicitRenderer.CancelAndWait();
     implicitRenderer.SetCallbacks({});
+    editMenuTarget_.reset();
     Manual.reset();
     Form2.reset();
     GammaPicker.reset();
@@ -354,9 +355,10 @@ void TQuelvarin::RecolourScene() {
     ui->MainBox->update();
 }
 
-// The Edit menu works on the edit field that has the focus.
+// The Edit menu works on the edit field that has the focus, or had it when
+// the menu bar took the keyboard.
 void TQuelvarin::UpdateEditActions() {
-    const QLineEdit* field = FocusedField();
+    const QLineEdit* field = editMenuTarget_->Field();
     const bool selected = field && field->hasSelectedText();
     ui->Cut1->setEnabled(selected && !field->isReadOnly());
     ui->Copy1->setEnabled(selected);
@@ -383,8 +385,10 @@ bool TQuelvarin::event(QEvent* event) {
     return QMainWindow::event(event);
 }
 
-// Shift+Enter in a formula or bound field acts as the Enter button.
+// Shift+Enter in a formula or bound field acts as the Enter button, except
+// while a focal-locus picture is on its way: the button alone stops it.
 void TQuelvarin::OnKeyUpInEditField(int key, Qt::KeyboardModifiers shift) {
+    if (implicitRenderer.busy) return;
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && shift.testFlag(Qt::ShiftModifier)) OnEnterButton();
 }
 

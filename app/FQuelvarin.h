@@ -27,6 +27,7 @@ class QAction;
 class QPainter;
 class QPrinter;
 class Bitmap32;
+class EditMenuTarget;
 class PrintJob;
 class TForm2;
 class TGammaPicker;
@@ -208,6 +209,7 @@ private:
 
     std::unique_ptr<Ui::TQuelvarin> ui;
     std::unique_ptr<TMapR3R6> mapOwner_;  // the object theMap points to while this window lives
+    std::unique_ptr<EditMenuTarget> editMenuTarget_;  // the field that Cut, Copy and Paste act on
 
 public:
     // The state of the window, named as the program's other parts know it.

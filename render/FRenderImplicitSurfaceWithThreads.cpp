@@ -237,6 +237,7 @@ std::string TRenderImplicitSurfaceWithThreads::Request(const TRect& area, const 
     // any request: one waiting would be replaced without a word.
     queue_->Submit(job, kind != Kind::drag || awaitedPrint_ != 0);
     awaited_ = job->generation;
+    if (kind == Kind::screen) showableFrom_ = job->generation;
     busy = true;
     if (kind != Kind::print) drawn = true;
     DropAwaitedPrint(false);
@@ -270,6 +271,9 @@ FocalDrawing TRenderImplicitSurfaceWithThreads::Snapshot(const TRect& area, cons
 void TRenderImplicitSurfaceWithThreads::Cancel() {
     queue_->Cancel();
     awaited_ = 0;
+    // A job may have finished with its completion still on its way, out of
+    // reach of the stop: its picture no longer belongs to what is shown.
+    showableFrom_ = generation_ + 1;
     busy = false;
     DropAwaitedPrint(false);
 }
@@ -282,8 +286,10 @@ void TRenderImplicitSurfaceWithThreads::DropAwaitedPrint(bool failed) {
 
 void TRenderImplicitSurfaceWithThreads::CancelAndWait() {
     Cancel();
-    queue_->WaitIdle();
+    WaitIdle();
 }
+
+void TRenderImplicitSurfaceWithThreads::WaitIdle() { queue_->WaitIdle(); }
 
 void TRenderImplicitSurfaceWithThreads::CompleteJob(const std::shared_ptr<FocalJob>& job) {
     if (job->generation == awaited_) {
@@ -301,7 +307,7 @@ void TRenderImplicitSurfaceWithThreads::CompleteJob(const std::shared_ptr<FocalJ
         if (callbacks_.printed) callbacks_.printed(job->canvas.bitmap);
         return;
     }
-    if (job->stop || !job->finished) return;
+    if (job->stop || !job->finished || job->generation < showableFrom_) return;
     const double blocks = std::nearbyint(job->milliseconds / millisecondsPerGrain) + 1;
     grain = UsableGrain(static_cast<int>(std::min(blocks, 1e6)), job->drawing.width, job->drawing.rows);
     Publish(*job);

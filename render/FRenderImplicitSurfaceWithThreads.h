@@ -14,7 +14,9 @@
 // screen job that nobody stopped is published: its buffers are swapped into
 // sceneBitmap, zBuffer and colorIndexMap, recoloured if the gamuts changed
 // meanwhile, the mean curvature segment is drawn with the job's camera, and
-// Callbacks::shown is called. A finished print job goes to
+// Callbacks::shown is called. A full request or a cancel makes the pictures
+// asked for before it obsolete: a job of theirs that completes afterwards,
+// finished or not, shows nothing. A finished print job goes to
 // Callbacks::printed instead and leaves the screen alone. While the
 // renderer lives, every print request ends in exactly one call of printed
 // or printDropped: a later request or a cancel stops it (and tells at once),
@@ -92,6 +94,9 @@ public:
     void Cancel();
     // Cancel, then wait until no band runs.
     void CancelAndWait();
+    // Waits until no job runs or waits; the completions of those that ran
+    // may still be on their way to the main thread.
+    void WaitIdle();
 
     // Draws the visible parts of vec1-vec2 over sceneBitmap with this
     // camera, tested against zBuffer.
@@ -138,6 +143,10 @@ private:
     // cancelled; 0 when none. Earlier jobs have been dropped or run before
     // it, so `busy` is just whether this is set.
     uint64_t awaited_ = 0;
+    // The first request whose screen picture may still be shown: the latest
+    // full request, or the one after the latest cancel. A drag step keeps
+    // the pictures before it worth showing.
+    uint64_t showableFrom_ = 0;
     // The print request whose end has not been told yet; 0 when none.
     uint64_t awaitedPrint_ = 0;
 };

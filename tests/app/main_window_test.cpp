@@ -390,6 +390,64 @@ TEST_F(MainWindow, EditMenuCutsCopiesAndPastesInTheFocusedField) {
     EXPECT_EQ(QApplication::clipboard()->text(), " + v^2");
 }
 
+// How the Edit menu is opened: with the mouse on its title, or from the
+// keyboard: Alt gives the menu bar the keyboard, Right moves to Edit and
+// Down opens it.
+enum class Opening { mouse, keyboard };
+
+QMenu* OpenEditMenu(QWidget& window, Opening opening) {
+    auto* bar = Control<QMenuBar>(window, "MainMenu1");
+    auto* edit = Control<QMenu>(window, "Edit1");
+    if (opening == Opening::mouse) {
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(edit->menuAction()).center());
+    } else {
+        QTest::keyPress(QApplication::focusWidget(), Qt::Key_Alt, Qt::AltModifier);
+        QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Alt);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    }
+    EXPECT_EQ(QApplication::activePopupWidget(), edit);
+    return edit;
+}
+
+// Each item is enabled exactly while it applies to the focused field,
+// however the menu was opened; chosen, it acts on that field.
+TEST_F(MainWindow, TheEditMenuFromTheKeyboardIsTheEditMenuOfTheFocusedField) {
+    QApplication::setActiveWindow(window.get());
+    struct Case {
+        Opening opening;
+        bool selection;
+    };
+    for (const Case c : {Case{Opening::mouse, true}, Case{Opening::keyboard, true}, Case{Opening::mouse, false},
+                         Case{Opening::keyboard, false}}) {
+        const std::string what = std::string(c.opening == Opening::mouse ? "mouse" : "keyboard") +
+                                 (c.selection ? ", a selection" : ", no selection");
+        QLineEdit* x1 = Field("x1Edit");
+        x1->setFocus();
+        x1->end(false);  // no selection, the cursor at the end
+        if (c.selection) QTest::keyClick(x1, Qt::Key_A, Qt::ControlModifier);
+        QApplication::clipboard()->setText("clipboard");
+        QMenu* edit = OpenEditMenu(*window, c.opening);
+        EXPECT_EQ(Item("Cut1")->isEnabled(), c.selection) << what;
+        EXPECT_EQ(Item("Copy1")->isEnabled(), c.selection) << what;
+        EXPECT_TRUE(Item("Paste1")->isEnabled()) << what;
+        // The field shows its selection while the menu is open.
+        EXPECT_EQ(x1->hasSelectedText(), c.selection) << what;
+        // Copy with the selection, else Paste at the end of the text.
+        edit->setActiveAction(Item(c.selection ? "Copy1" : "Paste1"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        if (c.selection) {
+            EXPECT_EQ(QApplication::clipboard()->text(), "u") << what;
+        } else {
+            EXPECT_EQ(x1->text(), "uclipboard") << what;
+        }
+        EXPECT_FALSE(edit->isVisible()) << what;
+        EXPECT_EQ(QApplication::focusWidget(), x1) << what;
+        edit->hide();
+        x1->setText("u");
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Typing the point
 

@@ -417,6 +417,45 @@ TEST_F(FocalPanel, EnterDuringAFocalPictureShowsTheVeronese) {
     EXPECT_EQ(Shot(Box("MainBox")), veronese);
 }
 
+// The point typed in the focal view asks for a picture of the old map; it is
+// drawn to the end, and its completion is still waiting in the event queue
+// when Enter reads the new map and draws its Veronese. It must not come over
+// the Veronese when it is delivered.
+TEST_F(FocalPanel, AFocalPictureDeliveredAfterEnterLeavesTheVeronese) {
+    ShowFocalLocus();
+    ASSERT_TRUE(FocalPictureSettled());
+    SetInput({{"x1Edit", "u"},
+              {"x2Edit", "v"},
+              {"x3Edit", "w"},
+              {"x4Edit", "u^2 + v^2 - w^2"},
+              {"x5Edit", "u^2 - v^2 + w^2"},
+              {"x6Edit", "u v w"}});
+    Type(Field("vEdit"), "0.25");
+    ASSERT_TRUE(implicitRenderer.busy);
+    // No event is processed meanwhile: the completion stays queued.
+    implicitRenderer.WaitIdle();
+    Enter();
+    ASSERT_TRUE(window->showVeronese);
+    const QImage veronese = Shot(Box("MainBox"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(implicitRenderer.busy);
+    EXPECT_EQ(DifferingPixels(Shot(Box("MainBox")), veronese), 0);
+}
+
+// Shift+Enter, unlike the Enter button, waits for the focal picture: it
+// neither reads the fields nor stops the picture.
+TEST_F(FocalPanel, ShiftEnterDuringAFocalPictureDoesNothing) {
+    ShowFocalLocus();
+    ASSERT_TRUE(implicitRenderer.busy);
+    SetInput({{"x4Edit", "u^2 + v^2"}});
+    QTest::keyClick(Field("x4Edit"), Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_TRUE(implicitRenderer.busy);
+    EXPECT_FALSE(window->showVeronese);
+    EXPECT_EQ(window->InputStrs.Formula(4), "u^2");
+    ASSERT_TRUE(FocalPictureSettled());
+    EXPECT_FALSE(window->showVeronese);
+}
+
 TEST_F(FocalPanel, ClosingDuringAFocalPictureEndsCleanly) {
     ShowFocalLocus();
     window.reset();

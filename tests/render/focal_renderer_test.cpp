@@ -255,6 +255,25 @@ TEST_F(FocalRequests, ProtocolTable) {
              return std::optional<FocalDrawing>();
          },
          0, 0, 0},
+        // A picture drawn to the end whose completion has not been taken
+        // when the request that makes it obsolete comes.
+        {"cancel after the picture is drawn",
+         [](Renderer& r) {
+             r.ComputeAndDraw(496, 496, true);
+             r.WaitIdle();
+             r.Cancel();
+             return std::optional<FocalDrawing>();
+         },
+         0, 0, 0},
+        {"a new picture after one is drawn",
+         [](Renderer& r) {
+             r.ComputeAndDraw(496, 496, true);
+             r.WaitIdle();
+             r.MoveViewPoint({300, 200}, {280, 260}, {});
+             r.ComputeAndDraw(496, 496, false);
+             return std::optional(r.Snapshot(r.rc, r, 1));
+         },
+         1, 1, 0},
         {"restart after a drag step",
          [](Renderer& r) {
              r.ComputeAndDraw(496, 496, true);
@@ -326,6 +345,9 @@ TEST_F(FocalRequests, ProtocolTable) {
         const std::optional<FocalDrawing> expected = c.run(*renderer);
         EXPECT_EQ(printsStopped, c.printsStopped);
         ASSERT_TRUE(Settle());
+        // Completions of jobs that no longer count arrive too.
+        renderer->WaitIdle();
+        calls.RunPosted();
         EXPECT_FALSE(renderer->busy);
         EXPECT_GE(shown, c.shownAtLeast);
         EXPECT_LE(shown, c.shownAtMost);
