@@ -13,13 +13,9 @@ namespace {
 
 using namespace native_call;
 
-// The status word after FXAM of the register below the results: empty, and no stack fault.
-bool LeftTheStackAsFound(std::uint16_t status) {
-    return (status & examineClassBits) == examineEmpty && !(status & stackFaultFlag);
-}
-
-// Empties the x87 stack after code that broke its contract, keeping the
-// control word.
+// Empties the x87 stack at TOP 0 and clears its flags, keeping the control
+// word: after code that broke its contract, or where TOP or the flags that
+// other code left must not be taken for a call's own.
 void EmptyTheStack() {
     std::uint16_t control;
     asm volatile("fnstcw %0\n\tfninit\n\tfldcw %0" : "=m"(control) : : "memory");
@@ -44,17 +40,18 @@ const char* native_call::FaultTextOf(bool invalid, bool zeroDivide, bool overflo
 }
 
 // The flags are sticky and FNCLEX is slow (far slower than the call of a
-// small formula), so they are not cleared before the call. When they show a
-// failure, it may have been left by earlier code: they are cleared and the
-// function, which depends only on its arguments, runs again; a failure then
-// is its own.
+// small formula), so they are not cleared before the call; nor is TOP read
+// before it, where an empty stack that other code left may rest at another
+// register than 0. When the outcome shows a failure flag, a stack fault or
+// TOP away from 0, either may have been left by earlier code: the stack is
+// emptied at TOP 0 with the flags cleared, and the function, which depends
+// only on its arguments, runs again; what it shows then is its own.
 double native_call::Settle(RealFunction function, const double* arguments, Outcome outcome) {
     if (function == nullptr) throw Exception(noCodeText);
-    if ((outcome.status & examineClassBits) != examineEmpty) RepairAndRaise();
-    if (outcome.status & (failureFlags | stackFaultFlag)) {
-        asm volatile("fnclex" : : : "memory");
+    if (outcome.status & (stackTopField | stackFaultFlag | failureFlags)) {
+        EmptyTheStack();
         outcome = Run(function, arguments);
-        if (!LeftTheStackAsFound(outcome.status)) RepairAndRaise();
+        if (!StackAtRest(outcome.status)) RepairAndRaise();
     }
     const char* fault =
         FaultTextOf(outcome.status & invalidFlag, outcome.status & zeroDivideFlag, outcome.status & overflowFlag);
@@ -70,8 +67,10 @@ void native_call::RaiseNonFinite(double value) {
 // The flags are not cleared at the start, FNCLEX costing as much as several
 // small calls: flags that earlier code left make the batch run again
 // checked, which costs time but changes nothing, and the checked run clears
-// them at its end. An exception of the first run may follow from a result
-// that was not checked, so the checked run decides what is raised.
+// them at its end. So does an empty stack that earlier code left at another
+// TOP than 0, which is reset here. An exception of the first run may follow
+// from a result that was not checked, so the checked run decides what is
+// raised.
 bool native_call::RunDeferred(void (*body)(void*), void* context) {
     bool clean = true;
     {
@@ -87,8 +86,8 @@ bool native_call::RunDeferred(void (*body)(void*), void* context) {
         clean = clean && !batch.failed;
     }
     std::uint16_t status;
-    asm volatile("fxam\n\tfnstsw %0" : "=am"(status) : : "memory");
-    if (!LeftTheStackAsFound(status)) {
+    asm volatile("fnstsw %0" : "=am"(status) : : "memory");
+    if (!StackAtRest(status)) {
         EmptyTheStack();
         return false;
     }

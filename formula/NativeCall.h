@@ -62,39 +62,54 @@ constexpr std::uint16_t zeroDivideFlag = 0x0004;
 constexpr std::uint16_t overflowFlag = 0x0008;
 constexpr std::uint16_t stackFaultFlag = 0x0040;
 constexpr std::uint16_t failureFlags = invalidFlag | zeroDivideFlag | overflowFlag;
-// Condition codes C3, C2, C0 after FXAM, and their value for an empty register.
-constexpr std::uint16_t examineClassBits = 0x4500;
-constexpr std::uint16_t examineEmpty = 0x4100;
+// TOP, the number of the register at the top of the stack.
+constexpr std::uint16_t stackTopField = 0x3800;
+
+// The balance of the stack is read from TOP, not by examining the register
+// below the result: FXAM of an empty register takes a microcode assist on
+// many processors, far slower than a small call. The empty stack rests at
+// TOP 0, where the processor starts and where FNINIT leaves it, and code
+// whose pushes and pops balance keeps it there. Code that leaves one to
+// seven values more moves TOP; eight or more overflow the stack, and code
+// that leaves fewer pops an empty register, at the latest when its result is
+// stored: both raise the stack fault flag. An empty stack that other code
+// left resting at another TOP sends the call to Settle, which moves it back
+// to TOP 0 and runs the call again, so it is never taken for a fault.
+// Reading TOP before each call instead would cost a second FNSTSW, on some
+// processors as much as the whole call; the price is that code whose extra
+// values make up exactly for such a displacement passes the first call
+// after it.
+//
+// Whether the status word read after the last store of a result shows the
+// stack empty at rest: TOP 0 and no stack fault.
+inline bool StackAtRest(std::uint16_t status) { return (status & (stackTopField | stackFaultFlag)) == 0; }
 
 // What one call left: its result rounded to double, and the x87 status
-// word read after the register below the result was examined.
+// word read after the store that popped the result.
 struct Outcome {
     double value;
     std::uint16_t status;
 };
 
 // Calls the function and, in one asm, rounds its result to double (the store
-// is what reports an overflow of the double range), examines the register
-// below it, which must be empty, and reads the status word.
+// is what reports an overflow of the double range), popping it, and reads
+// the status word.
 inline Outcome Run(RealFunction function, const double* arguments) {
     const long double wide = function(arguments);
     Outcome outcome;
-    asm volatile("fstpl %0\n\tfxam\n\tfnstsw %1"
-                 : "=m"(outcome.value), "=am"(outcome.status)
-                 : "t"(wide)
-                 : "st", "memory");
+    asm volatile("fstpl %0\n\tfnstsw %1" : "=m"(outcome.value), "=am"(outcome.status) : "t"(wide) : "st", "memory");
     return outcome;
 }
 
-// A call that left no failure flag, an empty register below its result and
-// a finite value: the common case, which needs nothing further.
+// A call that left no failure flag, the stack at rest and a finite value:
+// the common case, which needs nothing further.
 inline bool Clean(const Outcome& outcome) {
-    return (outcome.status & (examineClassBits | failureFlags | stackFaultFlag)) == examineEmpty &&
-           IsFiniteResult(outcome.value);
+    return (outcome.status & (stackTopField | stackFaultFlag | failureFlags)) == 0 && IsFiniteResult(outcome.value);
 }
 
 // Everything else: decides from the outcome (running the function again
-// when the flags may be older than the call) and raises, or returns the value.
+// when the flags or TOP may be older than the call) and raises, or returns
+// the value.
 double Settle(RealFunction function, const double* arguments, Outcome outcome);
 
 // How the calls of the calling thread are checked: one by one (outside any

@@ -73,6 +73,32 @@ void OverflowThenTimesZero(X87Emitter& e) {
 }
 void LeaveTwo(X87Emitter& e) { e.Emit(FLD1); }
 void LeaveNone(X87Emitter& e) { e.Emit(FSTP, 0); }
+// Seven values more fill the stack; eight more overflow it.
+void LeaveEight(X87Emitter& e) {
+    for (int k = 0; k < 7; ++k) e.Emit(FLD1);
+}
+void LeaveNine(X87Emitter& e) {
+    LeaveEight(e);
+    e.Emit(FLD1);
+}
+// Pops an empty register before it returns nothing.
+void PopPastTheBottom(X87Emitter& e) {
+    LeaveNone(e);
+    e.Emit(FSTP, 0);
+}
+// A failure of its own does not hide the broken stack.
+void DivideByZeroAndLeaveTwo(X87Emitter& e) {
+    DivideByZero(e);
+    LeaveTwo(e);
+}
+
+// Leaves the empty x87 stack resting at register `top`, as other code may
+// (FINCSTP moves TOP and leaves every register empty).
+void RestTheEmptyStackAt(int top) {
+    std::uint16_t status;
+    asm volatile("fnstsw %0" : "=am"(status) : : "memory");
+    for (int k = (status >> 11) & 7; k != top; k = (k + 1) & 7) asm volatile("fincstp" : : : "memory");
+}
 
 TEST(NativeCallResults, FiniteFromTheBitsAsFromTheValue) {
     const double inf = std::numeric_limits<double>::infinity();
@@ -130,13 +156,29 @@ TEST_F(NativeCall, ReportsOnlyTheCallsOwnFlags) {
 // Code that leaves more or less than its result is reported, and the x87
 // stack is emptied so that later calls still work.
 TEST_F(NativeCall, ReportsAndRepairsAnUnbalancedStack) {
-    for (auto body : {LeaveTwo, LeaveNone}) {
+    for (auto body : {LeaveTwo, LeaveNone, LeaveEight, LeaveNine, PopPastTheBottom, DivideByZeroAndLeaveTwo}) {
         EXPECT_EQ(MessageOf(Build(body), 1.0), brokenCodeText);
         const RealFunction identity = Build(Nothing);
         for (int k = 0; k < 10; ++k) {
             double x = k;
             EXPECT_EQ(CallRealFunction(identity, &x), k);
         }
+    }
+}
+
+// An empty stack that other code left at another TOP than 0 is no fault of
+// the call: it returns its value, and leaves the stack at rest, where broken
+// code is reported again.
+TEST_F(NativeCall, AcceptsAnEmptyStackRestingAnywhere) {
+    const RealFunction identity = Build(Nothing);
+    ExecutableMemory brokenBlock;
+    const RealFunction broken = BuildInto(brokenBlock, LeaveTwo);
+    for (int top = 0; top < 8; ++top) {
+        double x = top + 0.5;
+        RestTheEmptyStackAt(top);
+        EXPECT_EQ(formula_test::ThrownText([&] { EXPECT_EQ(CallRealFunction(identity, &x), x); }), "(no exception)")
+            << top;
+        EXPECT_EQ(MessageOf(broken, x), brokenCodeText) << top;
     }
 }
 
@@ -212,6 +254,10 @@ TEST_F(CallBatch, RaisesTheTextOfItsFirstFailingCall) {
         {{{Nothing, infinity}, {Square, 3}}, overflowText, 0},
         {{{Nothing, 1}, {LeaveTwo, 1}, {Nothing, 2}}, brokenCodeText, 1},
         {{{LeaveNone, 1}, {Nothing, 2}}, brokenCodeText, 0},
+        {{{Nothing, 1}, {Nothing, 2}, {LeaveEight, 1}}, brokenCodeText, 2},
+        {{{Nothing, 1}, {LeaveNine, 1}, {Nothing, 2}}, brokenCodeText, 1},
+        {{{Nothing, 1}, {PopPastTheBottom, 1}}, brokenCodeText, 1},
+        {{{Nothing, 1}, {DivideByZeroAndLeaveTwo, 1}}, brokenCodeText, 1},
     };
     for (const Case& c : cases) {
         const std::vector<RealFunction> functions = BuildAll(c.calls);
@@ -245,6 +291,22 @@ TEST_F(CallBatch, ReturnsTheResultsOfSingleCalls) {
         ASSERT_EQ(run.results.size(), single.size());
         for (std::size_t k = 0; k < single.size(); ++k)
             EXPECT_EQ(std::bit_cast<std::uint64_t>(run.results[k]), std::bit_cast<std::uint64_t>(single[k])) << k;
+    }
+}
+
+// Likewise for a batch: it returns the results of single calls, and after
+// the run that found the stack away from TOP 0 the next runs once.
+TEST_F(CallBatch, AcceptsAnEmptyStackRestingAnywhere) {
+    const std::initializer_list<BatchCall> calls = {{Square, 3}, {Nothing, -2}};
+    const std::vector<RealFunction> functions = BuildAll(calls);
+    for (int top = 1; top < 8; ++top) {
+        RestTheEmptyStackAt(top);
+        for (int expectedRuns : {2, 1}) {
+            const BatchRun run = RunBatch(functions, calls);
+            EXPECT_EQ(run.text, "(no exception)") << top;
+            EXPECT_EQ(run.runs, expectedRuns) << top;
+            EXPECT_EQ(run.results, (std::vector<double>{9, -2})) << top;
+        }
     }
 }
 
