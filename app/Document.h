@@ -63,8 +63,9 @@ public:
     // The header followed by the fifteen texts, in file order.
     std::array<std::string, lineCount> ToLines() const;
     // The file's bytes: every line ended by CR LF, UTF-8, no byte order mark.
-    // Throws, writing nothing, when a field is one that reading refuses, so
-    // that no document is saved that cannot be opened again.
+    // Throws, writing nothing, when a field is one that reading refuses or
+    // the bytes are more than reading takes, so that no document is saved
+    // that cannot be opened again.
     std::string ToBytes() const;
 
     // Reads a file's bytes, checking all of them first. Accepts a UTF-8 byte
