@@ -8,6 +8,10 @@ namespace {
 
 using Fault = DocumentError::Fault;
 
+// How the messages of reading and writing name the size limit.
+constexpr std::string_view tooLarge = "larger than 1 MiB";
+static_assert(Document::maxFileBytes == 1 << 20, "the messages name the limit");
+
 [[noreturn]] void Corrupted(int line, const std::string& reason) {
     throw DocumentError(Fault::Corrupted, "Line " + std::to_string(line) + ": " + reason);
 }
@@ -160,11 +164,12 @@ std::string Document::ToBytes() const {
     }
     std::string bytes;
     for (const std::string& line : ToLines()) bytes += line + "\r\n";
+    if (bytes.size() > maxFileBytes) throw Exception("The document cannot be written: " + std::string(tooLarge));
     return bytes;
 }
 
 void Document::CheckFileSize(std::uint64_t bytes) {
-    if (bytes > maxFileBytes) throw DocumentError(Fault::Corrupted, "The file is larger than 1 MiB");
+    if (bytes > maxFileBytes) throw DocumentError(Fault::Corrupted, "The file is " + std::string(tooLarge));
 }
 
 Document Document::FromBytes(std::string_view bytes) {

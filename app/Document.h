@@ -46,15 +46,26 @@ public:
     void SetPoint(int i, std::string text) { fields[12 + i - 1] = std::move(text); }
 
     // A control character: C0, DEL or C1. Reading refuses a field that
-    // holds one, TAB excepted, which hand-edited files may hold; the window
-    // makes each a blank as a text enters the document.
+    // holds one, TAB excepted, which hand-edited files may hold.
     static constexpr bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+    // The character that a field's text keeps for c as it enters the
+    // document. The lexer reads TAB, CR and LF alike, joining across any
+    // number of them, and only a blank makes a product: a line break becomes
+    // a TAB, which a line may hold, and a TAB stays, so that a formula means
+    // the same once saved and opened. Each character keeps its place, CR LF
+    // becoming two TABs. The other controls, which the lexer refuses, become
+    // blanks; any other character stays.
+    static constexpr char32_t FieldCharacter(char32_t c) {
+        if (c == U'\r' || c == U'\n') return U'\t';
+        return c != U'\t' && IsControl(c) ? U' ' : c;
+    }
 
     // The header followed by the fifteen texts, in file order.
     std::array<std::string, lineCount> ToLines() const;
     // The file's bytes: every line ended by CR LF, UTF-8, no byte order mark.
-    // Throws, writing nothing, when a field is one that reading refuses, so
-    // that no document is saved that cannot be opened again.
+    // Throws, writing nothing, when a field is one that reading refuses or
+    // the bytes are more than reading takes, so that no document is saved
+    // that cannot be opened again.
     std::string ToBytes() const;
 
     // Reads a file's bytes, checking all of them first. Accepts a UTF-8 byte

@@ -46,30 +46,30 @@ constexpr int meterRuleRow = 6;
 // mouse has rested this long.
 constexpr int focalRestMilliseconds = 150;
 
-// A field's text as it enters the document: each control character a
-// blank, so that a pasted line break cannot break the document's lines. The
-// lexer reads line breaks and TABs as blanks: a formula keeps its meaning.
-QString WithControlsAsBlanks(QString s) {
-    for (QChar& c : s)
-        if (Document::IsControl(c.unicode())) c = u' ';
+// A field's text as it enters the document: a line break a TAB, another
+// control character a blank, so that a pasted line break cannot break the
+// document's lines and a formula keeps its meaning (Document::FieldCharacter).
+QString AsFieldLine(QString s) {
+    for (QChar& c : s) c = QChar(char16_t(Document::FieldCharacter(c.unicode())));
     return s;
 }
 
-// The text of a field as reading takes it: controls as blanks, and no blank
-// at either end.
+// The text of a field as reading takes it: as the document keeps it, with
+// no blank or TAB at either end, where they change no formula's meaning.
 QString FieldTextRead(const QString& s) {
-    const QString text = WithControlsAsBlanks(s);
+    const QString text = AsFieldLine(s);
+    const auto isSpace = [](QChar c) { return c == u' ' || c == u'\t'; };
     qsizetype first = 0, last = text.size();
-    while (first < last && text[first] == u' ') ++first;
-    while (last > first && text[last - 1] == u' ') --last;
+    while (first < last && isSpace(text[first])) ++first;
+    while (last > first && isSpace(text[last - 1])) --last;
     return text.mid(first, last - first);
 }
 
 // A point field shows what the document keeps of it as it is typed: a
-// pasted control character becomes a blank where it stands, and the cursor
-// stays where it was, the text keeping its length.
-void ShowControlsAsBlanks(QLineEdit* field) {
-    const QString text = WithControlsAsBlanks(field->text());
+// pasted control character becomes a TAB or a blank where it stands, and
+// the cursor stays where it was, the text keeping its length.
+void ShowAsFieldLine(QLineEdit* field) {
+    const QString text = AsFieldLine(field->text());
     if (text == field->text()) return;
     const int cursor = field->cursorPosition();
     field->setText(text);
@@ -491,7 +491,7 @@ void TQuelvarin::OnChangeEditField(QLineEdit* field) {
     if (!alreadyParsed) return;
     try {
         const int i = field->property("Tag").toInt();
-        ShowControlsAsBlanks(field);
+        ShowAsFieldLine(field);
         const std::string text = field->text().toStdString();
         const double value = EvaluateConstantFormula(text);
         if (!std::isfinite(value)) return;

@@ -133,6 +133,57 @@ TEST(Document, WritesNoFieldThatReadingWouldRefuse) {
         }
     }
 }
+// The document whose first fields hold these numbers of "€", three bytes
+// each, the others "u", and line 20 `last`.
+Document DocumentOfEuros(const std::vector<std::size_t>& counts, const std::string& last) {
+    Document document;
+    for (int f = 0; f < 15; ++f) {
+        std::string text = "u";
+        if (f < int(counts.size())) {
+            text.clear();
+            for (std::size_t k = 0; k < counts[f]; ++k) text += "\xE2\x82\xAC";
+        }
+        if (f == 14) text = last;
+        if (f < 6) document.SetFormula(f + 1, text);
+        else if (f < 12) document.SetBound((f - 6) / 2 + 1, (f - 6) % 2 + 1, text);
+        else document.SetPoint(f - 11, text);
+    }
+    return document;
+}
+
+struct Sized {
+    const char* name;
+    std::vector<std::size_t> euros;
+    const char* last;
+    bool written;
+};
+
+// Every field below holds no more than a line may, yet together they may
+// make more bytes than reading takes: such a document is refused whole, and
+// one of the largest size is written and read back.
+TEST(Document, WritesNoDocumentLargerThanReadingTakes) {
+    const std::size_t full = Document::maxFieldLength;
+    const std::vector<std::size_t> largest = {full, full, full, full, full, full, full, full, full, full, 21835};
+    std::vector<std::size_t> eleven(11, full);
+    const Sized cases[] = {
+        // 27 bytes of header, 15 line ends, 10 x 98,301 + 65,505 + 4 x 1 bytes.
+        {"1 MiB", largest, "u", true},
+        {"1 MiB and a byte", largest, "uu", false},
+        {"eleven full fields, 1,081,372 bytes", eleven, "u", false},
+    };
+    for (const Sized& c : cases) {
+        const Document document = DocumentOfEuros(c.euros, c.last);
+        try {
+            const std::string bytes = document.ToBytes();
+            EXPECT_TRUE(c.written) << c.name << ": written";
+            EXPECT_EQ(bytes.size(), Document::maxFileBytes) << c.name;
+            EXPECT_EQ(Document::FromBytes(bytes).ToBytes(), bytes) << c.name;
+        } catch (const Exception& e) {
+            EXPECT_FALSE(c.written) << c.name << ": " << e.what();
+            EXPECT_STREQ(e.what(), "The document cannot be written: larger than 1 MiB") << c.name;
+        }
+    }
+}
 
 TEST(Document, RefusesALargerFileByItsSizeAlone) {
     EXPECT_NO_THROW(Document::CheckFileSize(Document::maxFileBytes));

@@ -13,12 +13,19 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <string_view>
 
 #include "app/FQuelvarin.h"
+#include "formula/FEvaluator_32.h"
+#include "formula/FunctionParser_32.h"
+#include "formula/NativeCall.h"
+#include "geometry/FMapR3R6.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/DocumentTestSupport.h"
+#include "tests/formula/EvaluatorTestSupport.h"
 
 namespace {
 
@@ -75,6 +82,12 @@ Step ReadBox(QString* text) {
     };
 }
 
+// The value of a built formula in u, v, w at the point.
+double ValueAt(const TEvaluator_32& evaluator, const Vector3& point) {
+    const double x[3] = {point[1], point[2], point[3]};
+    return CallRealFunction(evaluator.ff, x);
+}
+
 class Documents : public MainWindowTest {
 protected:
     QString Path(const QString& name) const { return dir.filePath(name); }
@@ -111,6 +124,21 @@ protected:
         QStringList texts;
         for (const char* name : fieldNames) texts << Field(name)->text();
         return texts;
+    }
+
+    // The index of the field of that name in fieldNames.
+    static int FieldIndex(const char* name) {
+        const auto found = std::find_if(std::begin(fieldNames), std::end(fieldNames),
+                                        [&](const char* field) { return field == std::string_view(name); });
+        return int(found - std::begin(fieldNames));
+    }
+
+    // The value the window read from the field of index n in fieldNames: a
+    // coordinate formula's at the point, a bound, a coordinate of the point.
+    double ValueRead(int n) const {
+        if (n >= 12) return window->xDom[n - 11];
+        if (n >= 6) return ((n - 6) % 2 == 0 ? window->min3D : window->max3D)[(n - 6) / 2 + 1];
+        return ValueAt(*coordEvaluators[n + 1], window->xDom);
     }
 
     // The 20 lines a save of the fields, as read, writes.
@@ -231,19 +259,20 @@ struct PastedText {
 
 // Control characters, line breaks among them, may reach a field through the
 // clipboard. As a text enters the document (formulas and bounds at Enter,
-// the point as it is typed) each becomes a blank, which the field then
-// shows too: the document saved holds what the fields show, and opens again.
-TEST_F(Documents, PastedControlCharactersAreSavedAsTheBlanksTheFieldShows) {
+// the point as it is typed) a line break becomes a TAB and another control
+// a blank, which the field then shows too: the document saved holds what
+// the fields show, and opens again.
+TEST_F(Documents, PastedControlCharactersAreSavedAsTheFieldShowsThem) {
     const PastedText cases[] = {
-        {"x4Edit", "u^2 + v^2\n - w^2", "u^2 + v^2  - w^2"},
-        {"x1Edit", "w\ru", "w u"},
-        {"x2Edit", "u\r\nv", "u  v"},
+        {"x4Edit", "u^2 + v^2\n - w^2", "u^2 + v^2\t - w^2"},
+        {"x1Edit", "w\ru", "w\tu"},
+        {"x2Edit", "u\r\nv", "u\t\tv"},
         {"x3Edit", "\tw\t", "w"},
         {"x5Edit", QString("\x1Bv\x7F+") + QChar(0x85) + "u\x01", "v + u"},
         {"uMaxEdit", "\n1.5\n", "1.5"},
         // Typed after the reading, each moves the point as it stands.
-        {"uEdit", "\n0.3", " 0.3"},
-        {"vEdit", "0.2\t", "0.2 "},
+        {"uEdit", "\n0.3", "\t0.3"},
+        {"vEdit", "0.2\t", "0.2\t"},
         {"wEdit", QString("0") + QChar(0x9F) + "+0.1", "0 +0.1"},
     };
     for (const PastedText& c : cases) {
@@ -261,6 +290,91 @@ TEST_F(Documents, PastedControlCharactersAreSavedAsTheBlanksTheFieldShows) {
     Trigger("Open1", {ChooseFile(path)});
     EXPECT_TRUE(window->alreadyParsed);
     for (const PastedText& c : cases) EXPECT_EQ(Field(c.field)->text(), c.shown.trimmed()) << c.field;
+}
+
+struct Meaning {
+    const char* field;
+    QString text;  // pasted
+    const char* meaning;  // the same formula without control characters
+};
+
+// The lexer joins what stands on either side of a TAB, CR or LF, and only a
+// blank makes a product: "1" TAB "5" is fifteen, "1 5" is five. A text
+// pasted into a field means the same once saved and opened in a fresh window:
+// the window reads the value that the text itself has.
+TEST_F(Documents, PastedFormulasMeanTheSameOnceSavedAndOpened) {
+    const Meaning cases[] = {
+        // Between digits.
+        {"uMaxEdit", "1\t5", "15"},
+        {"vMaxEdit", "2\r5", "25"},
+        {"wMaxEdit", "3\n5", "35"},
+        {"uMinEdit", "-1\r\n5", "-15"},
+        {"uEdit", "0.1\t2", "0.12"},
+        {"vEdit", "-0.1\r\n5", "-0.15"},
+        // Beside blanks: the character just before the second number decides.
+        {"wMinEdit", "-2 \t3", "-23"},
+        {"wEdit", "0.1 \r2", "0.12"},
+        {"vMinEdit", "-1\n 2", "-1 2"},
+        // Between names.
+        {"uMaxEdit", "p\ti", "pi"},
+        {"x4Edit", "co\rs(u) + si\nn(v)", "cos(u) + sin(v)"},
+        {"x5Edit", "u\tv\r\nw + e\txp(p\r\ni)", "u v w + exp(pi)"},
+        {"x6Edit", "sq\r\nrt(2) u \tw", "sqrt(2) u w"},
+    };
+    for (const Meaning& c : cases) {
+        QString shown = c.text;
+        shown.replace("\t", "\\t").replace("\r", "\\r").replace("\n", "\\n");
+        const std::string name = c.field + (": " + shown.toStdString());
+        const int n = FieldIndex(c.field);
+        // The value of a text in this field: a formula's at the window's
+        // point, compiled apart from the window's evaluators.
+        auto value = [&](const std::string& text) {
+            if (n >= 6) return EvaluateConstantFormula(text);
+            TEvaluator_32 evaluator;
+            evaluator_test::BuildFormula(evaluator, text);
+            return ValueAt(evaluator, window->xDom);
+        };
+        Restart();
+        // Typed after the reading, a point text moves the point.
+        const bool point = n >= 12;
+        if (!point) Paste(Field(c.field), c.text);
+        Enter();
+        if (point) Paste(Field(c.field), c.text);
+        if (!window->alreadyParsed) {
+            ADD_FAILURE() << name << ": not read";
+            continue;
+        }
+        const QString path = Path(QString("meaning %1.vqx").arg(n));
+        Trigger("SaveAs1", {ChooseFile(path)});
+        Restart();
+        Trigger("Open1", {ChooseFile(path)});
+        ASSERT_TRUE(window->alreadyParsed) << name;
+
+        const double meant = value(c.meaning);
+        EXPECT_EQ(value(c.text.toStdString()), meant) << name << ", before Save";
+        EXPECT_EQ(ValueRead(n), meant) << name << ", after Open";
+    }
+}
+
+// A TAB that a hand-edited file holds inside a number joins its digits, as
+// it does in the lexer: the document opens with that number, and saved again
+// it keeps it.
+TEST_F(Documents, AHandMadeFileWithATabInsideANumberOpensWithThatNumber) {
+    std::vector<std::string> lines = DefaultLines();
+    lines[12] = "1\t5";  // line 13, the maximum of u
+    lines[17] = "0.1\t2";  // line 18, u
+    const QString path = Write("tabs.vqx", Join(lines));
+    const QString again = Path("tabs again.vqx");
+    for (const QString& file : {path, again}) {
+        Restart();
+        Trigger("Open1", {ChooseFile(file)});
+        ASSERT_TRUE(window->alreadyParsed) << file.toStdString();
+        EXPECT_EQ(window->max3D[1], 15) << file.toStdString();
+        EXPECT_EQ(window->xDom[1], 0.12) << file.toStdString();
+        EXPECT_EQ(Field("uMaxEdit")->text(), "1\t5") << file.toStdString();
+        if (file == path) Trigger("SaveAs1", {ChooseFile(again)});
+    }
+    EXPECT_EQ(Read(again), Read(path));
 }
 
 // ---------------------------------------------------------------------------
