@@ -64,7 +64,7 @@ struct Coefficient {
 
 // P = 4u^2 B11 + 4v^2 B22 + w^2 B33 + 8uv B12 + 4uw B13 + 4vw B23, w = 1 - u^2 - v^2.
 template <class T>
-std::array<Coefficient<T>, 6> ChartCoefficients(const T& u, const T& v) {
+std::array<Coefficient<T>, 6> ChartCoefficients(T u, T v) {
     const T w = 1 - u * u - v * v;
     return {{
         {4 * u * u, 8 * u, 0, 8, 0, 0},
@@ -76,11 +76,28 @@ std::array<Coefficient<T>, 6> ChartCoefficients(const T& u, const T& v) {
     }};
 }
 
-// The partial derivatives of V in the chart, components 0..2.
+// Three values indexed from 1, as a Vector3 holds doubles.
 template <class T>
-struct ChartDerivatives {
-    std::array<T, 3> xu{}, xv{}, xuu{}, xuv{}, xvv{};
+struct Triple {
+    std::array<T, 3> e{};
+    T& operator[](int i) { return e[size_t(i - 1)]; }
+    const T& operator[](int i) const { return e[size_t(i - 1)]; }
 };
+
+// The partial derivatives of V in the chart: in double those the program
+// uses, or with the bound on their rounding.
+template <class T>
+struct ChartDerivativesOf {
+    struct type {
+        Triple<T> xu, xv, xuu, xuv, xvv;
+    };
+};
+template <>
+struct ChartDerivativesOf<double> {
+    using type = VeroneseChartDerivatives;
+};
+template <class T>
+using ChartDerivatives = typename ChartDerivativesOf<T>::type;
 
 // V = P / s^2 with s = 1 + u^2 + v^2. With Qu = s Pu - 4u P and
 // Qv = s Pv - 4v P: Vu = Qu / s^3, Vv = Qv / s^3, and
@@ -89,7 +106,7 @@ struct ChartDerivatives {
 // dQu/du = s Puu - 2u Pu - 4P, dQu/dv = s Puv + 2v Pu - 4u Pv, dQv/dv = s Pvv - 2v Pv - 4P.
 // In double, or with the bound on its rounding the judgement of the loci needs.
 template <class T>
-ChartDerivatives<T> DerivativesInChart(const SecondFundamentalForm& ff, const T& u, const T& v, bool second) {
+ChartDerivatives<T> DerivativesInChart(const SecondFundamentalForm& ff, T u, T v, bool second) {
     const T s = 1 + u * u + v * v;
     const T r = 1 / s;
     const T r3 = r * r * r;
@@ -104,8 +121,8 @@ ChartDerivatives<T> DerivativesInChart(const SecondFundamentalForm& ff, const T&
         const T cuu = r4 * (s * (s * P.cuu - 2 * u * P.cu - 4 * P.c) - 6 * u * Qu);
         const T cuv = r4 * (s * (s * P.cuv + 2 * v * P.cu - 4 * u * P.cv) - 6 * v * Qu);
         const T cvv = r4 * (s * (s * P.cvv - 2 * v * P.cv - 4 * P.c) - 6 * v * Qv);
-        for (int k = 0; k < 3; ++k) {
-            const double b = ff.bb(formPairs[n][0], formPairs[n][1], k + 1);
+        for (int k = 1; k <= 3; ++k) {
+            const double b = ff.bb(formPairs[n][0], formPairs[n][1], k);
             d.xu[k] += cu * b;
             d.xv[k] += cv * b;
             if (!second) continue;
@@ -211,41 +228,47 @@ bool AtChebyshevPoints(int n, Visit visit) {
     return true;
 }
 
-template <class T>
-std::array<T, 3> CrossOf(const std::array<T, 3>& a, const std::array<T, 3>& b) {
-    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+template <class V>
+V CrossOf(const V& a, const V& b) {
+    V c;
+    c[1] = a[2] * b[3] - a[3] * b[2];
+    c[2] = a[3] * b[1] - a[1] * b[3];
+    c[3] = a[1] * b[2] - a[2] * b[1];
+    return c;
 }
 
-template <class T>
-T DotOf(const std::array<T, 3>& a, const std::array<T, 3>& b) {
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+template <class V>
+auto DotOf(const V& a, const V& b) {
+    return a[1] * b[1] + a[2] * b[2] + a[3] * b[3];
 }
 
 // q^2 times the Gauss curvature of V, N = Vu x Vv and q = |N|^2:
 // <N, Vuu> <N, Vvv> - <N, Vuv>^2.
-template <class T>
-T CurvatureNumerator(const ChartDerivatives<T>& d, const std::array<T, 3>& N) {
-    const T l = DotOf(N, d.xuu), m = DotOf(N, d.xuv), n = DotOf(N, d.xvv);
+template <class D, class V>
+auto CurvatureNumerator(const D& d, const V& N) {
+    const auto l = DotOf(N, d.xuu), m = DotOf(N, d.xuv), n = DotOf(N, d.xvv);
     return l * n - m * m;
 }
 
 double CurvatureNumeratorAt(const SecondFundamentalForm& ff, const Vector2& p) {
-    const ChartDerivatives<double> d = DerivativesInChart(ff, p[1], p[2], true);
+    const VeroneseChartDerivatives d = DerivativesInChart(ff, p[1], p[2], true);
     return CurvatureNumerator(d, CrossOf(d.xu, d.xv));
 }
 
-using BoundedVector = std::array<Bounded, 3>;
+using BoundedVector = Triple<Bounded>;
 
 // det T(x) at the chart's point (u, v), T expanded as Determinant33 does.
 Bounded BoundedAsymptotic(const SecondFundamentalForm& ff, const Bounded& u, const Bounded& v) {
     const Bounded r = 1 / (1 + u * u + v * v);
-    const BoundedVector x = {2 * u * r, 2 * v * r, (1 - u * u - v * v) * r};
-    std::array<BoundedVector, 3> T;
-    for (int a = 0; a < 3; ++a)
-        for (int b = 0; b < 3; ++b)
-            T[a][b] = x[0] * ff.bb(1, a + 1, b + 1) + x[1] * ff.bb(2, a + 1, b + 1) + x[2] * ff.bb(3, a + 1, b + 1);
-    return (T[1][1] * T[2][2] - T[1][2] * T[2][1]) * T[0][0] + (T[2][1] * T[0][2] - T[2][2] * T[0][1]) * T[1][0] +
-           (T[0][1] * T[1][2] - T[0][2] * T[1][1]) * T[2][0];
+    BoundedVector x;
+    x[1] = 2 * u * r;
+    x[2] = 2 * v * r;
+    x[3] = (1 - u * u - v * v) * r;
+    Triple<BoundedVector> T;
+    for (int a = 1; a <= 3; ++a)
+        for (int b = 1; b <= 3; ++b) T[a][b] = x[1] * ff.bb(1, a, b) + x[2] * ff.bb(2, a, b) + x[3] * ff.bb(3, a, b);
+    return (T[2][2] * T[3][3] - T[2][3] * T[3][2]) * T[1][1] + (T[3][2] * T[1][3] - T[3][3] * T[1][2]) * T[2][1] +
+           (T[1][2] * T[2][3] - T[1][3] * T[2][2]) * T[3][1];
 }
 
 // A locus function at p with the bound on its rounding; for the Gauss
@@ -257,8 +280,8 @@ Bounded BoundedLocusFunction(const SecondFundamentalForm& ff, LocusFunction f, c
     const bool second = f == LocusFunction::GaussCurvature;
     const ChartDerivatives<Bounded> d = DerivativesInChart<Bounded>(ff, p[1], p[2], second);
     const BoundedVector N = CrossOf(d.xu, d.xv);
-    if (!second) return N[size_t(int(f) - int(LocusFunction::NormalComponent1))];
-    const double q = N[0].value * N[0].value + N[1].value * N[1].value + N[2].value * N[2].value;
+    if (!second) return N[int(f) - int(LocusFunction::NormalComponent1) + 1];
+    const double q = N[1].value * N[1].value + N[2].value * N[2].value + N[3].value * N[3].value;
     tangentPlane = tangentPlane || !NoTangentPlane(q, size);
     return CurvatureNumerator(d, N);
 }
@@ -319,16 +342,7 @@ matrix33 TwistingMatrix(const SecondFundamentalForm& ff, const Vector3& x) {
 
 VeroneseChartDerivatives VeroneseDerivatives(const SecondFundamentalForm& ff, double u, double v, bool second) {
     // Double precision: the tracers call this a hundred thousand times per locus.
-    const ChartDerivatives<double> c = DerivativesInChart(ff, u, v, second);
-    VeroneseChartDerivatives d;
-    for (int k = 1; k <= 3; ++k) {
-        d.xu[k] = c.xu[k - 1];
-        d.xv[k] = c.xv[k - 1];
-        d.xuu[k] = c.xuu[k - 1];
-        d.xuv[k] = c.xuv[k - 1];
-        d.xvv[k] = c.xvv[k - 1];
-    }
-    return d;
+    return DerivativesInChart(ff, u, v, second);
 }
 
 double GaussCurvVeronese(const SecondFundamentalForm& ff, const Vector2& pp) {
