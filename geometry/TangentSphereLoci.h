@@ -12,8 +12,8 @@
 // TMapR3R6 with the same names run them on the form of the current point;
 // the tangent space window hands the curve tracer LocusFunctionToTrace of
 // each locus function, unless LocusFunctionVanishes finds it zero in every
-// direction, and each
-// continuing segment of the asymptotic locus to SpecialPointOnSegment.
+// direction, and each continuing segment of the asymptotic locus to
+// SpecialPointOnSegment.
 #include "geometry/FMapR3R6.h"
 #include "geometry/VectorsAndUtil.h"
 
