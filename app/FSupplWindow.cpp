@@ -51,14 +51,11 @@ void DrawDisc(QPainter& canvas, Vector2Int p, uint32_t cl) {
 
 // One traced curve of a locus: its list, where it is noted whether its
 // function vanishes identically, that function, the one whose zeros the
-// curve is, the gradient (none: the tracer differentiates numerically), the
-// tracer's search and flag cells per side, and its colour.
+// curve is, the tracer's search and flag cells per side, and its colour.
 struct TSupplWindow::LocusCurve {
     nodeArray* list = nullptr;  // none: no curve in this place
     bool* everywhere = nullptr;
     LocusFunction function{};
-    double (TMapR3R6::*F)(const Vector2&) const = nullptr;
-    Vector2 (TMapR3R6::*grad)(const Vector2&) const = nullptr;
     int cells = 0;
     int flags = 0;
     uint32_t colour = 0;
@@ -137,20 +134,14 @@ void TSupplWindow::FillDisk(uint32_t colour) {
 std::array<TSupplWindow::LocusCurve, 3> TSupplWindow::SelectedCurves() {
     switch (dataOpt) {
         case DataOption::Parabolic:
-            return {{{&parabLocus, &parabEverywhere, LocusFunction::GaussCurvature, &TMapR3R6::GaussCurvVeronese,
-                      nullptr, 61, 600, fuchsia}}};
+            return {{{&parabLocus, &parabEverywhere, LocusFunction::GaussCurvature, 61, 600, fuchsia}}};
         case DataOption::Singular:
             return {
-                {{&singLocus[1], &singEverywhere[1], LocusFunction::NormalComponent1, &TMapR3R6::NormalCompVeronese1,
-                  &TMapR3R6::NormalCompVeronese1Grad, 61, 600, singularColours[0]},
-                 {&singLocus[2], &singEverywhere[2], LocusFunction::NormalComponent2, &TMapR3R6::NormalCompVeronese2,
-                  &TMapR3R6::NormalCompVeronese2Grad, 61, 600, singularColours[1]},
-                 {&singLocus[3], &singEverywhere[3], LocusFunction::NormalComponent3, &TMapR3R6::NormalCompVeronese3,
-                  &TMapR3R6::NormalCompVeronese3Grad, 61, 600, singularColours[2]}}};
+                {{&singLocus[1], &singEverywhere[1], LocusFunction::NormalComponent1, 61, 600, singularColours[0]},
+                 {&singLocus[2], &singEverywhere[2], LocusFunction::NormalComponent2, 61, 600, singularColours[1]},
+                 {&singLocus[3], &singEverywhere[3], LocusFunction::NormalComponent3, 61, 600, singularColours[2]}}};
         case DataOption::Asymptotic:
-            return {{{&asymptLocus, &asymptEverywhere, LocusFunction::Asymptotic,
-                      &TMapR3R6::AsymptoticFunctionStereogrCoord, &TMapR3R6::AsymptoticFunctionStereogrCoordGrad, 41,
-                      400, fuchsia, true}}};
+            return {{{&asymptLocus, &asymptEverywhere, LocusFunction::Asymptotic, 41, 400, fuchsia, true}}};
     }
     return {};
 }
@@ -158,14 +149,15 @@ std::array<TSupplWindow::LocusCurve, 3> TSupplWindow::SelectedCurves() {
 // The curve's list is emptied and refilled by the tracer over the tracing
 // box, inside the disk a little larger than the unit disk; it stays empty
 // where the function vanishes identically and its zeros are rounding noise.
+// The tracer follows the function scaled to suit its tolerances, with the
+// same zeros.
 void TSupplWindow::TraceCurve(const LocusCurve& curve) {
     const TMapR3R6* map = theMap;
     nodeArray& list = *curve.list;
     list.last = -1;
     if (curve.specialPoints) pointList.last = -1;
     if (*curve.everywhere) return;
-    R2toR2Function gradient;
-    if (curve.grad) gradient = [map, grad = curve.grad](const Vector2& p) { return (map->*grad)(p); };
+    TracedLocusFunction traced = LocusFunctionToTrace(*map, curve.function);
     StoreSegmentProcedure2D store = [&list](const Vector2&, const Vector2& currentX, int key) {
         AppendNode(list, key, currentX, curveChunk);
     };
@@ -174,7 +166,7 @@ void TSupplWindow::TraceCurve(const LocusCurve& curve) {
             StoreSegmentAsympt(prevX, currentX, key);
         };
     implicitCurve.ComputeImplicitCurve(
-        [map, F = curve.F](const Vector2& p) { return (map->*F)(p); }, gradient,
+        std::move(traced.F), std::move(traced.grad),
         [map](double& depth, const Vector2& p) { return map->CheckRangeStereogrCoord(depth, p); }, store, min2D, max2D,
         curve.cells, curve.flags);
 }

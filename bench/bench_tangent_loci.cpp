@@ -6,7 +6,7 @@
 // every continuing segment; the default point has none, so the asymptotic
 // locus is also traced for (u, v, w, u^2, v^2, w^2) at 0, which has three.
 // As in the window, a function is first judged and is not traced where it
-// vanishes identically: the parabolic locus is also run at u = 0, where the
+// vanishes identically, and is traced scaled to suit the tracer: the parabolic locus is also run at u = 0, where the
 // Gauss curvature does. The form comes from the compiled formulas.
 #include <benchmark/benchmark.h>
 
@@ -63,8 +63,9 @@ void BM_ParabolicLocus(benchmark::State& state) {
     for (auto _ : state) {
         parabLocus.last = -1;
         if (LocusFunctionVanishes(map, LocusFunction::GaussCurvature)) continue;
-        implicitCurve.ComputeImplicitCurve([&map](const Vector2& p) { return map.GaussCurvVeronese(p); }, nullptr,
-                                           RegionOf(map), StoreInto(parabLocus), min2D, max2D, 61, 600);
+        TracedLocusFunction traced = LocusFunctionToTrace(map, LocusFunction::GaussCurvature);
+        implicitCurve.ComputeImplicitCurve(std::move(traced.F), nullptr, RegionOf(map), StoreInto(parabLocus), min2D,
+                                           max2D, 61, 600);
     }
     state.counters["points"] = parabLocus.last + 1;
 }
@@ -80,10 +81,9 @@ void BM_SingularLocus(benchmark::State& state) {
         for (int k = 1; k <= 3; ++k) {
             singLocus[k - 1].last = -1;
             if (LocusFunctionVanishes(map, normalComponents[k - 1])) continue;
-            implicitCurve.ComputeImplicitCurve(
-                [&map, k](const Vector2& p) { return NormalCompVeronese(map, k, p); },
-                [&map, k](const Vector2& p) { return NormalCompVeroneseGrad(map, k, p); }, RegionOf(map),
-                StoreInto(singLocus[k - 1]), min2D, max2D, 61, 600);
+            TracedLocusFunction traced = LocusFunctionToTrace(map, normalComponents[k - 1]);
+            implicitCurve.ComputeImplicitCurve(std::move(traced.F), std::move(traced.grad), RegionOf(map),
+                                               StoreInto(singLocus[k - 1]), min2D, max2D, 61, 600);
         }
     }
     state.counters["points"] = singLocus[0].last + singLocus[1].last + singLocus[2].last + 3;
@@ -97,8 +97,6 @@ void BM_AsymptoticLocusAndSpecialPoints(benchmark::State& state) {
     if (!PreparePoint(map, state, withSpecialPoints ? parabolas : defaultMap,
                       withSpecialPoints ? origin : defaultPoint))
         return;
-    const R2ToR1Function F1 = [&map](const Vector2& p) { return map.AsymptoticFunctionStereogrCoord(p); };
-    const R2toR2Function G1 = [&map](const Vector2& p) { return map.AsymptoticFunctionStereogrCoordGrad(p); };
     nodeArray asymptLocus;
     nodeArray pointList;
     // The window's sink of the asymptotic locus.
@@ -111,7 +109,9 @@ void BM_AsymptoticLocusAndSpecialPoints(benchmark::State& state) {
         asymptLocus.last = -1;
         pointList.last = -1;
         if (LocusFunctionVanishes(map, LocusFunction::Asymptotic)) continue;
-        implicitCurve.ComputeImplicitCurve(F1, G1, RegionOf(map), storeAsympt, min2D, max2D, 41, 400);
+        TracedLocusFunction traced = LocusFunctionToTrace(map, LocusFunction::Asymptotic);
+        implicitCurve.ComputeImplicitCurve(std::move(traced.F), std::move(traced.grad), RegionOf(map), storeAsympt,
+                                           min2D, max2D, 41, 400);
     }
     state.counters["points"] = asymptLocus.last + 1;
     state.counters["special"] = pointList.last + 1;

@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 #include "geometry/CommonZeroOnSegment.h"
+#include "geometry/RunningErrorBound.h"
 
 namespace {
 
@@ -18,13 +22,26 @@ double R(L x) { return static_cast<double>(x); }
 // point keeps its parabolic locus; for a form of unit size it is 1e-15.
 constexpr L noTangentPlaneShare = 1e-15L;
 
-// Below this share of the form's size to the power of a locus function's
-// degree in the form, the function counts as zero in a direction. Rounding
-// in the chart's arithmetic reaches some 1e-11 of that power in the Gauss
-// curvature's numerator, a product of six derivatives of V, and far less in
-// the other functions; the default map's Veronese a hundred-millionth of the
-// domain away from a cone still gives a hundred times more.
-constexpr L vanishingShare = 1e-9L;
+// A locus function counts as zero in a direction where its value is within
+// this multiple of the bound on its rounding; the multiple covers the
+// rounding of the bound's own arithmetic.
+constexpr double roundingMargin = 2;
+
+// Forms whose largest entry lies between these are traced as they are;
+// others are first scaled by a power of two to unit size, so that their
+// functions, of degree up to four in the form, neither overflow nor
+// underflow. Within the range the traces are those of the form itself.
+constexpr double smallestPlainForm = 0x1p-64;
+constexpr double largestPlainForm = 0x1p64;
+
+// A function whose typical sample is below this is traced divided by a
+// power of two near that size. The tracer's tolerances are made for
+// functions of the size an ordinary form gives, about 1: its acceptance is
+// capped at 1e-10, and below that cap it accepts a tenth of the value it
+// starts from, which for a small function leaves its points visibly off
+// the curve, or on rounding noise where the function is smaller than the
+// cap.
+constexpr double smallestTracedSize = 0x1p-20;
 
 // Bisection of SingularPointInSegment: its target and its bound.
 constexpr double singularTolerance = 1e-10;
@@ -40,13 +57,15 @@ constexpr double specialPointRankTol = 1e-8;
 constexpr std::array<std::array<int, 2>, 6> formPairs = {{{1, 1}, {2, 2}, {3, 3}, {1, 2}, {1, 3}, {2, 3}}};
 
 // A polynomial coefficient of P(u, v) = V / r^2 and its partial derivatives.
+template <class T>
 struct Coefficient {
-    double c, cu, cv, cuu, cuv, cvv;
+    T c, cu, cv, cuu, cuv, cvv;
 };
 
 // P = 4u^2 B11 + 4v^2 B22 + w^2 B33 + 8uv B12 + 4uw B13 + 4vw B23, w = 1 - u^2 - v^2.
-std::array<Coefficient, 6> ChartCoefficients(double u, double v) {
-    const double w = 1 - u * u - v * v;
+template <class T>
+std::array<Coefficient<T>, 6> ChartCoefficients(T u, T v) {
+    const T w = 1 - u * u - v * v;
     return {{
         {4 * u * u, 8 * u, 0, 8, 0, 0},
         {4 * v * v, 0, 8 * v, 0, 0, 8},
@@ -55,6 +74,64 @@ std::array<Coefficient, 6> ChartCoefficients(double u, double v) {
         {4 * u * w, 4 * w - 8 * u * u, -8 * u * v, -24 * u, -8 * v, -8 * u},
         {4 * v * w, -8 * u * v, 4 * w - 8 * v * v, -8 * v, -8 * u, -24 * v},
     }};
+}
+
+// Three values indexed from 1, as a Vector3 holds doubles.
+template <class T>
+struct Triple {
+    std::array<T, 3> e{};
+    T& operator[](int i) { return e[size_t(i - 1)]; }
+    const T& operator[](int i) const { return e[size_t(i - 1)]; }
+};
+
+// The partial derivatives of V in the chart: in double those the program
+// uses, or with the bound on their rounding.
+template <class T>
+struct ChartDerivativesOf {
+    struct type {
+        Triple<T> xu, xv, xuu, xuv, xvv;
+    };
+};
+template <>
+struct ChartDerivativesOf<double> {
+    using type = VeroneseChartDerivatives;
+};
+template <class T>
+using ChartDerivatives = typename ChartDerivativesOf<T>::type;
+
+// V = P / s^2 with s = 1 + u^2 + v^2. With Qu = s Pu - 4u P and
+// Qv = s Pv - 4v P: Vu = Qu / s^3, Vv = Qv / s^3, and
+// Vuu = (s dQu/du - 6u Qu) / s^4, Vuv = (s dQu/dv - 6v Qu) / s^4,
+// Vvv = (s dQv/dv - 6v Qv) / s^4, where
+// dQu/du = s Puu - 2u Pu - 4P, dQu/dv = s Puv + 2v Pu - 4u Pv, dQv/dv = s Pvv - 2v Pv - 4P.
+// In double, or with the bound on its rounding the judgement of the loci needs.
+template <class T>
+ChartDerivatives<T> DerivativesInChart(const SecondFundamentalForm& ff, T u, T v, bool second) {
+    const T s = 1 + u * u + v * v;
+    const T r = 1 / s;
+    const T r3 = r * r * r;
+    const T r4 = r3 * r;
+    const auto coefficients = ChartCoefficients(u, v);
+    ChartDerivatives<T> d;
+    for (int n = 0; n < 6; ++n) {
+        const Coefficient<T>& P = coefficients[n];
+        const T Qu = s * P.cu - 4 * u * P.c;
+        const T Qv = s * P.cv - 4 * v * P.c;
+        const T cu = r3 * Qu, cv = r3 * Qv;
+        const T cuu = r4 * (s * (s * P.cuu - 2 * u * P.cu - 4 * P.c) - 6 * u * Qu);
+        const T cuv = r4 * (s * (s * P.cuv + 2 * v * P.cu - 4 * u * P.cv) - 6 * v * Qu);
+        const T cvv = r4 * (s * (s * P.cvv - 2 * v * P.cv - 4 * P.c) - 6 * v * Qv);
+        for (int k = 1; k <= 3; ++k) {
+            const double b = ff.bb(formPairs[n][0], formPairs[n][1], k);
+            d.xu[k] += cu * b;
+            d.xv[k] += cv * b;
+            if (!second) continue;
+            d.xuu[k] += cuu * b;
+            d.xuv[k] += cuv * b;
+            d.xvv[k] += cvv * b;
+        }
+    }
+    return d;
 }
 
 // Largest magnitude of an entry of the form.
@@ -116,56 +193,127 @@ double SecondNormalComponent(const SecondFundamentalForm& ff, const Vector2& p) 
 // Whether V has no tangent plane where |Vu x Vv|^2 = q.
 bool NoTangentPlane(double q, L size) { return q <= noTangentPlaneShare * size * size * size * size; }
 
-// q^2 times the Gauss curvature of V: <N, Vuu> <N, Vvv> - <N, Vuv>^2.
-L CurvatureNumerator(const VeroneseChartDerivatives& d, const Vector3& N) {
-    const L l = Dot3(N, d.xuu), m = Dot3(N, d.xuv), n = Dot3(N, d.xvv);
-    return l * n - m * m;
-}
-
 // The chart's locus functions are polynomials of the direction
 // X = (2u, 2v, 1 - u^2 - v^2) = s x, s = 1 + u^2 + v^2, divided by powers of
 // s: det T(x) = det T(X) / s^3 and Vu x Vv = 16 n(X) / s^5 with
-// n(X) = cof T(X)' X, cubic in X, and CurvatureNumerator = 16384 G(X) / s^16
-// with G of degree 8 in X: G(x) = x' adj(S - det T(x) I) x, where
-// S = sum_k n_k(x) B^k, is V's Gauss curvature times 4 |n(x)|^4 at a unit x.
-// X being quadratic in u and v, their degrees in u and v are twice those in X.
+// n(X) = cof T(X)' X, cubic in X, and the curvature's numerator
+// <N, Vuu> <N, Vvv> - <N, Vuv>^2 = 16384 G(X) / s^16 with G of degree 8 in
+// X: G(x) = x' adj(S - det T(x) I) x, where S = sum_k n_k(x) B^k, is V's
+// Gauss curvature times 4 |n(x)|^4 at a unit x. X being quadratic in u and
+// v, their degrees in u and v are twice those in X.
 constexpr int asymptoticChartDegree = 6;
 constexpr int normalChartDegree = 6;
 constexpr int curvatureChartDegree = 16;
 
-// Whether |f| stays within bound at the (n + 1)^2 points (t_i, t_j) of the
-// chart, t_i = cos((2i + 1) pi / (2n + 2)) the Chebyshev points of [-1, 1].
-// A polynomial of degree n in u and v that is zero at all of them is zero,
-// and its values there bound it on the square within a small factor.
-template <class F>
-bool WithinAtChebyshevPoints(int n, double bound, F f) {
+int ChartDegree(LocusFunction f) {
+    switch (f) {
+        case LocusFunction::GaussCurvature: return curvatureChartDegree;
+        case LocusFunction::Asymptotic: return asymptoticChartDegree;
+        default: return normalChartDegree;
+    }
+}
+
+// Calls visit at the (n + 1)^2 points (t_i, t_j) of the chart,
+// t_i = cos((2i + 1) pi / (2n + 2)) the Chebyshev points of [-1, 1], until
+// it returns false; true when it never did. A polynomial of degree n in u
+// and v that is zero at all of them is zero, and its values there bound it
+// on the square within a small factor.
+template <class Visit>
+bool AtChebyshevPoints(int n, Visit visit) {
     std::array<double, curvatureChartDegree + 1> t{};
     for (int i = 0; i <= n; ++i) t[size_t(i)] = std::cos((2 * i + 1) * std::numbers::pi / (2 * n + 2));
     for (int i = 0; i <= n; ++i)
         for (int j = 0; j <= n; ++j)
-            if (!(std::fabs(f(Vector2(t[size_t(i)], t[size_t(j)]))) <= bound)) return false;
+            if (!visit(Vector2(t[size_t(i)], t[size_t(j)]))) return false;
     return true;
 }
 
-// Where a function of degree formDegree in the form counts as zero.
-double VanishingBound(L size, int formDegree) {
-    L bound = vanishingShare;
-    for (int k = 0; k < formDegree; ++k) bound *= size;
-    return R(bound);
+template <class V>
+V CrossOf(const V& a, const V& b) {
+    V c;
+    c[1] = a[2] * b[3] - a[3] * b[2];
+    c[2] = a[3] * b[1] - a[1] * b[3];
+    c[3] = a[1] * b[2] - a[2] * b[1];
+    return c;
 }
 
-// The numerator is of degree 6 in the form. Where V has no tangent plane in
-// any direction, GaussCurvVeronese is noCurvatureValue throughout instead.
-bool GaussCurvatureVanishes(const SecondFundamentalForm& ff) {
-    const L size = FormSize(ff);
-    bool tangentPlane = false;
-    const auto numerator = [&](const Vector2& p) {
-        const VeroneseChartDerivatives d = VeroneseDerivatives(ff, p[1], p[2], true);
-        const Vector3 N = Cross(d.xu, d.xv);
-        tangentPlane = tangentPlane || !NoTangentPlane(SqrNorm3(N), size);
-        return R(CurvatureNumerator(d, N));
-    };
-    return WithinAtChebyshevPoints(curvatureChartDegree, VanishingBound(size, 6), numerator) && tangentPlane;
+template <class V>
+auto DotOf(const V& a, const V& b) {
+    return a[1] * b[1] + a[2] * b[2] + a[3] * b[3];
+}
+
+// q^2 times the Gauss curvature of V, N = Vu x Vv and q = |N|^2:
+// <N, Vuu> <N, Vvv> - <N, Vuv>^2.
+template <class D, class V>
+auto CurvatureNumerator(const D& d, const V& N) {
+    const auto l = DotOf(N, d.xuu), m = DotOf(N, d.xuv), n = DotOf(N, d.xvv);
+    return l * n - m * m;
+}
+
+double CurvatureNumeratorAt(const SecondFundamentalForm& ff, const Vector2& p) {
+    const VeroneseChartDerivatives d = DerivativesInChart(ff, p[1], p[2], true);
+    return CurvatureNumerator(d, CrossOf(d.xu, d.xv));
+}
+
+using BoundedVector = Triple<Bounded>;
+
+// det T(x) at the chart's point (u, v), T expanded as Determinant33 does.
+Bounded BoundedAsymptotic(const SecondFundamentalForm& ff, const Bounded& u, const Bounded& v) {
+    const Bounded r = 1 / (1 + u * u + v * v);
+    BoundedVector x;
+    x[1] = 2 * u * r;
+    x[2] = 2 * v * r;
+    x[3] = (1 - u * u - v * v) * r;
+    Triple<BoundedVector> T;
+    for (int a = 1; a <= 3; ++a)
+        for (int b = 1; b <= 3; ++b) T[a][b] = x[1] * ff.bb(1, a, b) + x[2] * ff.bb(2, a, b) + x[3] * ff.bb(3, a, b);
+    return (T[2][2] * T[3][3] - T[2][3] * T[3][2]) * T[1][1] + (T[3][2] * T[1][3] - T[3][3] * T[1][2]) * T[2][1] +
+           (T[1][2] * T[2][3] - T[1][3] * T[2][2]) * T[3][1];
+}
+
+// A locus function at p with the bound on its rounding; for the Gauss
+// curvature its numerator q^2 K, which has its zeros. tangentPlane is set
+// where V has a tangent plane, against the form's size.
+Bounded BoundedLocusFunction(const SecondFundamentalForm& ff, LocusFunction f, const Vector2& p, double size,
+                             bool& tangentPlane) {
+    if (f == LocusFunction::Asymptotic) return BoundedAsymptotic(ff, p[1], p[2]);
+    const bool second = f == LocusFunction::GaussCurvature;
+    const ChartDerivatives<Bounded> d = DerivativesInChart<Bounded>(ff, p[1], p[2], second);
+    const BoundedVector N = CrossOf(d.xu, d.xv);
+    if (!second) return N[int(f) - int(LocusFunction::NormalComponent1) + 1];
+    const double q = N[1].value * N[1].value + N[2].value * N[2].value + N[3].value * N[3].value;
+    tangentPlane = tangentPlane || !NoTangentPlane(q, size);
+    return CurvatureNumerator(d, N);
+}
+
+// The form times the power of two that brings its largest entry into
+// [1/2, 1): exact, and every locus function keeps its zeros.
+SecondFundamentalForm UnitScaledForm(const SecondFundamentalForm& ff) {
+    int exponent = 0;
+    std::frexp(FormSize(ff), &exponent);
+    SecondFundamentalForm unit = ff;
+    for (double& x : unit.bb.e) x = std::ldexp(x, -exponent);
+    for (Vector3* w : {&unit.bb1m2, &unit.bb12mTwo3, &unit.meanCurv})
+        for (double& x : w->e) x = std::ldexp(x, -exponent);
+    return unit;
+}
+
+// The typical magnitude of f, the median of |f| at the Chebyshev points of
+// degree n, leaving out values that are not finite or that mark a missing
+// tangent plane. Not the largest: the Gauss curvature grows without bound
+// towards the singular locus of V, and a few such values say nothing of
+// the size of the function where it crosses zero. Zero without samples.
+double SampleSize(int n, const R2ToR1Function& f) {
+    std::vector<double> sizes;
+    AtChebyshevPoints(n, [&](const Vector2& p) {
+        const double x = std::fabs(f(p));
+        if (std::isfinite(x) && x != noCurvatureValue) sizes.push_back(x);
+        return true;
+    });
+    if (sizes.empty()) return 0;
+    const auto middle = sizes.begin() + std::ptrdiff_t(sizes.size() / 2);
+    std::nth_element(sizes.begin(), middle, sizes.end());
+    return *middle;
 }
 
 }  // namespace
@@ -193,37 +341,8 @@ matrix33 TwistingMatrix(const SecondFundamentalForm& ff, const Vector3& x) {
 }
 
 VeroneseChartDerivatives VeroneseDerivatives(const SecondFundamentalForm& ff, double u, double v, bool second) {
-    // V = P / s^2 with s = 1 + u^2 + v^2. With Qu = s Pu - 4u P and
-    // Qv = s Pv - 4v P: Vu = Qu / s^3, Vv = Qv / s^3, and
-    // Vuu = (s dQu/du - 6u Qu) / s^4, Vuv = (s dQu/dv - 6v Qu) / s^4,
-    // Vvv = (s dQv/dv - 6v Qv) / s^4, where
-    // dQu/du = s Puu - 2u Pu - 4P, dQu/dv = s Puv + 2v Pu - 4u Pv, dQv/dv = s Pvv - 2v Pv - 4P.
     // Double precision: the tracers call this a hundred thousand times per locus.
-    const double s = 1 + u * u + v * v;
-    const double r = 1 / s;
-    const double r3 = r * r * r;
-    const double r4 = r3 * r;
-    const auto coefficients = ChartCoefficients(u, v);
-    VeroneseChartDerivatives d;
-    for (int n = 0; n < 6; ++n) {
-        const Coefficient& P = coefficients[n];
-        const double Qu = s * P.cu - 4 * u * P.c;
-        const double Qv = s * P.cv - 4 * v * P.c;
-        const double cu = r3 * Qu, cv = r3 * Qv;
-        const double cuu = r4 * (s * (s * P.cuu - 2 * u * P.cu - 4 * P.c) - 6 * u * Qu);
-        const double cuv = r4 * (s * (s * P.cuv + 2 * v * P.cu - 4 * u * P.cv) - 6 * v * Qu);
-        const double cvv = r4 * (s * (s * P.cvv - 2 * v * P.cv - 4 * P.c) - 6 * v * Qv);
-        for (int k = 1; k <= 3; ++k) {
-            const double b = ff.bb(formPairs[n][0], formPairs[n][1], k);
-            d.xu[k] += cu * b;
-            d.xv[k] += cv * b;
-            if (!second) continue;
-            d.xuu[k] += cuu * b;
-            d.xuv[k] += cuv * b;
-            d.xvv[k] += cvv * b;
-        }
-    }
-    return d;
+    return DerivativesInChart(ff, u, v, second);
 }
 
 double GaussCurvVeronese(const SecondFundamentalForm& ff, const Vector2& pp) {
@@ -323,20 +442,65 @@ bool SingularPointInSegment(const SecondFundamentalForm& ff, Vector2& sp, const 
 }
 
 bool LocusFunctionVanishes(const SecondFundamentalForm& ff, LocusFunction f) {
+    // Judged on the form of unit size: the values and their bounds then
+    // neither overflow nor underflow, whatever the form's scale.
+    const SecondFundamentalForm unit = UnitScaledForm(ff);
+    const double size = FormSize(unit);
+    bool tangentPlane = false;
+    const bool withinRounding = AtChebyshevPoints(ChartDegree(f), [&](const Vector2& p) {
+        const Bounded value = BoundedLocusFunction(unit, f, p, size, tangentPlane);
+        return std::fabs(value.value) <= roundingMargin * value.error;
+    });
+    // Without a tangent plane in any direction the curvature is not zero but
+    // noCurvatureValue throughout.
+    return withinRounding && (f != LocusFunction::GaussCurvature || tangentPlane);
+}
+
+TracedLocusFunction LocusFunctionToTrace(const SecondFundamentalForm& ff, LocusFunction f) {
+    const double size = FormSize(ff);
+    const bool plain = size == 0 || (size >= smallestPlainForm && size <= largestPlainForm);
+    const auto form = std::make_shared<const SecondFundamentalForm>(plain ? ff : UnitScaledForm(ff));
+    TracedLocusFunction traced;
     switch (f) {
-        case LocusFunction::GaussCurvature: return GaussCurvatureVanishes(ff);
+        case LocusFunction::GaussCurvature: {
+            traced.F = [form](const Vector2& p) { return GaussCurvVeronese(*form, p); };
+            // A curvature far below the tracer's scale belongs to a nearly
+            // flat V, on which it crosses zero at folds steeply, within
+            // bands far narrower than the tracer's steps. Its numerator, a
+            // polynomial of the chart over a power of s, has the same zeros
+            // wherever V has a tangent plane and crosses them smoothly.
+            const double curvatureSize = SampleSize(curvatureChartDegree, traced.F);
+            if (curvatureSize > 0 && curvatureSize < smallestTracedSize)
+                traced.F = [form](const Vector2& p) { return CurvatureNumeratorAt(*form, p); };
+            break;
+        }
         case LocusFunction::NormalComponent1:
         case LocusFunction::NormalComponent2:
         case LocusFunction::NormalComponent3: {
             const int k = int(f) - int(LocusFunction::NormalComponent1) + 1;
-            return WithinAtChebyshevPoints(normalChartDegree, VanishingBound(FormSize(ff), 2),
-                                           [&](const Vector2& p) { return NormalCompVeronese(ff, k, p); });
+            traced.F = [form, k](const Vector2& p) { return NormalCompVeronese(*form, k, p); };
+            traced.grad = [form, k](const Vector2& p) { return NormalCompVeroneseGrad(*form, k, p); };
+            break;
         }
         case LocusFunction::Asymptotic:
-            return WithinAtChebyshevPoints(asymptoticChartDegree, VanishingBound(FormSize(ff), 3),
-                                           [&](const Vector2& p) { return AsymptoticFunctionStereogrCoord(ff, p); });
+            traced.F = [form](const Vector2& p) { return AsymptoticFunctionStereogrCoord(*form, p); };
+            traced.grad = [form](const Vector2& p) { return AsymptoticFunctionStereogrCoordGrad(*form, p); };
+            break;
     }
-    return false;
+    // A small function is divided by a power of two near the typical size of
+    // its samples: exact, with the same zeros, and of the size the tracer's
+    // tolerances are made for.
+    const double sampleSize = SampleSize(ChartDegree(f), traced.F);
+    if (sampleSize > 0 && sampleSize < smallestTracedSize) {
+        const int exponent = std::ilogb(sampleSize);
+        traced.F = [F = std::move(traced.F), exponent](const Vector2& p) { return std::ldexp(F(p), -exponent); };
+        if (traced.grad)
+            traced.grad = [grad = std::move(traced.grad), exponent](const Vector2& p) {
+                const Vector2 g = grad(p);
+                return Vector2(std::ldexp(g[1], -exponent), std::ldexp(g[2], -exponent));
+            };
+    }
+    return traced;
 }
 
 bool SpecialPointOnSegment(const SecondFundamentalForm& ff, const Vector2& pre, const Vector2& cur, Vector2& sp) {

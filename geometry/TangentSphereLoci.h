@@ -10,9 +10,10 @@
 //
 // Pure functions of explicit data, safe on any thread. The methods of
 // TMapR3R6 with the same names run them on the form of the current point;
-// the tangent space window hands those to the curve tracer, unless
-// LocusFunctionVanishes finds one zero in every direction, and each
-// continuing segment of the asymptotic locus to SpecialPointOnSegment.
+// the tangent space window hands the curve tracer LocusFunctionToTrace of
+// each locus function, unless LocusFunctionVanishes finds it zero in every
+// direction, and each continuing segment of the asymptotic locus to
+// SpecialPointOnSegment.
 #include "geometry/FMapR3R6.h"
 #include "geometry/VectorsAndUtil.h"
 
@@ -55,13 +56,30 @@ bool SingularPointInSegment(const SecondFundamentalForm& ff, Vector2& sp, const 
 // The functions whose zeros the tangent space window traces.
 enum class LocusFunction { GaussCurvature, NormalComponent1, NormalComponent2, NormalComponent3, Asymptotic };
 
-// True when the function vanishes identically to rounding, judged against
-// the form's size as the test for a missing tangent plane is: every
-// direction then belongs to its locus, and its zeros are rounding noise
-// that a tracer must not follow. The Gauss curvature counts as vanishing
-// only where V has a tangent plane in some direction; without one it is
-// noCurvatureValue throughout.
+// True when the function vanishes identically to rounding: at every one of
+// the samples that determine it as a polynomial of the chart its value is
+// within the bound on the rounding of its own evaluation, computed along
+// with it. Every direction then belongs to its locus, and its zeros are
+// rounding noise that a tracer must not follow. The verdict is the same for
+// the form times any power of two in the range of doubles. The Gauss
+// curvature counts as vanishing only where V has a tangent plane in some
+// direction; without one it is noCurvatureValue throughout.
 bool LocusFunctionVanishes(const SecondFundamentalForm& ff, LocusFunction f);
+
+// A locus function as the tracer follows it, with its gradient (empty for
+// the Gauss curvature: the tracer differentiates numerically). It has the
+// function's zeros: a form far from unit size is scaled by a power of two
+// first; a Gauss curvature far below the tracer's scale, that of a nearly
+// flat V, is replaced by its numerator q^2 K, which crosses zero smoothly
+// where K does so within a fold narrower than the tracer's steps; and a
+// function whose samples are small is divided by a power of two near their
+// size, so that the tracer's absolute tolerances suit it. At forms and
+// functions of ordinary size it is the function itself.
+struct TracedLocusFunction {
+    R2ToR1Function F;
+    R2toR2Function grad;
+};
+TracedLocusFunction LocusFunctionToTrace(const SecondFundamentalForm& ff, LocusFunction f);
 
 // A special point of the asymptotic locus near its traced segment pre-cur:
 // a common zero of det T and of its second invariant where T has rank below

@@ -179,6 +179,22 @@ TEST_F(TangentWindow, ARegularPointAfterThePaleDiskDrawsItsCurvesAgain) {
     EXPECT_EQ(Picture(), drawn);
 }
 
+// Where one normal direction of the Veronese is nearly flat its functions
+// are small, and their rounding far smaller: with X6 = 0.000001 u v w the
+// Gauss curvature is below 1e-11 in most directions and changes sign across
+// the folds of the nearly flat Veronese, so the parabolic locus is traced
+// and drawn in its colour, not shown as the pale disk of every direction.
+TEST_F(TangentWindow, ANearlyFlatVeroneseKeepsItsParabolicLocus) {
+    SetInput({{"x6Edit", "0.000001 u v w"}});
+    Enter();
+    ASSERT_TRUE(window->alreadyDrawn);
+    EXPECT_FALSE(Tangent().parabEverywhere);
+    EXPECT_GT(Tangent().parabLocus.last, 20);
+    const QImage picture = Picture();
+    EXPECT_GT(CountPixels(picture, fuchsia), 100);
+    EXPECT_LT(CountPixels(picture, paleFuchsia), diskPixels / 10);
+}
+
 // The form changes behind the window's back: tracing again would show it.
 TEST_F(TangentWindow, ChoosingTheShownViewOrLocusAgainDoesNothing) {
     Enter();

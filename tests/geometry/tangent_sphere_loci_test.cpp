@@ -6,9 +6,11 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <numbers>
 #include <string>
 #include <vector>
 
+#include "geometry/FImplicitCurveLine.h"
 #include "tests/support/ExplicitMaps.h"
 #include "tests/support/Forms.h"
 
@@ -358,51 +360,65 @@ constexpr LocusFunction locusFunctions[] = {LocusFunction::GaussCurvature, Locus
                                             LocusFunction::Asymptotic};
 
 // The matrix of e -> II(X, e), the transpose of T(X), for a direction X of
-// any length, in extended precision.
-std::array<std::array<L, 3>, 3> TwistingMatrixOf(const SecondFundamentalForm& ff, const std::array<L, 3>& X) {
-    std::array<std::array<L, 3>, 3> A{};
+// any length, in extended (or quadruple) precision.
+template <class Real>
+using Vec = std::array<Real, 3>;
+template <class Real>
+using Mat = std::array<Vec<Real>, 3>;
+
+template <class Real>
+Mat<Real> TwistingMatrixOf(const SecondFundamentalForm& ff, const Vec<Real>& X) {
+    Mat<Real> A{};
     for (int k = 0; k < 3; ++k)
         for (int a = 0; a < 3; ++a)
-            for (int p = 0; p < 3; ++p) A[k][a] += X[p] * ff.bb(p + 1, a + 1, k + 1);
+            for (int p = 0; p < 3; ++p) A[k][a] += X[p] * Real(ff.bb(p + 1, a + 1, k + 1));
     return A;
 }
 
-std::array<L, 3> CrossL(const std::array<L, 3>& a, const std::array<L, 3>& b) {
+template <class Real>
+Vec<Real> CrossOf(const Vec<Real>& a, const Vec<Real>& b) {
     return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
 
-L DotL(const std::array<L, 3>& a, const std::array<L, 3>& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
-// The cofactor matrix, row by row: the cross products of the other two rows.
-std::array<std::array<L, 3>, 3> Cofactors(const std::array<std::array<L, 3>, 3>& M) {
-    return {CrossL(M[1], M[2]), CrossL(M[2], M[0]), CrossL(M[0], M[1])};
+template <class Real>
+Real DotOf(const Vec<Real>& a, const Vec<Real>& b) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
-std::array<L, 3> Apply(const std::array<std::array<L, 3>, 3>& M, const std::array<L, 3>& x) {
-    return {DotL(M[0], x), DotL(M[1], x), DotL(M[2], x)};
+// The cofactor matrix, row by row: the cross products of the other two rows.
+template <class Real>
+Mat<Real> Cofactors(const Mat<Real>& M) {
+    return {CrossOf(M[1], M[2]), CrossOf(M[2], M[0]), CrossOf(M[0], M[1])};
+}
+
+template <class Real>
+Vec<Real> Apply(const Mat<Real>& M, const Vec<Real>& x) {
+    return {DotOf(M[0], x), DotOf(M[1], x), DotOf(M[2], x)};
 }
 
 // The locus functions as forms in the direction X, with A = T(X)': det A,
 // n(X) = cof A X (Aa x Ab = cof A (a x b), and Vu, Vv are 2 A xu, 2 A xv), and
 // G(X) = X' adj(S - det A I) X with S = sum_k n_k B^k; at a unit X the Gauss
 // curvature of V is G / (4 |n|^4).
+template <class Real>
 struct DirectionForms {
-    L det;
-    std::array<L, 3> n;
-    L G;
+    Real det;
+    Vec<Real> n;
+    Real G;
 };
 
-DirectionForms FormsAtDirection(const SecondFundamentalForm& ff, const std::array<L, 3>& X) {
+template <class Real = L>
+DirectionForms<Real> FormsAtDirection(const SecondFundamentalForm& ff, const Vec<Real>& X) {
     const auto A = TwistingMatrixOf(ff, X);
     const auto C = Cofactors(A);
-    DirectionForms d{DotL(A[0], C[0]), Apply(C, X), 0};
-    std::array<std::array<L, 3>, 3> M{};
+    DirectionForms<Real> d{DotOf(A[0], C[0]), Apply(C, X), 0};
+    Mat<Real> M{};
     for (int a = 0; a < 3; ++a)
         for (int b = 0; b < 3; ++b) {
-            for (int k = 0; k < 3; ++k) M[a][b] += d.n[k] * ff.bb(a + 1, b + 1, k + 1);
+            for (int k = 0; k < 3; ++k) M[a][b] += d.n[k] * Real(ff.bb(a + 1, b + 1, k + 1));
             if (a == b) M[a][b] -= d.det;
         }
-    d.G = DotL(X, Apply(Cofactors(M), X));  // M is symmetric: its adjugate is its cofactor matrix
+    d.G = DotOf(X, Apply(Cofactors(M), X));  // M is symmetric: its adjugate is its cofactor matrix
     return d;
 }
 
@@ -417,7 +433,7 @@ TEST(LocusFunctionVanishes, TheChartsFunctionsArePolynomialsOfTheDirection) {
         for (const Vector2& p : SamplePoints()) {
             SCOPED_TRACE(::testing::Message() << "at (" << p[1] << ", " << p[2] << ")");
             const L u = p[1], v = p[2], s = 1 + u * u + v * v;
-            const DirectionForms d = FormsAtDirection(c.ff, {2 * u, 2 * v, 1 - u * u - v * v});
+            const DirectionForms<L> d = FormsAtDirection(c.ff, {2 * u, 2 * v, 1 - u * u - v * v});
             const ExactDerivatives e = VeroneseDerivativesByJets(c.ff, p[1], p[2]);
             Vector3 N;
             CrossProduct(e.xu, e.xv, N);
@@ -440,7 +456,7 @@ double LargestShare(const SecondFundamentalForm& ff, LocusFunction f) {
     L largest = 0;
     for (const Vector2& p : SamplePoints()) {
         const L u = p[1], v = p[2];
-        const DirectionForms d = FormsAtDirection(ff, {2 * u, 2 * v, 1 - u * u - v * v});
+        const DirectionForms<L> d = FormsAtDirection(ff, {2 * u, 2 * v, 1 - u * u - v * v});
         L share = 0;
         switch (f) {
             case LocusFunction::GaussCurvature: share = std::fabs(d.G) / std::pow(size, 6); break;
@@ -459,16 +475,16 @@ double LargestShare(const SecondFundamentalForm& ff, LocusFunction f) {
 // triangle, three parabolas at 0; normal components and det T vanish too at
 // a flat triangle across the normal frame and at a segment, which has no
 // tangent plane and so no curvature; nothing vanishes at regular points, one
-// of them a millionth of the domain away from the cone. The forms in X, off
-// the judgement's grid, agree, and so does the judgement at any scale.
-TEST(LocusFunctionVanishes, FindsTheFunctionsThatAreZeroInEveryDirection) {
+// of them a millionth of the domain away from the cone.
+struct VanishingCase {
+    std::string name;
+    SecondFundamentalForm ff;
+    std::vector<LocusFunction> vanishing;
+};
+
+std::vector<VanishingCase> VanishingCases() {
     using enum LocusFunction;
-    struct Case {
-        const char* name;
-        SecondFundamentalForm ff;
-        std::vector<LocusFunction> vanishing;
-    };
-    const Case cases[] = {
+    return {
         {"default map at u = 0, a cone", FormOfMap(DefaultMap, Vector3(0.0, -0.2, 0.0)), {GaussCurvature}},
         {"three parabolas at 0, a flat triangle", FormOfMap(Parabolas, Vector3(0, 0, 0)), {GaussCurvature}},
         {"(u, v, w, u^2, v^2, u w), a cone", FormOfMap(ParabolicCone, Vector3(0.2, 0.3, 0.1)), {GaussCurvature}},
@@ -484,14 +500,24 @@ TEST(LocusFunctionVanishes, FindsTheFunctionsThatAreZeroInEveryDirection) {
         {"a folded Veronese", FoldedVeroneseForm(), {}},
         {"generic form", GenericForm(), {}},
     };
-    for (const auto& c : cases) {
+}
+
+bool ExpectedToVanish(const VanishingCase& c, LocusFunction f) {
+    return std::find(c.vanishing.begin(), c.vanishing.end(), f) != c.vanishing.end();
+}
+
+// The forms in X, off the judgement's grid, agree, and so does the judgement
+// at any scale.
+TEST(LocusFunctionVanishes, FindsTheFunctionsThatAreZeroInEveryDirection) {
+    using enum LocusFunction;
+    for (const auto& c : VanishingCases()) {
         // Without a tangent plane in any direction the curvature is not zero but undefined.
         const bool tangentPlane = LargestShare(c.ff, NormalComponent1) > 1e-9 ||
                                   LargestShare(c.ff, NormalComponent2) > 1e-9 ||
                                   LargestShare(c.ff, NormalComponent3) > 1e-9;
         for (LocusFunction f : locusFunctions) {
             SCOPED_TRACE(::testing::Message() << c.name << ", function " << int(f));
-            const bool expected = std::find(c.vanishing.begin(), c.vanishing.end(), f) != c.vanishing.end();
+            const bool expected = ExpectedToVanish(c, f);
             // Rounding or a genuine value, nothing in between.
             const double share = LargestShare(c.ff, f);
             EXPECT_TRUE(share < 1e-13 || share > 1e-9) << share;
@@ -500,6 +526,163 @@ TEST(LocusFunctionVanishes, FindsTheFunctionsThatAreZeroInEveryDirection) {
                 EXPECT_EQ(LocusFunctionVanishes(Scaled(c.ff, scale), f), expected) << scale;
         }
     }
+}
+
+// ---- Nearly flat Veroneses: small functions that still change sign ----------
+
+// The form with its third normal component times d: the Veronese nearly
+// lies in the plane of the other two.
+SecondFundamentalForm Squashed(const SecondFundamentalForm& ff, double d) {
+    return FormFromEntries([&](int a, int b, int k) { return k == 3 ? d * ff.bb(a, b, k) : ff.bb(a, b, k); });
+}
+
+// A rotation, from turns about the third, first and third axes.
+Mat<L> Rotation(L alpha, L beta, L gamma) {
+    const auto about = [](int axis, L t) {
+        Mat<L> R{};
+        const int i = (axis + 1) % 3, j = (axis + 2) % 3;
+        R[axis][axis] = 1;
+        R[i][i] = R[j][j] = std::cos(t);
+        R[i][j] = -std::sin(t);
+        R[j][i] = std::sin(t);
+        return R;
+    };
+    const auto times = [](const Mat<L>& A, const Mat<L>& B) {
+        Mat<L> C{};
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                for (int k = 0; k < 3; ++k) C[i][j] += A[i][k] * B[k][j];
+        return C;
+    };
+    return times(times(about(2, alpha), about(0, beta)), about(2, gamma));
+}
+
+// The form in turned tangent and normal frames. A squashed direction then
+// lies across every normal component; a function that vanishes identically
+// stays so under a turn of the tangent frame, and the Gauss curvature and
+// det T under one of the normal frame too.
+SecondFundamentalForm Turned(const SecondFundamentalForm& ff) {
+    const Mat<L> Q = Rotation(0.4L, 1.1L, -0.7L);  // tangent
+    const Mat<L> P = Rotation(-0.9L, 0.6L, 2.3L);  // normal
+    return FormFromEntries([&](int a, int b, int k) {
+        L sum = 0;
+        for (int p = 0; p < 3; ++p)
+            for (int q = 0; q < 3; ++q)
+                for (int l = 0; l < 3; ++l) sum += Q[a - 1][p] * Q[b - 1][q] * P[k - 1][l] * ff.bb(p + 1, q + 1, l + 1);
+        return double(sum);
+    });
+}
+
+// A locus function's form at the unit direction x of the chart's point p in
+// quadruple precision, from the form's entries: the chart's function is that
+// form times a positive factor, so it has its signs and zeros.
+using Quad = __float128;
+
+Quad QuadLocusForm(const SecondFundamentalForm& ff, LocusFunction f, const Vector2& p) {
+    const Quad u = p[1], v = p[2], s = 1 + u * u + v * v;
+    const DirectionForms<Quad> d = FormsAtDirection<Quad>(ff, Vec<Quad>{2 * u / s, 2 * v / s, (1 - u * u - v * v) / s});
+    switch (f) {
+        case LocusFunction::GaussCurvature: return d.G;
+        case LocusFunction::NormalComponent1: return d.n[0];
+        case LocusFunction::NormalComponent2: return d.n[1];
+        case LocusFunction::NormalComponent3: return d.n[2];
+        case LocusFunction::Asymptotic: return d.det;
+    }
+    return 0;
+}
+
+// Whether the form takes both signs at the points of a grid of the unit
+// disk, and its largest magnitude there.
+struct Signs {
+    bool both;
+    Quad largest;
+};
+
+Signs SignsOnTheDisk(const SecondFundamentalForm& ff, LocusFunction f) {
+    bool positive = false, negative = false;
+    Quad largest = 0;
+    for (int i = -10; i <= 10; ++i)
+        for (int j = -10; j <= 10; ++j) {
+            const Vector2 p(i / 10.5, j / 10.5);
+            if (p[1] * p[1] + p[2] * p[2] >= 1) continue;
+            const Quad x = QuadLocusForm(ff, f, p);
+            positive = positive || x > 0;
+            negative = negative || x < 0;
+            largest = std::max(largest, x < 0 ? -x : x);
+        }
+    return {positive && negative, largest};
+}
+
+// The locus as the tangent space window traces it.
+nodeArray TraceLocus(const SecondFundamentalForm& ff, LocusFunction f) {
+    nodeArray list = EmptyNodeArray(200);
+    TracedLocusFunction traced = LocusFunctionToTrace(ff, f);
+    implicitCurve.ComputeImplicitCurve(
+        std::move(traced.F), std::move(traced.grad), CheckRangeStereogrCoord,
+        [&list](const Vector2&, const Vector2& x, int32_t key) { AppendNode(list, key, x, curveChunk); },
+        Vector2(-1.0, -1.0), Vector2(1.0, 1.0), 61, 600);
+    return list;
+}
+
+// One normal direction of the form shrunk towards the others: the functions
+// shrink with it, the Gauss curvature as its square, and so does their
+// rounding. Each one that takes both signs is judged against its own
+// rounding, not the form's size, and its zeros are traced: a curve along
+// which the function in quadruple precision is a thousandth of its size at
+// most. Where the function only touches zero (the Gauss curvature at the
+// default point does), the tracer's points lie within about the square root
+// of its tolerance of 1e-6 of the curve, and there the function is some
+// 1e-6 of its size.
+TEST(LocusFunctionVanishes, ASquashedNormalDirectionKeepsTheLociThatChangeSign) {
+    const std::pair<const char*, SecondFundamentalForm> bases[] = {
+        {"default map at the default point", FormOfMap(DefaultMap, Vector3(0.1, -0.2, 0.0))},
+        {"a folded Veronese", FoldedVeroneseForm()},
+    };
+    int traced = 0;
+    for (const auto& [name, base] : bases)
+        for (double d : {1e-3, 1e-5, 1e-7, 1e-9})
+            for (bool turned : {false, true}) {
+                const SecondFundamentalForm ff = turned ? Turned(Squashed(base, d)) : Squashed(base, d);
+                for (LocusFunction f : locusFunctions) {
+                    SCOPED_TRACE(::testing::Message()
+                                 << name << ", d = " << d << (turned ? ", turned" : "") << ", function " << int(f));
+                    const Signs signs = SignsOnTheDisk(ff, f);
+                    if (!signs.both) continue;
+                    EXPECT_FALSE(LocusFunctionVanishes(ff, f));
+                    const nodeArray curve = TraceLocus(ff, f);
+                    EXPECT_GE(curve.last, 10);
+                    int off = 0;
+                    for (int i = 0; i <= curve.last; ++i) {
+                        const Quad x = QuadLocusForm(ff, f, curve.xx[size_t(i)].x);
+                        off += (x < 0 ? -x : x) > signs.largest / 1000;
+                    }
+                    EXPECT_EQ(off, 0) << "of " << curve.last + 1 << " points";
+                    ++traced;
+                }
+            }
+    EXPECT_GE(traced, 40);
+}
+
+// The verdict does not depend on the form's scale anywhere in the range of
+// doubles: the cases above, the cones and the flat triangle also in turned
+// frames, and a squashed form whose functions all change sign, each times
+// factors from 1e-150 to 1e150.
+TEST(LocusFunctionVanishes, TheVerdictIsTheSameAtEveryScaleOfTheForm) {
+    using enum LocusFunction;
+    std::vector<VanishingCase> cases = VanishingCases();
+    for (size_t i = 0; i < 3; ++i) {
+        const VanishingCase& parabolic = cases[i];
+        cases.push_back({parabolic.name + ", turned", Turned(parabolic.ff), {GaussCurvature}});
+    }
+    const SecondFundamentalForm squashed = Turned(Squashed(FormOfMap(DefaultMap, Vector3(0.1, -0.2, 0.0)), 1e-7));
+    for (LocusFunction f : locusFunctions) ASSERT_TRUE(SignsOnTheDisk(squashed, f).both) << int(f);
+    cases.push_back({"squashed and turned", squashed, {}});
+    const double scales[] = {1e-150, 1e-106, 1e-60, 1e-20, 1.0, 1e20, 1e53, 1e60, 1e106, 1e150};
+    for (const auto& c : cases)
+        for (LocusFunction f : locusFunctions)
+            for (double scale : scales)
+                EXPECT_EQ(LocusFunctionVanishes(Scaled(c.ff, scale), f), ExpectedToVanish(c, f))
+                    << c.name << ", function " << int(f) << ", scale " << scale;
 }
 
 }  // namespace
