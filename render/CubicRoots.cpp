@@ -54,7 +54,7 @@ struct Evaluation {
 // Horner's rule with its running error bound: every step adds at most one
 // unit of rounding of the partial sum it forms, carried up by the powers of
 // |t| still to come. The derivatives come from the same partial sums.
-Evaluation Evaluate(const Polynomial& p, double t) {
+[[gnu::always_inline]] inline Evaluation Evaluate(const Polynomial& p, double t) {
     const double s = std::fabs(t);
     double y = p.c[3], d = 0, bend = 0, mu = std::fabs(y) / 2;
     for (int k = 2; k >= 0; --k) {
