@@ -1,17 +1,23 @@
 // One focal-locus picture as a render job draws it (buffers prepared, then
 // the bands on kept workers): on the panel at full resolution, for printing
 // (3000 x 3000), a coarse-grain drag frame, and the panel on one thread,
-// whose time gives the speed-up of the others.
+// whose time gives the speed-up of the others. And the root solver of its
+// rays, SmallestCubicRootInInterval, over the families of cubics that stress
+// it, each timed against the closed forms it replaced.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <vector>
 
+#include "BestTime.h"
+#include "ClosedFormCubic.h"
 #include "render/BandWorkers.h"
 #include "render/ColorModel.h"
 #include "render/FRenderImplicitSurfaceWithThreads.h"
 #include "render/FocalBands.h"
+#include "tests/support/CubicFamilies.h"
 
 namespace {
 
@@ -88,7 +94,55 @@ void FocalFrame(benchmark::State& state) {
     }
 }
 
+struct Family {
+    const char* name;
+    std::vector<testmaps::CubicCase> cases;
+};
+
+const std::vector<Family>& Families() {
+    using testmaps::CubicFamily;
+    static const std::vector<Family> families = {
+        {"random", testmaps::DrawCubics(CubicFamily::random, 1000, 11)},
+        {"ray-like", testmaps::RayCubics(FocalRayCaster(Drawing(panelSide, 1).scene), panelSide, 7)},
+        {"nearly quadratic", testmaps::DrawCubics(CubicFamily::nearlyQuadratic, 1000, 12)},
+        {"small integers", testmaps::DrawCubics(CubicFamily::smallIntegers, 1000, 13)},
+        {"coefficients over 1e-300..1e300", testmaps::DrawCubics(CubicFamily::wideScale, 1000, 14)},
+        {"huge intervals", testmaps::DrawCubics(CubicFamily::hugeInterval, 1000, 15)},
+    };
+    return families;
+}
+
+template <class Solver>
+double SolveAll(const std::vector<testmaps::CubicCase>& cases, Solver solve) {
+    double sum = 0;
+    for (const testmaps::CubicCase& k : cases) {
+        double t = 0;
+        if (solve(t, k.c[0], k.c[1], k.c[2], k.c[3], k.lo, k.hi)) sum += t;
+    }
+    return sum;
+}
+
+// Per call of the program's solver over one family; "closedForms" is its
+// time over that of the closed forms, both timed here, best of five.
+void SmallestCubicRoot(benchmark::State& state) {
+    const Family& f = Families()[state.range(0)];
+    for (auto _ : state) benchmark::DoNotOptimize(SolveAll(f.cases, SmallestCubicRootInInterval));
+    const auto perCall = [&](auto solve) {
+        return BestSecondsPerRun([&] { benchmark::DoNotOptimize(SolveAll(f.cases, solve)); }) /
+               static_cast<double>(f.cases.size());
+    };
+    const double solver = perCall(SmallestCubicRootInInterval), closed = perCall(closedforms::SmallestRoot);
+    state.counters["ns"] = solver * 1e9;
+    state.counters["closedFormsNs"] = closed * 1e9;
+    state.counters["closedForms"] = solver / closed;
+    state.SetLabel(f.name);
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(f.cases.size()));
+}
+
 }  // namespace
+
+// Per call, on one thread; argument: the family.
+BENCHMARK(SmallestCubicRoot)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
 
 // Wall time: the frame is drawn in bands on worker threads.
 // Arguments: side, grain, all processors (1) or one thread (0).

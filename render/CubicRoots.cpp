@@ -2,40 +2,72 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
+#include <climits>
 #include <cmath>
 
 namespace {
 
 // The solver runs on every pixel, in double precision.
 
-// A discriminant within this fraction of its terms' size counts as zero.
-constexpr double negligibleDiscriminant = 1e-12;
-// A value at a turning point within this fraction of the size of its terms
-// there is zero: the turning point is a double root.
-constexpr double negligibleValue = 1e-12;
-// Roots this far outside the interval, relative to its size, are taken as
-// its ends: a double root is only known to about the square root of the
+// The unit of rounding of a double.
+constexpr double unitRoundoff = 0x1p-53;
+// Roots this far outside the interval, relative to its magnitude, are taken
+// as its ends: a double root is only known to about the square root of the
 // precision.
 constexpr double endTolerance = 1e-7;
-// A polynomial that stays this fraction of its size away from zero all over
-// the interval has no root there.
-constexpr double signMargin = 1e-9;
-// Bisections of a bracket never need more than this to reach the rounding
-// of its ends; the root-finding steps end it far sooner.
-constexpr int maxBracketSteps = 200;
+// The Bernstein coefficients below are formed in at most ten roundings from
+// terms whose sizes add up to at most 27 times the polynomial's size over
+// the interval (their points lie within three times its magnitude): their
+// rounding stays below 10 * 27 units of the size, and this margin covers it.
+constexpr double signMargin = 512 * unitRoundoff;
+// The Bernstein coefficients of the slope carry this many units of rounding
+// of the sizes of its terms at most.
+constexpr double slopeMarginUnits = 64;
+// A discriminant of the slope within this many units of its terms' size is
+// zero to rounding: its three coefficients and the two products carry a few
+// roundings each.
+constexpr double discriminantUnits = 8;
+// An interval whose magnitude and polynomial's size lie within these powers
+// of two needs no scaling: every value, slope and Bernstein term formed over
+// it stays far from overflow and its rounding far from underflow.
+constexpr double plainMagnitudeMin = 0x1p-40, plainMagnitudeMax = 0x1p40;
+constexpr double plainSizeMin = 0x1p-400, plainSizeMax = 0x1p400;
+// The interval reaches far beyond the roots, and is cut down to a bound on
+// them, where the leading term outweighs the others this many times at its
+// ends (the bound is then below an eighth of its magnitude).
+constexpr double leadingDominance = 4096;
+// A bracket whose ends differ more than this many times in magnitude is
+// split in the exponent, not in the middle.
+constexpr double wideRatio = 0x1p20;
 
 struct Polynomial {
-    double c0, c1, c2, c3;
-    double Value(double t) const { return ((c3 * t + c2) * t + c1) * t + c0; }
-    double Slope(double t) const { return (3 * c3 * t + 2 * c2) * t + c1; }
-    double Curvature(double t) const { return 6 * c3 * t + 2 * c2; }
-    // The sum of the sizes of the terms at t, which bounds the rounding of
-    // Value(t).
-    double TermSize(double t) const {
-        const double s = std::fabs(t);
-        return ((std::fabs(c3) * s + std::fabs(c2)) * s + std::fabs(c1)) * s + std::fabs(c0);
-    }
+    std::array<double, 4> c;  // c[k] multiplies t^k
 };
+
+// p(t), its slope, half its second derivative, and a bound on the rounding
+// of the value.
+struct Evaluation {
+    double value, slope, bend, bound;
+};
+
+// Horner's rule with its running error bound: every step adds at most one
+// unit of rounding of the partial sum it forms, carried up by the powers of
+// |t| still to come. The derivatives come from the same partial sums.
+[[gnu::always_inline]] inline Evaluation Evaluate(const Polynomial& p, double t) {
+    const double s = std::fabs(t);
+    double y = p.c[3], d = 0, bend = 0, mu = std::fabs(y) / 2;
+    for (int k = 2; k >= 0; --k) {
+        bend = bend * t + d;
+        d = d * t + y;
+        y = y * t + p.c[k];
+        mu = mu * s + std::fabs(y);
+    }
+    return {y, d, bend, unitRoundoff * (2 * mu - std::fabs(y))};
+}
+
+// A root within rounding: the value is zero as far as its evaluation tells.
+bool ZeroToRounding(const Evaluation& e) { return std::fabs(e.value) <= e.bound; }
 
 // Up to two real roots, in increasing order.
 struct Roots {
@@ -53,15 +85,15 @@ struct Roots {
 // which is known far better than the two it is rounded into.
 Roots TurningPoints(const Polynomial& p) {
     Roots r;
-    const double m = std::max({std::fabs(p.c1), std::fabs(2 * p.c2), std::fabs(3 * p.c3)});
+    const double m = std::max({std::fabs(p.c[1]), std::fabs(2 * p.c[2]), std::fabs(3 * p.c[3])});
     if (!(m > 0)) return r;
-    const double unit = 1 / m, s1 = p.c1 * unit, s2 = 2 * p.c2 * unit, s3 = 3 * p.c3 * unit;
+    const double unit = 1 / m, s1 = p.c[1] * unit, s2 = 2 * p.c[2] * unit, s3 = 3 * p.c[3] * unit;
     if (s3 == 0) {
         if (s2 != 0) r.Add(-s1 / s2);
         return r;
     }
     const double delta = s2 * s2 - 4 * s1 * s3;
-    const double noise = negligibleDiscriminant * (s2 * s2 + std::fabs(4 * s1 * s3));
+    const double noise = discriminantUnits * unitRoundoff * (s2 * s2 + std::fabs(4 * s1 * s3));
     if (delta < -noise) return r;
     if (delta <= noise) {
         r.Add(-s2 / (2 * s3));
@@ -74,43 +106,238 @@ Roots TurningPoints(const Polynomial& p) {
     return r;
 }
 
-// Whether p keeps one sign, by more than margin, all over [a, b]: its
+// Whether p keeps one sign, by more than margin, all over [a, b], from its
+// values and derivatives at the ends: its
 // Bernstein coefficients on the interval do, and p lies within their hull.
 // Most rays that miss the surface are told so here, without their roots.
-bool KeepsItsSign(const Polynomial& p, double a, double b, double margin) {
+bool KeepsItsSign(double a, double b, const Evaluation& ea, const Evaluation& eb, double margin) {
     const double h = b - a;
-    const double d0 = p.Value(a), d1 = p.Slope(a) * h, d2 = (3 * p.c3 * a + p.c2) * h * h;
-    const double b1 = d0 + d1 / 3, b2 = d0 + (2 * d1 + d2) / 3, b3 = p.Value(b);
+    const double d0 = ea.value, d1 = ea.slope * h, d2 = ea.bend * h * h;
+    const double b1 = d0 + d1 / 3, b2 = d0 + (2 * d1 + d2) / 3, b3 = eb.value;
     if (d0 > margin) return b1 > margin && b2 > margin && b3 > margin;
     if (d0 < -margin) return b1 < -margin && b2 < -margin && b3 < -margin;
     return false;
 }
 
-// The root of p in (a, b), where p is monotone and p(a) = pa, p(b) = pb
-// have opposite signs: Chebyshev's steps (Newton's, corrected for the bend)
-// from the secant point, each value narrowing the bracket, and a bisection
-// wherever a step would leave it.
-double RootInBracket(const Polynomial& p, double a, double b, double pa, double pb) {
-    double t = a + (b - a) * (pa / (pa - pb));
-    for (int k = 0; k < maxBracketSteps; ++k) {
-        if (!(t > a && t < b)) {
-            t = a + (b - a) / 2;
-            if (!(t > a && t < b)) return t;  // a and b are neighbouring doubles
-        }
-        const double pt = p.Value(t);
-        if (pt == 0) return t;
-        if ((pt < 0) == (pa < 0)) a = t;
-        else b = t;
-        const double slope = p.Slope(t);
-        if (slope == 0) continue;
-        // Newton's step leaves an error of about c step / 2, c = p'' step / p':
-        // once that is below rounding the step is the last; until then
-        // Chebyshev's step, which also follows the bend, converges faster.
-        const double r = 1 / slope, step = pt * r, c = p.Curvature(t) * step * r;
-        if (std::fabs(c * step) <= 1e-15 * std::fabs(t)) return t - step;
-        t -= step * (1 + c / 2);
+// Whether the slope of p keeps one sign all over [a, b], so that p is
+// monotone there and its turning points need not be sought: the Bernstein
+// coefficients of the slope keep it beyond their rounding, a few tens of
+// units of the sizes of the slope's terms (the bend's term over the interval
+// is at most three times those).
+bool SlopeKeepsItsSign(const Polynomial& p, double a, double b, const Evaluation& ea, const Evaluation& eb) {
+    const double m = std::max(std::fabs(a), std::fabs(b));
+    const double margin =
+        slopeMarginUnits * unitRoundoff * ((3 * std::fabs(p.c[3]) * m + 2 * std::fabs(p.c[2])) * m + std::fabs(p.c[1]));
+    const double b0 = ea.slope, b1 = ea.slope + ea.bend * (b - a), b2 = eb.slope;
+    if (b0 > margin) return b1 > margin && b2 > margin;
+    if (b0 < -margin) return b1 < -margin && b2 < -margin;
+    return false;
+}
+
+// Fujiwara's bound on the roots of p of degree n >= 1, rounded up to a
+// power of two: every root t has |t| < 2 max(|c[n-1] / c[n]|, |c[n-2] /
+// c[n]|^(1/2), ..., |c[0] / (2 c[n])|^(1/n)). The ratios are bounded from
+// the exponents, which neither overflow nor underflow.
+double RootBound(const Polynomial& p, int n) {
+    const int lead = std::ilogb(p.c[n]);
+    int top = -2000;
+    for (int k = 1; k <= n; ++k) {
+        if (p.c[n - k] == 0) continue;
+        const int e = std::ilogb(p.c[n - k]) + 1 - lead - (k == n);  // |ratio| < 2^e
+        top = std::max(top, e > 0 ? (e + k - 1) / k : e / k);  // e / k rounded up
     }
-    return t;
+    return std::ldexp(1.0, top + 1);
+}
+
+// The polynomial and interval the search runs on: p(t) = 2^m q(t / 2^shift)
+// for the caller's p, the interval [a, b] of q, and the sizes of the terms
+// of q at its magnitude. Scaling by powers of two is exact and moves the
+// roots by the same power, so it changes neither them nor their order.
+struct Search {
+    Polynomial q;
+    double a = 0, b = 0;
+    double magnitude = 0;
+    std::array<double, 4> terms{};  // |c_k| magnitude^k
+    double size = 0;
+    int shift = 0;
+
+    // Ready to search: an interval that reaches far beyond the roots cut
+    // down to a bound on them, and a polynomial and interval whose values
+    // over and rounding could leave the range of doubles scaled. False when
+    // there is nothing to search: a non-finite coefficient or end, the zero
+    // polynomial, a nonzero constant, or an interval beyond all roots.
+    bool Prepare() {
+        Measure();
+        const bool plain = Plain();
+        if (!plain && !Finite()) return false;
+        if (!plain || LeadDominates()) {
+            int degree = 3;
+            while (q.c[degree] == 0) --degree;
+            if (degree == 0) return false;
+            const double bound = RootBound(q, degree);
+            a = std::max(a, -bound);
+            b = std::min(b, bound);
+            if (!(a <= b)) return false;
+            Measure();
+            if (!Plain()) Rescale();
+        }
+        return true;
+    }
+    // The sizes of the terms at the magnitude, each formed by factors that
+    // stay below the term itself.
+    void Measure() {
+        magnitude = std::max({std::fabs(a), std::fabs(b), DBL_MIN});
+        size = 0;
+        for (int k = 0; k < 4; ++k) {
+            terms[k] = std::fabs(q.c[k]);
+            for (int j = 0; j < k; ++j) terms[k] *= magnitude;
+            size += terms[k];
+        }
+    }
+    bool Plain() const {
+        return magnitude >= plainMagnitudeMin && magnitude <= plainMagnitudeMax && size >= plainSizeMin &&
+               size <= plainSizeMax;
+    }
+    bool Finite() const {
+        return std::isfinite(a) && std::isfinite(b) &&
+               std::ranges::all_of(q.c, [](double c) { return std::isfinite(c); }) &&
+               std::ranges::any_of(q.c, [](double c) { return c != 0; });
+    }
+    // The leading term outweighs the others at the interval's ends, which
+    // then reach far beyond the roots.
+    bool LeadDominates() const {
+        int degree = 3;
+        while (degree > 0 && q.c[degree] == 0) --degree;
+        return terms[degree] > leadingDominance * (size - terms[degree]);
+    }
+    // A tiny interval is scaled to a magnitude in [1, 2), and the
+    // coefficients so that the largest term there is of order one, or where
+    // the terms span more than the normal range, as large as 2^986 to keep
+    // the smallest coefficient normal: coefficients from subnormal to huge,
+    // and intervals from tiny to vast, are searched as ordinary ones. A vast
+    // interval keeps its scale, which tiny roots in it could not survive.
+    // Only a term below the smallest double against the largest is lost.
+    void Rescale() {
+        const int e = std::min(0, std::ilogb(magnitude)), l = std::ilogb(magnitude);
+        int top = INT_MIN, bottom = INT_MAX;
+        for (int k = 0; k < 4; ++k) {
+            if (q.c[k] == 0) continue;
+            top = std::max(top, std::ilogb(q.c[k]) + k * l);
+            bottom = std::min(bottom, std::ilogb(q.c[k]) + k * e);
+        }
+        const int m = bottom - top >= DBL_MIN_EXP - 1 ? top : std::max(top - 986, bottom - (DBL_MIN_EXP - 1));
+        for (int k = 0; k < 4; ++k) q.c[k] = std::ldexp(q.c[k], k * e - m);
+        a = std::ldexp(a, -e);
+        b = std::ldexp(b, -e);
+        shift = e;
+        Measure();
+    }
+    double Unscaled(double t) const { return shift == 0 ? t : std::ldexp(t, shift); }
+};
+
+// A point that splits [a, b] in two: the middle, or where the ends differ
+// by many orders of magnitude, the middle of their exponents (zero when they
+// have opposite signs), so that a root near the smaller end is reached in as
+// many halvings as the exponents need rather than the values.
+double Split(double a, double b) {
+    const double small = std::min(std::fabs(a), std::fabs(b)), large = std::max(std::fabs(a), std::fabs(b));
+    if (!(large > wideRatio * small)) return a + (b - a) / 2;
+    if (a < 0 && b > 0) return 0;
+    const double g = std::sqrt(std::max(small, DBL_MIN)) * std::sqrt(large);
+    return b > 0 ? g : -g;
+}
+
+// Halley's step from an evaluation, p p' / (p'^2 - p p'' / 2): in one
+// division where the square of the slope stays in range, else in two.
+double HalleyStep(const Evaluation& e) {
+    if (std::fabs(e.slope) < 0x1p500) return e.value * e.slope / (e.slope * e.slope - e.value * e.bend);
+    const double newton = e.value / e.slope;
+    return newton / (1 - newton * (e.bend / e.slope));
+}
+
+// The root of p in (a, b), where p is monotone and p(a) = pa, p(b) = pb have
+// opposite signs beyond rounding: Halley's steps (Newton's, corrected for
+// the bend, of third order), each value narrowing the bracket. A step that
+// leaves the bracket, or is not below half the step before the last,
+// gives way to a split of the bracket, so that it shrinks at least
+// geometrically. A step too small to move the point moves it to the next
+// double. It ends at a value zero to rounding, or at a bracket of two
+// neighbouring doubles: never at a point that was not evaluated.
+double RootInBracket(const Polynomial& p, double a, double b, double pa, double pb) {
+    const bool aNegative = pa < 0;
+    double x = a + (b - a) * (pa / (pa - pb));
+    double step = b - a, stepBefore = b - a;
+    for (;;) {
+        if (!(x > a && x < b)) {
+            x = Split(a, b);
+            if (!(x > a && x < b)) x = a + (b - a) / 2;
+            if (!(x > a && x < b)) return std::fabs(pa) <= std::fabs(pb) ? a : b;
+        }
+        const Evaluation e = Evaluate(p, x);
+        if (ZeroToRounding(e)) return x;
+        if ((e.value < 0) == aNegative) {
+            a = x;
+            pa = e.value;
+        } else {
+            b = x;
+            pb = e.value;
+        }
+        const double move = HalleyStep(e);
+        double next = x - move;
+        if (!(2 * std::fabs(move) < stepBefore)) next = Split(a, b);
+        stepBefore = step;
+        step = std::fabs(next - x);
+        if (next == x) {
+            // Counted as no step, so that a second one in a row splits.
+            next = std::nextafter(x, move > 0 ? -INFINITY : INFINITY);
+            step = 0;
+        }
+        x = next;
+    }
+}
+
+// The smallest root of q in [a, b] (a <= b), with its evaluations there.
+bool SmallestRoot(const Polynomial& q, double a, double b, const Evaluation& ea, const Evaluation& eb, double& root) {
+    // Zero is a root: the smallest is a root of q / t before it, or zero
+    // itself. Searching q near zero would only approach it.
+    if (q.c[0] == 0 && a <= 0 && b >= 0) {
+        const Polynomial reduced{{q.c[1], q.c[2], q.c[3], 0}};
+        if (!SmallestRoot(reduced, a, 0, Evaluate(reduced, a), Evaluate(reduced, 0), root)) root = 0;
+        return true;
+    }
+    // The turning points inside cut [a, b] into pieces on each of which q is
+    // monotone and has at most one root; the first piece that has one holds
+    // the smallest.
+    std::array<double, 4> ends{a};
+    int n = 1;
+    if (!SlopeKeepsItsSign(q, a, b, ea, eb)) {
+        const Roots turning = TurningPoints(q);
+        for (int k = 0; k < turning.count; ++k) {
+            if (turning.x[k] > a && turning.x[k] < b) ends[n++] = turning.x[k];
+        }
+    }
+    ends[n++] = b;
+    Evaluation left = ea;
+    if (ZeroToRounding(left)) {
+        root = a;
+        return true;
+    }
+    for (int k = 1; k < n; ++k) {
+        const Evaluation right = k == n - 1 ? eb : Evaluate(q, ends[k]);
+        if (ZeroToRounding(right)) {
+            // A root at the end, or a turning point that touches zero: a
+            // multiple root, and any crossing before it on this monotone
+            // piece lies within the rounding of that root.
+            root = ends[k];
+            return true;
+        }
+        if ((right.value < 0) != (left.value < 0)) {
+            root = RootInBracket(q, ends[k - 1], ends[k], left.value, right.value);
+            return true;
+        }
+        left = right;
+    }
+    return false;
 }
 
 }  // namespace
@@ -122,43 +349,14 @@ double CubeRoot(double x) {
 
 bool SmallestCubicRootInInterval(double& t, double c0, double c1, double c2, double c3, double lo, double hi) {
     if (!(lo <= hi)) return false;
-    const Polynomial p{c0, c1, c2, c3};
-    const double T = std::max(std::max(std::fabs(lo), std::fabs(hi)), 1e-300);
-    const double size = p.TermSize(T);
-    if (!(size > 0 && std::isfinite(size))) return false;
-    const double tolerance = endTolerance * std::max(T, 1.0);
-    const double a = lo - tolerance, b = hi + tolerance;
+    const double tolerance = endTolerance * std::max(std::fabs(lo), std::fabs(hi));
+    Search s{.q = {{c0, c1, c2, c3}}, .a = lo - tolerance, .b = hi + tolerance};
+    if (!s.Prepare()) return false;
     // Values this far from zero are no rounding of a root accepted below.
-    if (KeepsItsSign(p, a, b, signMargin * size)) return false;
-    // The turning points inside cut [a, b] into pieces on each of which p is
-    // monotone and has at most one root; the first piece that has one holds
-    // the smallest.
-    std::array<double, 4> ends{a};
-    int n = 1;
-    const Roots turning = TurningPoints(p);
-    for (int k = 0; k < turning.count; ++k) {
-        if (turning.x[k] > a && turning.x[k] < b) ends[n++] = turning.x[k];
-    }
-    ends[n++] = b;
-    double left = a, pLeft = p.Value(a);
-    bool found = pLeft == 0;
-    double root = a;
-    for (int k = 1; k < n && !found; ++k) {
-        const double right = ends[k], pRight = p.Value(right);
-        if (pRight == 0 || (k < n - 1 && std::fabs(pRight) <= negligibleValue * p.TermSize(right))) {
-            // A root at the end, or a turning point that touches zero: a
-            // multiple root, and any crossing before it on this monotone
-            // piece lies within the rounding of that root.
-            root = right;
-            found = true;
-        } else if ((pRight < 0) != (pLeft < 0)) {
-            root = RootInBracket(p, left, right, pLeft, pRight);
-            found = true;
-        }
-        left = right;
-        pLeft = pRight;
-    }
-    if (!found) return false;
-    t = std::clamp(root, lo, hi);
+    const Evaluation ea = Evaluate(s.q, s.a), eb = Evaluate(s.q, s.b);
+    if (KeepsItsSign(s.a, s.b, ea, eb, signMargin * s.size)) return false;
+    double root = 0;
+    if (!SmallestRoot(s.q, s.a, s.b, ea, eb, root)) return false;
+    t = std::clamp(s.Unscaled(root), lo, hi);
     return true;
 }
