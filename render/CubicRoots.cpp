@@ -255,17 +255,46 @@ double HalleyStep(const Evaluation& e) {
     return newton / (1 - newton * (e.bend / e.slope));
 }
 
-// The root of p in (a, b), where p is monotone and p(a) = pa, p(b) = pb have
-// opposite signs beyond rounding: Halley's steps (Newton's, corrected for
+// The root of p's quadratic Taylor model at the point of e that lies
+// between offsets lo and hi from it, if any: where p turns, its value and
+// bend tell the distance to the root the slope cannot.
+double TaylorRoot(const Evaluation& e, double lo, double hi) {
+    const double disc = e.slope * e.slope - 4 * e.value * e.bend;
+    if (!(disc >= 0)) return NAN;
+    const double q = -(e.slope + std::copysign(std::sqrt(disc), e.slope)) / 2;
+    const double d1 = q / e.bend, d2 = e.value / q;
+    return d1 > lo && d1 < hi ? d1 : d2;
+}
+
+// The first point searched in [a, b]: the inverse of p taken as the cubic
+// through both ends' values with their inverse slopes, at zero. It is exact
+// for a straight line and within the fourth power of the bracket otherwise,
+// one Halley step closer than the secant. Where it leaves the bracket (an
+// end at a turning point, where the inverse is steep), the root of the
+// quadratic model at the end nearer zero, else the secant.
+double FirstPoint(double a, double b, const Evaluation& ea, const Evaluation& eb) {
+    const double h = b - a, chord = eb.value - ea.value;
+    const double u = -ea.value / chord, v = 1 - u;  // the secant's place in the bracket
+    // The inverse slopes at the ends against the chord's: 1 on a line.
+    const double r = chord / (ea.slope * eb.slope * h), ia = r * eb.slope, ib = r * ea.slope;
+    const double w = u * u * (3 - 2 * u) + ia * u * v * v - ib * u * u * v;
+    if (w > 0 && w < 1) return a + h * w;
+    const double x = u < 0.5 ? a + TaylorRoot(ea, 0, h) : b + TaylorRoot(eb, -h, 0);
+    return x > a && x < b ? x : a + h * u;
+}
+
+// The root of p in (a, b), where p is monotone and its values at the ends
+// have opposite signs beyond rounding: Halley's steps (Newton's, corrected for
 // the bend, of third order), each value narrowing the bracket. A step that
 // leaves the bracket, or is not below half the step before the last,
 // gives way to a split of the bracket, so that it shrinks at least
 // geometrically. A step too small to move the point moves it to the next
 // double. It ends at a value zero to rounding, or at a bracket of two
 // neighbouring doubles: never at a point that was not evaluated.
-double RootInBracket(const Polynomial& p, double a, double b, double pa, double pb) {
+double RootInBracket(const Polynomial& p, double a, double b, const Evaluation& ea, const Evaluation& eb) {
+    double pa = ea.value, pb = eb.value;
     const bool aNegative = pa < 0;
-    double x = a + (b - a) * (pa / (pa - pb));
+    double x = FirstPoint(a, b, ea, eb);
     double step = b - a, stepBefore = b - a;
     for (;;) {
         if (!(x > a && x < b)) {
@@ -332,7 +361,7 @@ bool SmallestRoot(const Polynomial& q, double a, double b, const Evaluation& ea,
             return true;
         }
         if ((right.value < 0) != (left.value < 0)) {
-            root = RootInBracket(q, ends[k - 1], ends[k], left.value, right.value);
+            root = RootInBracket(q, ends[k - 1], ends[k], left, right);
             return true;
         }
         left = right;
