@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -57,6 +59,7 @@ struct Evaluation {
 [[gnu::always_inline]] inline Evaluation Evaluate(const Polynomial& p, double t) {
     const double s = std::fabs(t);
     double y = p.c[3], d = 0, bend = 0, mu = std::fabs(y) / 2;
+#pragma GCC unroll 3
     for (int k = 2; k >= 0; --k) {
         bend = bend * t + d;
         d = d * t + y;
@@ -76,8 +79,15 @@ struct Roots {
     void Add(double root) { x[count++] = root; }
 };
 
+// The power of two 2^-e for the m in [2^e, 2^(e+1)), read from its exponent
+// bits: multiplying by it is exact and takes no division. Positive finite m.
+double InversePowerOfTwo(double m) {
+    const int field = static_cast<int>(std::bit_cast<std::uint64_t>(m) >> 52);
+    return std::bit_cast<double>(static_cast<std::uint64_t>(std::max(1, 2046 - field)) << 52);
+}
+
 // The zeros of the slope s3 t^2 + s2 t + s1, between which p is monotone.
-// The slope is scaled to a largest coefficient of 1, so that the squares of
+// The slope is scaled by a power of two to a largest coefficient in [1, 4), so that the squares of
 // the discriminant neither overflow nor underflow, and solved in the form
 // that avoids cancellation: a tiny or noisy leading coefficient leaves the
 // moderate turning point exact and sends the other far away. A discriminant
@@ -87,7 +97,7 @@ Roots TurningPoints(const Polynomial& p) {
     Roots r;
     const double m = std::max({std::fabs(p.c[1]), std::fabs(2 * p.c[2]), std::fabs(3 * p.c[3])});
     if (!(m > 0)) return r;
-    const double unit = 1 / m, s1 = p.c[1] * unit, s2 = 2 * p.c[2] * unit, s3 = 3 * p.c[3] * unit;
+    const double unit = InversePowerOfTwo(m), s1 = p.c[1] * unit, s2 = 2 * p.c[2] * unit, s3 = 3 * p.c[3] * unit;
     if (s3 == 0) {
         if (s2 != 0) r.Add(-s1 / s2);
         return r;
@@ -110,12 +120,13 @@ Roots TurningPoints(const Polynomial& p) {
 // values and derivatives at the ends: its
 // Bernstein coefficients on the interval do, and p lies within their hull.
 // Most rays that miss the surface are told so here, without their roots.
+// The middle two are compared three times over, which spares two divisions.
 bool KeepsItsSign(double a, double b, const Evaluation& ea, const Evaluation& eb, double margin) {
     const double h = b - a;
     const double d0 = ea.value, d1 = ea.slope * h, d2 = ea.bend * h * h;
-    const double b1 = d0 + d1 / 3, b2 = d0 + (2 * d1 + d2) / 3, b3 = eb.value;
-    if (d0 > margin) return b1 > margin && b2 > margin && b3 > margin;
-    if (d0 < -margin) return b1 < -margin && b2 < -margin && b3 < -margin;
+    const double b1 = 3 * d0 + d1, b2 = 3 * d0 + (2 * d1 + d2), b3 = eb.value, margin3 = 3 * margin;
+    if (d0 > margin) return b1 > margin3 && b2 > margin3 && b3 > margin;
+    if (d0 < -margin) return b1 < -margin3 && b2 < -margin3 && b3 < -margin;
     return false;
 }
 
@@ -184,15 +195,13 @@ struct Search {
         return true;
     }
     // The sizes of the terms at the magnitude, each formed by factors that
-    // stay below the term itself.
+    // lie between its coefficient and the term itself; in straight lines,
+    // as this runs for every ray.
     void Measure() {
-        magnitude = std::max({std::fabs(a), std::fabs(b), DBL_MIN});
-        size = 0;
-        for (int k = 0; k < 4; ++k) {
-            terms[k] = std::fabs(q.c[k]);
-            for (int j = 0; j < k; ++j) terms[k] *= magnitude;
-            size += terms[k];
-        }
+        const double m = std::max({std::fabs(a), std::fabs(b), DBL_MIN});
+        magnitude = m;
+        terms = {std::fabs(q.c[0]), std::fabs(q.c[1]) * m, std::fabs(q.c[2]) * m * m, std::fabs(q.c[3]) * m * m * m};
+        size = terms[0] + terms[1] + terms[2] + terms[3];
     }
     bool Plain() const {
         return magnitude >= plainMagnitudeMin && magnitude <= plainMagnitudeMax && size >= plainSizeMin &&
