@@ -247,19 +247,28 @@ struct Search {
 // A point that splits [a, b] in two: the middle, or where the ends differ
 // by many orders of magnitude, the middle of their exponents (zero when they
 // have opposite signs), so that a root near the smaller end is reached in as
-// many halvings as the exponents need rather than the values.
+// many halvings as the exponents need rather than the values. An end at zero
+// counts as the smallest subnormal: a root below the normal range (a
+// constant term far below the slope) is reached in as few halvings, not in
+// one for each bit of the subnormals.
 double Split(double a, double b) {
     const double small = std::min(std::fabs(a), std::fabs(b)), large = std::max(std::fabs(a), std::fabs(b));
     if (!(large > wideRatio * small)) return a + (b - a) / 2;
     if (a < 0 && b > 0) return 0;
-    const double g = std::sqrt(std::max(small, DBL_MIN)) * std::sqrt(large);
+    const double g = std::sqrt(std::max(small, DBL_TRUE_MIN)) * std::sqrt(large);
     return b > 0 ? g : -g;
 }
 
 // Halley's step from an evaluation, p p' / (p'^2 - p p'' / 2): in one
-// division where the square of the slope stays in range, else in two.
+// division where the square of the slope and the product of value and slope
+// stay in range, else in two. A value far below the slope (a root tiny
+// against the interval) would lose that product to underflow, and the step
+// with it.
 double HalleyStep(const Evaluation& e) {
-    if (std::fabs(e.slope) < 0x1p500) return e.value * e.slope / (e.slope * e.slope - e.value * e.bend);
+    const double product = e.value * e.slope;
+    if (std::fabs(e.slope) < 0x1p500 && std::fabs(product) > 0x1p-900) {
+        return product / (e.slope * e.slope - e.value * e.bend);
+    }
     const double newton = e.value / e.slope;
     return newton / (1 - newton * (e.bend / e.slope));
 }
