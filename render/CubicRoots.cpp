@@ -125,9 +125,9 @@ bool KeepsItsSign(double a, double b, const Evaluation& ea, const Evaluation& eb
     const double h = b - a;
     const double d0 = ea.value, d1 = ea.slope * h, d2 = ea.bend * h * h;
     const double b1 = 3 * d0 + d1, b2 = 3 * d0 + (2 * d1 + d2), b3 = eb.value, margin3 = 3 * margin;
-    if (d0 > margin) return b1 > margin3 && b2 > margin3 && b3 > margin;
-    if (d0 < -margin) return b1 < -margin3 && b2 < -margin3 && b3 < -margin;
-    return false;
+    const bool above = (d0 > margin) & (b1 > margin3) & (b2 > margin3) & (b3 > margin);
+    const bool below = (d0 < -margin) & (b1 < -margin3) & (b2 < -margin3) & (b3 < -margin);
+    return above | below;
 }
 
 // Whether the slope of p keeps one sign all over [a, b], so that p is
@@ -140,9 +140,9 @@ bool SlopeKeepsItsSign(const Polynomial& p, double a, double b, const Evaluation
     const double margin =
         slopeMarginUnits * unitRoundoff * ((3 * std::fabs(p.c[3]) * m + 2 * std::fabs(p.c[2])) * m + std::fabs(p.c[1]));
     const double b0 = ea.slope, b1 = ea.slope + ea.bend * (b - a), b2 = eb.slope;
-    if (b0 > margin) return b1 > margin && b2 > margin;
-    if (b0 < -margin) return b1 < -margin && b2 < -margin;
-    return false;
+    const bool above = (b0 > margin) & (b1 > margin) & (b2 > margin);
+    const bool below = (b0 < -margin) & (b1 < -margin) & (b2 < -margin);
+    return above | below;
 }
 
 // Fujiwara's bound on the roots of p of degree n >= 1, rounded up to a
