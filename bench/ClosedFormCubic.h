@@ -97,7 +97,11 @@ inline bool KeepsItsSign(const Polynomial& p, double a, double b, double margin)
     return false;
 }
 
-inline bool SmallestRoot(double& t, double c0, double c1, double c2, double c3, double lo, double hi) {
+// Called out of line, as the program called it and as it calls the solver
+// that replaced it (in another translation unit), so that the benchmark's
+// ratio compares call with call rather than a call with a loop body.
+[[gnu::noinline]] inline bool SmallestRoot(double& t, double c0, double c1, double c2, double c3, double lo,
+                                           double hi) {
     if (!(lo <= hi)) return false;
     const Polynomial p{c0, c1, c2, c3};
     const double T = std::max(std::max(std::fabs(lo), std::fabs(hi)), 1e-300);

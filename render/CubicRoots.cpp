@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -57,6 +59,7 @@ struct Evaluation {
 [[gnu::always_inline]] inline Evaluation Evaluate(const Polynomial& p, double t) {
     const double s = std::fabs(t);
     double y = p.c[3], d = 0, bend = 0, mu = std::fabs(y) / 2;
+#pragma GCC unroll 3
     for (int k = 2; k >= 0; --k) {
         bend = bend * t + d;
         d = d * t + y;
@@ -76,8 +79,15 @@ struct Roots {
     void Add(double root) { x[count++] = root; }
 };
 
+// The power of two 2^-e for the m in [2^e, 2^(e+1)), read from its exponent
+// bits: multiplying by it is exact and takes no division. Positive finite m.
+double InversePowerOfTwo(double m) {
+    const int field = static_cast<int>(std::bit_cast<std::uint64_t>(m) >> 52);
+    return std::bit_cast<double>(static_cast<std::uint64_t>(std::max(1, 2046 - field)) << 52);
+}
+
 // The zeros of the slope s3 t^2 + s2 t + s1, between which p is monotone.
-// The slope is scaled to a largest coefficient of 1, so that the squares of
+// The slope is scaled by a power of two to a largest coefficient in [1, 4), so that the squares of
 // the discriminant neither overflow nor underflow, and solved in the form
 // that avoids cancellation: a tiny or noisy leading coefficient leaves the
 // moderate turning point exact and sends the other far away. A discriminant
@@ -87,7 +97,7 @@ Roots TurningPoints(const Polynomial& p) {
     Roots r;
     const double m = std::max({std::fabs(p.c[1]), std::fabs(2 * p.c[2]), std::fabs(3 * p.c[3])});
     if (!(m > 0)) return r;
-    const double unit = 1 / m, s1 = p.c[1] * unit, s2 = 2 * p.c[2] * unit, s3 = 3 * p.c[3] * unit;
+    const double unit = InversePowerOfTwo(m), s1 = p.c[1] * unit, s2 = 2 * p.c[2] * unit, s3 = 3 * p.c[3] * unit;
     if (s3 == 0) {
         if (s2 != 0) r.Add(-s1 / s2);
         return r;
@@ -110,13 +120,14 @@ Roots TurningPoints(const Polynomial& p) {
 // values and derivatives at the ends: its
 // Bernstein coefficients on the interval do, and p lies within their hull.
 // Most rays that miss the surface are told so here, without their roots.
+// The middle two are compared three times over, which spares two divisions.
 bool KeepsItsSign(double a, double b, const Evaluation& ea, const Evaluation& eb, double margin) {
     const double h = b - a;
     const double d0 = ea.value, d1 = ea.slope * h, d2 = ea.bend * h * h;
-    const double b1 = d0 + d1 / 3, b2 = d0 + (2 * d1 + d2) / 3, b3 = eb.value;
-    if (d0 > margin) return b1 > margin && b2 > margin && b3 > margin;
-    if (d0 < -margin) return b1 < -margin && b2 < -margin && b3 < -margin;
-    return false;
+    const double b1 = 3 * d0 + d1, b2 = 3 * d0 + (2 * d1 + d2), b3 = eb.value, margin3 = 3 * margin;
+    const bool above = (d0 > margin) & (b1 > margin3) & (b2 > margin3) & (b3 > margin);
+    const bool below = (d0 < -margin) & (b1 < -margin3) & (b2 < -margin3) & (b3 < -margin);
+    return above | below;
 }
 
 // Whether the slope of p keeps one sign all over [a, b], so that p is
@@ -129,9 +140,9 @@ bool SlopeKeepsItsSign(const Polynomial& p, double a, double b, const Evaluation
     const double margin =
         slopeMarginUnits * unitRoundoff * ((3 * std::fabs(p.c[3]) * m + 2 * std::fabs(p.c[2])) * m + std::fabs(p.c[1]));
     const double b0 = ea.slope, b1 = ea.slope + ea.bend * (b - a), b2 = eb.slope;
-    if (b0 > margin) return b1 > margin && b2 > margin;
-    if (b0 < -margin) return b1 < -margin && b2 < -margin;
-    return false;
+    const bool above = (b0 > margin) & (b1 > margin) & (b2 > margin);
+    const bool below = (b0 < -margin) & (b1 < -margin) & (b2 < -margin);
+    return above | below;
 }
 
 // Fujiwara's bound on the roots of p of degree n >= 1, rounded up to a
@@ -184,15 +195,13 @@ struct Search {
         return true;
     }
     // The sizes of the terms at the magnitude, each formed by factors that
-    // stay below the term itself.
+    // lie between its coefficient and the term itself; in straight lines,
+    // as this runs for every ray.
     void Measure() {
-        magnitude = std::max({std::fabs(a), std::fabs(b), DBL_MIN});
-        size = 0;
-        for (int k = 0; k < 4; ++k) {
-            terms[k] = std::fabs(q.c[k]);
-            for (int j = 0; j < k; ++j) terms[k] *= magnitude;
-            size += terms[k];
-        }
+        const double m = std::max({std::fabs(a), std::fabs(b), DBL_MIN});
+        magnitude = m;
+        terms = {std::fabs(q.c[0]), std::fabs(q.c[1]) * m, std::fabs(q.c[2]) * m * m, std::fabs(q.c[3]) * m * m * m};
+        size = terms[0] + terms[1] + terms[2] + terms[3];
     }
     bool Plain() const {
         return magnitude >= plainMagnitudeMin && magnitude <= plainMagnitudeMax && size >= plainSizeMin &&
@@ -238,34 +247,72 @@ struct Search {
 // A point that splits [a, b] in two: the middle, or where the ends differ
 // by many orders of magnitude, the middle of their exponents (zero when they
 // have opposite signs), so that a root near the smaller end is reached in as
-// many halvings as the exponents need rather than the values.
+// many halvings as the exponents need rather than the values. An end at zero
+// counts as the smallest subnormal: a root below the normal range (a
+// constant term far below the slope) is reached in as few halvings, not in
+// one for each bit of the subnormals.
 double Split(double a, double b) {
     const double small = std::min(std::fabs(a), std::fabs(b)), large = std::max(std::fabs(a), std::fabs(b));
     if (!(large > wideRatio * small)) return a + (b - a) / 2;
     if (a < 0 && b > 0) return 0;
-    const double g = std::sqrt(std::max(small, DBL_MIN)) * std::sqrt(large);
+    const double g = std::sqrt(std::max(small, DBL_TRUE_MIN)) * std::sqrt(large);
     return b > 0 ? g : -g;
 }
 
 // Halley's step from an evaluation, p p' / (p'^2 - p p'' / 2): in one
-// division where the square of the slope stays in range, else in two.
+// division where the square of the slope and the product of value and slope
+// stay in range, else in two. A value far below the slope (a root tiny
+// against the interval) would lose that product to underflow, and the step
+// with it.
 double HalleyStep(const Evaluation& e) {
-    if (std::fabs(e.slope) < 0x1p500) return e.value * e.slope / (e.slope * e.slope - e.value * e.bend);
+    const double product = e.value * e.slope;
+    if (std::fabs(e.slope) < 0x1p500 && std::fabs(product) > 0x1p-900) {
+        return product / (e.slope * e.slope - e.value * e.bend);
+    }
     const double newton = e.value / e.slope;
     return newton / (1 - newton * (e.bend / e.slope));
 }
 
-// The root of p in (a, b), where p is monotone and p(a) = pa, p(b) = pb have
-// opposite signs beyond rounding: Halley's steps (Newton's, corrected for
+// The root of p's quadratic Taylor model at the point of e that lies
+// between offsets lo and hi from it, if any: where p turns, its value and
+// bend tell the distance to the root the slope cannot.
+double TaylorRoot(const Evaluation& e, double lo, double hi) {
+    const double disc = e.slope * e.slope - 4 * e.value * e.bend;
+    if (!(disc >= 0)) return NAN;
+    const double q = -(e.slope + std::copysign(std::sqrt(disc), e.slope)) / 2;
+    const double d1 = q / e.bend, d2 = e.value / q;
+    return d1 > lo && d1 < hi ? d1 : d2;
+}
+
+// The first point searched in [a, b]: the inverse of p taken as the cubic
+// through both ends' values with their inverse slopes, at zero. It is exact
+// for a straight line and within the fourth power of the bracket otherwise,
+// one Halley step closer than the secant. Where it leaves the bracket (an
+// end at a turning point, where the inverse is steep), the root of the
+// quadratic model at the end nearer zero, else the secant.
+double FirstPoint(double a, double b, const Evaluation& ea, const Evaluation& eb) {
+    const double h = b - a, chord = eb.value - ea.value;
+    const double u = -ea.value / chord, v = 1 - u;  // the secant's place in the bracket
+    // The inverse slopes at the ends against the chord's: 1 on a line.
+    const double r = chord / (ea.slope * eb.slope * h), ia = r * eb.slope, ib = r * ea.slope;
+    const double w = u * u * (3 - 2 * u) + ia * u * v * v - ib * u * u * v;
+    if (w > 0 && w < 1) return a + h * w;
+    const double x = u < 0.5 ? a + TaylorRoot(ea, 0, h) : b + TaylorRoot(eb, -h, 0);
+    return x > a && x < b ? x : a + h * u;
+}
+
+// The root of p in (a, b), where p is monotone and its values at the ends
+// have opposite signs beyond rounding: Halley's steps (Newton's, corrected for
 // the bend, of third order), each value narrowing the bracket. A step that
 // leaves the bracket, or is not below half the step before the last,
 // gives way to a split of the bracket, so that it shrinks at least
 // geometrically. A step too small to move the point moves it to the next
 // double. It ends at a value zero to rounding, or at a bracket of two
 // neighbouring doubles: never at a point that was not evaluated.
-double RootInBracket(const Polynomial& p, double a, double b, double pa, double pb) {
+double RootInBracket(const Polynomial& p, double a, double b, const Evaluation& ea, const Evaluation& eb) {
+    double pa = ea.value, pb = eb.value;
     const bool aNegative = pa < 0;
-    double x = a + (b - a) * (pa / (pa - pb));
+    double x = FirstPoint(a, b, ea, eb);
     double step = b - a, stepBefore = b - a;
     for (;;) {
         if (!(x > a && x < b)) {
@@ -332,7 +379,7 @@ bool SmallestRoot(const Polynomial& q, double a, double b, const Evaluation& ea,
             return true;
         }
         if ((right.value < 0) != (left.value < 0)) {
-            root = RootInBracket(q, ends[k - 1], ends[k], left.value, right.value);
+            root = RootInBracket(q, ends[k - 1], ends[k], left, right);
             return true;
         }
         left = right;
