@@ -225,7 +225,9 @@ struct Search {
     // the smallest coefficient normal: coefficients from subnormal to huge,
     // and intervals from tiny to vast, are searched as ordinary ones. A vast
     // interval keeps its scale, which tiny roots in it could not survive.
-    // Only a term below the smallest double against the largest is lost.
+    // Over a vast interval, terms more than about 2^-2000 below the largest
+    // become subnormal and lose their bits one by one, down to zero: a tiny
+    // root there may come out inexact, or as 0.
     void Rescale() {
         const int e = std::min(0, std::ilogb(magnitude)), l = std::ilogb(magnitude);
         int top = INT_MIN, bottom = INT_MAX;
@@ -397,7 +399,8 @@ double CubeRoot(double x) {
 bool SmallestCubicRootInInterval(double& t, double c0, double c1, double c2, double c3, double lo, double hi) {
     if (!(lo <= hi)) return false;
     const double tolerance = endTolerance * std::max(std::fabs(lo), std::fabs(hi));
-    Search s{.q = {{c0, c1, c2, c3}}, .a = lo - tolerance, .b = hi + tolerance};
+    // Widened within the doubles: an end near the largest double stays finite.
+    Search s{.q = {{c0, c1, c2, c3}}, .a = std::max(lo - tolerance, -DBL_MAX), .b = std::min(hi + tolerance, DBL_MAX)};
     if (!s.Prepare()) return false;
     // Values this far from zero are no rounding of a root accepted below.
     const Evaluation ea = Evaluate(s.q, s.a), eb = Evaluate(s.q, s.b);

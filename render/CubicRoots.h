@@ -14,12 +14,12 @@
 // rounding noise (a ray parallel to a cylinder of the focal set) keeps the
 // moderate roots of the quadratic it approaches, exact to rounding. A
 // turning point where the polynomial is zero within that bound is a double
-// root; zero is returned exactly where the constant term is zero. An
+// root; where the constant term is zero, zero is returned exactly. An
 // interval far wider than the roots is first cut down to a bound on them,
 // and the polynomial and interval are scaled by powers of two where their
 // terms could overflow or underflow (subnormal or huge coefficients, tiny or
-// vast intervals); only terms below the smallest double against the largest
-// are lost.
+// vast intervals); only over a vast interval do terms more than about
+// 2^-2000 below the largest lose precision, and may vanish.
 
 // The real cube root; 0 when |x| < 1e-60.
 double CubeRoot(double x);

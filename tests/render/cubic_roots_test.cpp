@@ -70,6 +70,7 @@ TEST(SmallestCubicRoot, TableOfPolynomialsAndIntervals) {
         {"t^2 - 3t + 2 + 1e-13 t^3, second root", 2, -3, 1, 1e-13, 1.5, 10, true, 2},
         {"a far third root that matters", 2, -3, 1, 1e-13, -2e13, 10, true, -1.0000000000003e13},
         {"a ray's cubic at depth", -6000, 1100, -60, 1, 8, 25, true, 10},
+        {"an interval over all the doubles", -1, 0, 0, 1, -DBL_MAX, DBL_MAX, true, 1},
     };
     for (const RootCase& c : cases) {
         double t = -12345;
