@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -461,6 +462,8 @@ TracedLocusFunction LocusFunctionToTrace(const SecondFundamentalForm& ff, LocusF
     const bool plain = size == 0 || (size >= smallestPlainForm && size <= largestPlainForm);
     const auto form = std::make_shared<const SecondFundamentalForm>(plain ? ff : UnitScaledForm(ff));
     TracedLocusFunction traced;
+    // The typical size of traced.F's samples, once measured.
+    std::optional<double> sampleSize;
     switch (f) {
         case LocusFunction::GaussCurvature: {
             traced.F = [form](const Vector2& p) { return GaussCurvVeronese(*form, p); };
@@ -469,9 +472,11 @@ TracedLocusFunction LocusFunctionToTrace(const SecondFundamentalForm& ff, LocusF
             // bands far narrower than the tracer's steps. Its numerator, a
             // polynomial of the chart over a power of s, has the same zeros
             // wherever V has a tangent plane and crosses them smoothly.
-            const double curvatureSize = SampleSize(curvatureChartDegree, traced.F);
-            if (curvatureSize > 0 && curvatureSize < smallestTracedSize)
+            sampleSize = SampleSize(curvatureChartDegree, traced.F);
+            if (*sampleSize > 0 && *sampleSize < smallestTracedSize) {
                 traced.F = [form](const Vector2& p) { return CurvatureNumeratorAt(*form, p); };
+                sampleSize.reset();
+            }
             break;
         }
         case LocusFunction::NormalComponent1:
@@ -490,9 +495,9 @@ TracedLocusFunction LocusFunctionToTrace(const SecondFundamentalForm& ff, LocusF
     // A small function is divided by a power of two near the typical size of
     // its samples: exact, with the same zeros, and of the size the tracer's
     // tolerances are made for.
-    const double sampleSize = SampleSize(ChartDegree(f), traced.F);
-    if (sampleSize > 0 && sampleSize < smallestTracedSize) {
-        const int exponent = std::ilogb(sampleSize);
+    if (!sampleSize) sampleSize = SampleSize(ChartDegree(f), traced.F);
+    if (*sampleSize > 0 && *sampleSize < smallestTracedSize) {
+        const int exponent = std::ilogb(*sampleSize);
         traced.F = [F = std::move(traced.F), exponent](const Vector2& p) { return std::ldexp(F(p), -exponent); };
         if (traced.grad)
             traced.grad = [grad = std::move(traced.grad), exponent](const Vector2& p) {
