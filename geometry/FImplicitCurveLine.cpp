@@ -1,6 +1,7 @@
 #include "geometry/FImplicitCurveLine.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <exception>
@@ -17,6 +18,11 @@ using L = long double;
 // Set-up: samples per side of the box for the size of F.
 constexpr int sizeSamplesPerSide = 10;
 constexpr double sizeSumStart = 1e-15;
+// The tolerances below are made for a function whose typical value is of
+// order one. One whose median sample lies outside these bounds is traced
+// divided by a power of two near that median: exact, with the same zeros.
+constexpr double smallestPlainSize = 0x1p-20;
+constexpr double largestPlainSize = 0x1p20;
 // verySmallF lies between minErr and this after every correction.
 constexpr double largestTolerance = 1e-10;
 // Half step of the five-point difference gradient.
@@ -58,6 +64,19 @@ int FloorIndex(double x) {
     if (x >= farOut) return static_cast<int>(farOut);
     const double t = std::trunc(x);
     return static_cast<int>(x >= 0 ? t : t - 1);
+}
+
+// 0 for a function whose median sample is of the tracer's size (or 0), else
+// the exponent of that median. The samples are a copy: the mean adds them up
+// in the order they were taken.
+template <size_t n>
+int ExponentToTrace(std::array<double, n> sizes, int count) {
+    if (count == 0) return 0;
+    const auto middle = sizes.begin() + count / 2;
+    std::nth_element(sizes.begin(), middle, sizes.begin() + count);
+    const double median = *middle;
+    if (median == 0 || (median >= smallestPlainSize && median <= largestPlainSize)) return 0;
+    return std::ilogb(median);
 }
 
 int RoundEven(double x) { return static_cast<int>(std::nearbyint(x)); }
@@ -120,12 +139,10 @@ void TImplicitCurveLine::SetUpCurveData(const Vector2& minCorner0, const Vector2
     // Every flag, so that no run depends on the runs before it.
     alreadyUsed.fill(false);
 
-    // The size of F over the box: the mean |F| at the centres of a 10 x 10
-    // subdivision, the largest left out. Samples that raise or are not finite
-    // are skipped.
-    L sum = sizeSumStart;
-    double largest = 0;
-    int divisor = sizeSamplesPerSide * sizeSamplesPerSide + 1;
+    // The size of F over the box, from |F| at the centres of a 10 x 10
+    // subdivision. Samples that raise or are not finite are skipped.
+    std::array<double, sizeSamplesPerSide * sizeSamplesPerSide> sizes{};
+    int count = 0;
     for (int a = 1; a <= sizeSamplesPerSide; ++a)
         for (int b = 1; b <= sizeSamplesPerSide; ++b) {
             const Vector2 p(minCorner[1] + (2 * a - 1) * halfEdges[1] / sizeSamplesPerSide,
@@ -136,13 +153,19 @@ void TImplicitCurveLine::SetUpCurveData(const Vector2& minCorner0, const Vector2
             } catch (const std::exception&) {
                 f = NAN;
             }
-            if (!std::isfinite(f)) {
-                --divisor;
-                continue;
-            }
-            sum += f;
-            if (f > largest) largest = f;
+            if (std::isfinite(f)) sizes[static_cast<size_t>(count++)] = f;
         }
+    fExponent = ExponentToTrace(sizes, count);
+    // The mean of the samples of the function traced, the largest left out;
+    // the divisor counts the skipped samples out of 101.
+    L sum = sizeSumStart;
+    double largest = 0;
+    for (int n = 0; n < count; ++n) {
+        const double f = std::ldexp(sizes[static_cast<size_t>(n)], -fExponent);
+        sum += f;
+        if (f > largest) largest = f;
+    }
+    const int divisor = count + 1;
     radius = std::hypot(halfEdges[1], halfEdges[2]) / flagsPLine;
     meanF = static_cast<double>((sum - largest) / divisor);
     minErr = 1e-30 * meanF;
@@ -151,13 +174,14 @@ void TImplicitCurveLine::SetUpCurveData(const Vector2& minCorner0, const Vector2
 }
 
 bool TImplicitCurveLine::FindStartPointInCell(int i, int j, Vector2& start) {
-    double best = 1e30;
+    // Any finite sample may be the best: no bar assumes a size of F.
+    double best = INFINITY;
     Vector2 bestPoint;
     bool found = false;
     for (double ra : coordRatios)
         for (double rb : coordRatios) {
             const Vector2 p(coordVert[0][i] + ra * step2D[1], coordVert[1][j] + rb * step2D[2]);
-            const double f = std::fabs(theF(p));
+            const double f = std::fabs(ValueOfF(p));
             if (f < best) {
                 best = f;
                 bestPoint = p;
@@ -192,14 +216,24 @@ void TImplicitCurveLine::FlagCellOf(const Vector2& p, int& i, int& j) const {
     j = FloorIndex((p[2] - minCorner[2]) / flagStep[2]);
 }
 
+// Of the tracer's size: F divided by 2^fExponent, where fExponent is 0 for
+// any function of ordinary size (and the division is left out).
+double TImplicitCurveLine::ValueOfF(const Vector2& x) {
+    const double f = theF(x);
+    return fExponent == 0 ? f : std::ldexp(f, -fExponent);
+}
+
 Vector2 TImplicitCurveLine::GradientOfF(const Vector2& x) {
-    if (theFGrad) return theFGrad(x);
+    if (theFGrad) {
+        const Vector2 g = theFGrad(x);
+        return fExponent == 0 ? g : Vector2(std::ldexp(g[1], -fExponent), std::ldexp(g[2], -fExponent));
+    }
     Vector2 g;
     for (int k = 1; k <= 2; ++k) {
         auto at = [&](double offset) {
             Vector2 y = x;
             y[k] += offset;
-            return L(theF(y));
+            return L(ValueOfF(y));
         };
         const L plus1 = at(gradientStep), minus1 = at(-gradientStep);
         const L minus2 = at(-2 * gradientStep), plus2 = at(2 * gradientStep);
@@ -222,11 +256,17 @@ bool TImplicitCurveLine::ConvergeToCurve(const Vector2& p, const Vector2& q, boo
     // Without the gradient, the search runs on the line through p across the chord from q.
     Vector2 d(p[2] - q[2], q[1] - p[1]);
     Vector2 x = p;
-    double f = theF(x);
+    double f = ValueOfF(x);
     if (!std::isfinite(f)) return false;
     L sumF = std::fabs(f);
     int n = 1;
+    // A correction ends within a search cell's diagonal of where it began.
+    // Farther, its steps have run to another part of the zero set (or, for a
+    // function that is small far away, to no zero at all), and the point
+    // would be joined to the curve by a chord across whatever lies between.
+    const double reach = std::hypot(step2D[1], step2D[2]);
     auto succeed = [&] {
+        if (std::hypot(x[1] - p[1], x[2] - p[2]) > reach) return false;
         r = x;
         verySmallF = std::min(std::max(static_cast<double>(0.01L * sumF / n), minErr), maxErr);
         return true;
@@ -234,7 +274,7 @@ bool TImplicitCurveLine::ConvergeToCurve(const Vector2& p, const Vector2& q, boo
     if (std::fabs(f) < verySmallF) return succeed();
     verySmallF = std::min(std::max(0.1 * std::fabs(f), minErr), maxErr);
 
-    double lastLen = firstStepShare * std::hypot(step2D[1], step2D[2]);
+    double lastLen = firstStepShare * reach;
     for (int steps = 0; steps < maxNewtonSteps; ++steps) {
         const Vector2 x0 = x;
         const double f0 = f;
@@ -248,7 +288,7 @@ bool TImplicitCurveLine::ConvergeToCurve(const Vector2& p, const Vector2& q, boo
         x = Along(x0, t, d);
         lastLen = std::hypot(t * d[1], t * d[2]);
         if (!Finite(x)) return false;
-        f = theF(x);
+        f = ValueOfF(x);
         if (!std::isfinite(f)) return false;
         sumF += std::fabs(f);
         const bool tooLong = !doubled && lastLen > shrinkingRule * prevLen;
@@ -272,7 +312,7 @@ double TImplicitCurveLine::BisectOnLine(const Vector2& base, const Vector2& d, V
     for (int halvings = 0; fLo * fHi < 0 && halvings < maxHalvings; ++halvings) {
         const double mid = (lo + hi) / 2;
         x = Along(base, mid, d);
-        fm = theF(x);
+        fm = ValueOfF(x);
         if (!std::isfinite(fm)) return fm;
         // F met again exactly: the halves no longer shrink or F is flat here.
         // That is the zero only where F is small; a jump of F is no zero.

@@ -6,10 +6,14 @@
 // A coarse grid of search cells (at most 61 per side) is scanned for start
 // points; a fine grid of flag cells (at most 800 per side) records where
 // traced curves have passed, so that a curve met again from another search
-// cell is followed only until it runs into cells already crossed. From each start point the curve is followed both
-// ways by a predictor-corrector continuation (a tangent step, then Newton on
-// a line across the curve, with bisection when it brackets a sign change),
-// under tolerances that adapt to the size of F over the box.
+// cell is followed only until it runs into cells already crossed. From each
+// start point the curve is followed both ways by a predictor-corrector
+// continuation (a tangent step, then Newton on a line across the curve, with
+// bisection when it brackets a sign change, ending within a search cell's
+// diagonal of where it began), under tolerances that adapt to the size of F
+// over the box. A function whose typical value is far from 1 is traced
+// divided by a power of two near it, so that no tolerance depends on the
+// scale of F.
 //
 // One run at a time per instance, on one thread (the tangent space window's,
 // the main thread); the callbacks must not start another run of the same
@@ -55,6 +59,8 @@ private:
     bool TracePass(const Vector2& p0, double depth0, int i0, int j0, const Vector2& s);
     bool NextCurvePoint(const Vector2& x, Vector2& tan, Vector2& next);
     bool TangentStep(const Vector2& x, Vector2& step);
+    // F and its gradient as traced: divided by 2^fExponent.
+    double ValueOfF(const Vector2& x);
     Vector2 GradientOfF(const Vector2& x);
     bool ConvergeToCurve(const Vector2& p, const Vector2& q, bool alongGradient, Vector2& r);
     double BisectOnLine(const Vector2& base, const Vector2& d, Vector2& x, double fFar, double fBase, double tFar);
@@ -82,7 +88,8 @@ private:
     double radius = 0.0;  // step scale: half the diagonal of a flag cell
     double minErr = 0.0;  // floor of verySmallF
     double maxErr = 0.0;  // ceiling of verySmallF after a correction
-    double meanF = 0.0;  // mean |F| over the box, less its largest sample
+    double meanF = 0.0;  // mean |F / 2^fExponent| over the box, less its largest sample
+    int fExponent = 0;  // F is traced divided by 2^fExponent, of the tracer's size
 };
 
 // The program's one tracer.

@@ -209,23 +209,52 @@ std::vector<ZeroSetCase> ZeroSetCases() {
     return cases;
 }
 
-TEST(ImplicitCurveLine, TracesKnownZeroSets) {
-    for (const auto& c : ZeroSetCases()) {
-        SCOPED_TRACE(c.name);
-        const std::vector<StoreCall> calls = Trace(implicitCurve, c.run);
-        EXPECT_EQ(calls.empty(), c.zeros.empty());
-        for (const StoreCall& s : calls) {
-            // Near a singular point F is flat: a small |F| allows a larger distance.
-            const double tol = DistanceToPoints(s.cur, c.singular) < 0.05 ? 1e-3 : 1e-4;
-            ASSERT_LE(c.distance(s.cur), tol) << "stored (" << s.cur[1] << ", " << s.cur[2] << ")";
-            if (s.key == 1) {
-                EXPECT_EQ(s.prev, s.cur);
+// The run with F and its gradient times c: the same zero set.
+TraceRun Scaled(const TraceRun& run, double c) {
+    TraceRun scaled = run;
+    scaled.F = [F = run.F, c](const Vector2& p) { return c * F(p); };
+    if (run.grad)
+        scaled.grad = [grad = run.grad, c](const Vector2& p) {
+            const Vector2 g = grad(p);
+            return Vector2(c * g[1], c * g[2]);
+        };
+    return scaled;
+}
+
+// The tracer's tolerances hold for F at any scale: near 1, far below, and
+// so far above that no value in the box is below 1e30.
+constexpr double scales[] = {1e-300, 0x1p-600, 1e-150, 1e-40, 1e-7, 1, 1e7, 1e40, 1e150, 0x1p600, 1e300};
+
+TEST(ImplicitCurveLine, TracesKnownZeroSetsAtEveryScale) {
+    for (const auto& c : ZeroSetCases())
+        for (double scale : scales) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", F times " << scale);
+            const std::vector<StoreCall> calls = Trace(implicitCurve, Scaled(c.run, scale));
+            EXPECT_EQ(calls.empty(), c.zeros.empty());
+            for (const StoreCall& s : calls) {
+                // Near a singular point F is flat: a small |F| allows a larger distance.
+                const double tol = DistanceToPoints(s.cur, c.singular) < 0.05 ? 1e-3 : 1e-4;
+                ASSERT_LE(c.distance(s.cur), tol) << "stored (" << s.cur[1] << ", " << s.cur[2] << ")";
+                if (s.key == 1) {
+                    EXPECT_EQ(s.prev, s.cur);
+                }
+            }
+            for (const Vector2& z : c.zeros) {
+                if (DistanceToPoints(z, c.singular) < 0.05) continue;
+                EXPECT_LE(DistanceToTrace(z, calls), 0.01) << "zero (" << z[1] << ", " << z[2] << ") missed";
             }
         }
-        for (const Vector2& z : c.zeros) {
-            if (DistanceToPoints(z, c.singular) < 0.05) continue;
-            EXPECT_LE(DistanceToTrace(z, calls), 0.01) << "zero (" << z[1] << ", " << z[2] << ") missed";
-        }
+}
+
+// F far from the tracer's size is traced divided by a power of two near its
+// typical value: times any power of two that takes it there, F gives the
+// same run, call for call.
+TEST(ImplicitCurveLine, FarFromItsSizeFIsTracedTheSameTimesAnyPowerOfTwo) {
+    for (const auto& c : ZeroSetCases()) {
+        SCOPED_TRACE(c.name);
+        const std::vector<StoreCall> reference = Trace(implicitCurve, Scaled(c.run, 0x1p-900));
+        for (double scale : {0x1p-400, 0x1p-30, 0x1p30, 0x1p400, 0x1p900})
+            EXPECT_EQ(Trace(implicitCurve, Scaled(c.run, scale)), reference) << "F times " << scale;
     }
 }
 
