@@ -149,8 +149,8 @@ std::array<TSupplWindow::LocusCurve, 3> TSupplWindow::SelectedCurves() {
 // The curve's list is emptied and refilled by the tracer over the tracing
 // box, inside the disk a little larger than the unit disk; it stays empty
 // where the function vanishes identically and its zeros are rounding noise.
-// The tracer follows the function scaled to suit its tolerances, with the
-// same zeros.
+// The tracer follows the function with the locus's zeros that
+// LocusFunctionToTrace gives.
 void TSupplWindow::TraceCurve(const LocusCurve& curve) {
     const TMapR3R6* map = theMap;
     nodeArray& list = *curve.list;

@@ -6,8 +6,9 @@
 // every continuing segment; the default point has none, so the asymptotic
 // locus is also traced for (u, v, w, u^2, v^2, w^2) at 0, which has three.
 // As in the window, a function is first judged and is not traced where it
-// vanishes identically, and is traced scaled to suit the tracer: the parabolic locus is also run at u = 0, where the
-// Gauss curvature does. The form comes from the compiled formulas.
+// vanishes identically, and is traced as LocusFunctionToTrace gives it: the
+// parabolic locus is also run at u = 0, where the Gauss curvature vanishes.
+// The form comes from the compiled formulas.
 #include <benchmark/benchmark.h>
 
 #include <array>

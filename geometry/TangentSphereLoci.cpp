@@ -5,9 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
-#include <optional>
 #include <utility>
-#include <vector>
 
 #include "geometry/CommonZeroOnSegment.h"
 #include "geometry/RunningErrorBound.h"
@@ -30,19 +28,16 @@ constexpr double roundingMargin = 2;
 
 // Forms whose largest entry lies between these are traced as they are;
 // others are first scaled by a power of two to unit size, so that their
-// functions, of degree up to four in the form, neither overflow nor
+// functions, of degree up to six in the form, neither overflow nor
 // underflow. Within the range the traces are those of the form itself.
 constexpr double smallestPlainForm = 0x1p-64;
 constexpr double largestPlainForm = 0x1p64;
 
-// A function whose typical sample is below this is traced divided by a
-// power of two near that size. The tracer's tolerances are made for
-// functions of the size an ordinary form gives, about 1: its acceptance is
-// capped at 1e-10, and below that cap it accepts a tenth of the value it
-// starts from, which for a small function leaves its points visibly off
-// the curve, or on rounding noise where the function is smaller than the
-// cap.
-constexpr double smallestTracedSize = 0x1p-20;
+// Where |Vu x Vv| is at most this share of |Vu| |Vv|, Vu and Vv are parallel
+// to the rounding of their double evaluation: V has no tangent plane there.
+// Scale-free, so that a form whose curvatures differ by many orders, whose
+// normal is small against the form's size, keeps its tangent planes.
+constexpr double parallelShare = 64 * 0x1p-52;
 
 // Bisection of SingularPointInSegment: its target and its bound.
 constexpr double singularTolerance = 1e-10;
@@ -251,9 +246,24 @@ auto CurvatureNumerator(const D& d, const V& N) {
     return l * n - m * m;
 }
 
-double CurvatureNumeratorAt(const SecondFundamentalForm& ff, const Vector2& p) {
+// The curvature's numerator as the parabolic locus is traced: s^8 q^2 K at
+// p, which is 16384 G(x) at the unit direction x of the chart's point. It has
+// K's zeros wherever V has a tangent plane and, a form of degree 8 in x,
+// crosses them smoothly, where K swings through its poles near the
+// directions without a tangent plane and varies by as many orders as |N|^4
+// does over the disk. Unlike q^2 K, which falls as s^-16 outside the disk,
+// it is no smaller on the other hemisphere than on this one, so that a step
+// of the tracer that overshoots the disk finds no false zero there. No
+// value (NaN) where V has no tangent plane: the numerator vanishes there
+// with N, on no locus.
+double TracedCurvatureNumerator(const SecondFundamentalForm& ff, const Vector2& p) {
     const VeroneseChartDerivatives d = DerivativesInChart(ff, p[1], p[2], true);
-    return CurvatureNumerator(d, CrossOf(d.xu, d.xv));
+    const Vector3 N = CrossOf(d.xu, d.xv);
+    const double parallel = parallelShare * parallelShare * DotOf(d.xu, d.xu) * DotOf(d.xv, d.xv);
+    if (DotOf(N, N) <= parallel) return NAN;
+    const double s = 1 + p[1] * p[1] + p[2] * p[2];
+    const double s2 = s * s, s4 = s2 * s2;
+    return CurvatureNumerator(d, N) * (s4 * s4);
 }
 
 using BoundedVector = Triple<Bounded>;
@@ -273,17 +283,13 @@ Bounded BoundedAsymptotic(const SecondFundamentalForm& ff, const Bounded& u, con
 }
 
 // A locus function at p with the bound on its rounding; for the Gauss
-// curvature its numerator q^2 K, which has its zeros. tangentPlane is set
-// where V has a tangent plane, against the form's size.
-Bounded BoundedLocusFunction(const SecondFundamentalForm& ff, LocusFunction f, const Vector2& p, double size,
-                             bool& tangentPlane) {
+// curvature its numerator q^2 K, which has its zeros.
+Bounded BoundedLocusFunction(const SecondFundamentalForm& ff, LocusFunction f, const Vector2& p) {
     if (f == LocusFunction::Asymptotic) return BoundedAsymptotic(ff, p[1], p[2]);
     const bool second = f == LocusFunction::GaussCurvature;
     const ChartDerivatives<Bounded> d = DerivativesInChart<Bounded>(ff, p[1], p[2], second);
     const BoundedVector N = CrossOf(d.xu, d.xv);
     if (!second) return N[int(f) - int(LocusFunction::NormalComponent1) + 1];
-    const double q = N[1].value * N[1].value + N[2].value * N[2].value + N[3].value * N[3].value;
-    tangentPlane = tangentPlane || !NoTangentPlane(q, size);
     return CurvatureNumerator(d, N);
 }
 
@@ -299,22 +305,13 @@ SecondFundamentalForm UnitScaledForm(const SecondFundamentalForm& ff) {
     return unit;
 }
 
-// The typical magnitude of f, the median of |f| at the Chebyshev points of
-// degree n, leaving out values that are not finite or that mark a missing
-// tangent plane. Not the largest: the Gauss curvature grows without bound
-// towards the singular locus of V, and a few such values say nothing of
-// the size of the function where it crosses zero. Zero without samples.
-double SampleSize(int n, const R2ToR1Function& f) {
-    std::vector<double> sizes;
-    AtChebyshevPoints(n, [&](const Vector2& p) {
-        const double x = std::fabs(f(p));
-        if (std::isfinite(x) && x != noCurvatureValue) sizes.push_back(x);
-        return true;
-    });
-    if (sizes.empty()) return 0;
-    const auto middle = sizes.begin() + std::ptrdiff_t(sizes.size() / 2);
-    std::nth_element(sizes.begin(), middle, sizes.end());
-    return *middle;
+// Whether V has a tangent plane in some direction: some component of its
+// normal Vu x Vv does not vanish identically to rounding.
+bool TangentPlaneSomewhere(const SecondFundamentalForm& ff) {
+    for (LocusFunction f :
+         {LocusFunction::NormalComponent1, LocusFunction::NormalComponent2, LocusFunction::NormalComponent3})
+        if (!LocusFunctionVanishes(ff, f)) return true;
+    return false;
 }
 
 }  // namespace
@@ -446,69 +443,46 @@ bool LocusFunctionVanishes(const SecondFundamentalForm& ff, LocusFunction f) {
     // Judged on the form of unit size: the values and their bounds then
     // neither overflow nor underflow, whatever the form's scale.
     const SecondFundamentalForm unit = UnitScaledForm(ff);
-    const double size = FormSize(unit);
-    bool tangentPlane = false;
     const bool withinRounding = AtChebyshevPoints(ChartDegree(f), [&](const Vector2& p) {
-        const Bounded value = BoundedLocusFunction(unit, f, p, size, tangentPlane);
+        const Bounded value = BoundedLocusFunction(unit, f, p);
         return std::fabs(value.value) <= roundingMargin * value.error;
     });
     // Without a tangent plane in any direction the curvature is not zero but
     // noCurvatureValue throughout.
-    return withinRounding && (f != LocusFunction::GaussCurvature || tangentPlane);
+    return withinRounding && (f != LocusFunction::GaussCurvature || TangentPlaneSomewhere(unit));
 }
 
 TracedLocusFunction LocusFunctionToTrace(const SecondFundamentalForm& ff, LocusFunction f) {
     const double size = FormSize(ff);
     const bool plain = size == 0 || (size >= smallestPlainForm && size <= largestPlainForm);
     const auto form = std::make_shared<const SecondFundamentalForm>(plain ? ff : UnitScaledForm(ff));
-    TracedLocusFunction traced;
-    // The typical size of traced.F's samples, once measured.
-    std::optional<double> sampleSize;
     switch (f) {
-        case LocusFunction::GaussCurvature: {
-            traced.F = [form](const Vector2& p) { return GaussCurvVeronese(*form, p); };
-            // A curvature far below the tracer's scale belongs to a nearly
-            // flat V, on which it crosses zero at folds steeply, within
-            // bands far narrower than the tracer's steps. Its numerator, a
-            // polynomial of the chart over a power of s, has the same zeros
-            // wherever V has a tangent plane and crosses them smoothly.
-            sampleSize = SampleSize(curvatureChartDegree, traced.F);
-            if (*sampleSize > 0 && *sampleSize < smallestTracedSize) {
-                traced.F = [form](const Vector2& p) { return CurvatureNumeratorAt(*form, p); };
-                sampleSize.reset();
-            }
-            break;
-        }
+        case LocusFunction::GaussCurvature:
+            // Without a tangent plane anywhere the numerator is rounding
+            // noise throughout, and the curvature, without zeros, is traced.
+            if (!TangentPlaneSomewhere(*form))
+                return {[form](const Vector2& p) { return GaussCurvVeronese(*form, p); }, nullptr};
+            return {[form](const Vector2& p) { return TracedCurvatureNumerator(*form, p); }, nullptr};
         case LocusFunction::NormalComponent1:
         case LocusFunction::NormalComponent2:
         case LocusFunction::NormalComponent3: {
             const int k = int(f) - int(LocusFunction::NormalComponent1) + 1;
-            traced.F = [form, k](const Vector2& p) { return NormalCompVeronese(*form, k, p); };
-            traced.grad = [form, k](const Vector2& p) { return NormalCompVeroneseGrad(*form, k, p); };
-            break;
+            return {[form, k](const Vector2& p) { return NormalCompVeronese(*form, k, p); },
+                    [form, k](const Vector2& p) { return NormalCompVeroneseGrad(*form, k, p); }};
         }
         case LocusFunction::Asymptotic:
-            traced.F = [form](const Vector2& p) { return AsymptoticFunctionStereogrCoord(*form, p); };
-            traced.grad = [form](const Vector2& p) { return AsymptoticFunctionStereogrCoordGrad(*form, p); };
-            break;
+            return {[form](const Vector2& p) { return AsymptoticFunctionStereogrCoord(*form, p); },
+                    [form](const Vector2& p) { return AsymptoticFunctionStereogrCoordGrad(*form, p); }};
     }
-    // A small function is divided by a power of two near the typical size of
-    // its samples: exact, with the same zeros, and of the size the tracer's
-    // tolerances are made for.
-    if (!sampleSize) sampleSize = SampleSize(ChartDegree(f), traced.F);
-    if (*sampleSize > 0 && *sampleSize < smallestTracedSize) {
-        const int exponent = std::ilogb(*sampleSize);
-        traced.F = [F = std::move(traced.F), exponent](const Vector2& p) { return std::ldexp(F(p), -exponent); };
-        if (traced.grad)
-            traced.grad = [grad = std::move(traced.grad), exponent](const Vector2& p) {
-                const Vector2 g = grad(p);
-                return Vector2(std::ldexp(g[1], -exponent), std::ldexp(g[2], -exponent));
-            };
-    }
-    return traced;
+    return {};
 }
 
-bool SpecialPointOnSegment(const SecondFundamentalForm& ff, const Vector2& pre, const Vector2& cur, Vector2& sp) {
+bool SpecialPointOnSegment(const SecondFundamentalForm& form, const Vector2& pre, const Vector2& cur, Vector2& sp) {
+    // The residual of the search and the tolerance of the rank test are
+    // absolute, made for a form of unit size: on the form scaled to it by a
+    // power of two, which moves no zero, the special points of a weakly or a
+    // strongly curved point are those of the same form at unit size.
+    const SecondFundamentalForm ff = UnitScaledForm(form);
     const bool found = CommonZeroOnSegment(
         pre, cur, sp, [&ff](const Vector2& x) { return AsymptoticFunctionStereogrCoord(ff, x); },
         [&ff](const Vector2& x) { return AsymptoticSecondDegreeInvar(ff, x); },

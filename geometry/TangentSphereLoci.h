@@ -68,13 +68,16 @@ bool LocusFunctionVanishes(const SecondFundamentalForm& ff, LocusFunction f);
 
 // A locus function as the tracer follows it, with its gradient (empty for
 // the Gauss curvature: the tracer differentiates numerically). It has the
-// function's zeros: a form far from unit size is scaled by a power of two
-// first; a Gauss curvature far below the tracer's scale, that of a nearly
-// flat V, is replaced by its numerator q^2 K, which crosses zero smoothly
-// where K does so within a fold narrower than the tracer's steps; and a
-// function whose samples are small is divided by a power of two near their
-// size, so that the tracer's absolute tolerances suit it. At forms and
-// functions of ordinary size it is the function itself.
+// locus's zeros, and the tracer brings it to its own size: a form far from
+// unit size is scaled by a power of two first, so that nothing overflows.
+// The Gauss curvature K is replaced by its numerator at the unit direction,
+// s^8 |N|^4 K with N = Vu x Vv, which has no value where V has no tangent
+// plane: K is a quotient whose denominator varies by many orders over the
+// disk where the curvatures of the form do, and swings through its poles
+// near the directions without a tangent plane, while the numerator, a form
+// of degree 8 in the direction, crosses its zeros smoothly. Where V has no
+// tangent plane in any direction, K itself, which is noCurvatureValue
+// throughout. The other functions are traced as they are.
 struct TracedLocusFunction {
     R2ToR1Function F;
     R2toR2Function grad;
@@ -83,5 +86,7 @@ TracedLocusFunction LocusFunctionToTrace(const SecondFundamentalForm& ff, LocusF
 
 // A special point of the asymptotic locus near its traced segment pre-cur:
 // a common zero of det T and of its second invariant where T has rank below
-// 2. True when one is found; sp is written on every path.
+// 2, sought on the form scaled by a power of two to unit size, so that the
+// search's absolute tolerances do not depend on the form's scale. True when
+// one is found; sp is written on every path.
 bool SpecialPointOnSegment(const SecondFundamentalForm& ff, const Vector2& pre, const Vector2& cur, Vector2& sp);

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <string>
 
 #include "app/FGammaPicker.h"
 #include "app/FSupplWindow.h"
@@ -193,6 +194,76 @@ TEST_F(TangentWindow, ANearlyFlatVeroneseKeepsItsParabolicLocus) {
     const QImage picture = Picture();
     EXPECT_GT(CountPixels(picture, fuchsia), 100);
     EXPECT_LT(CountPixels(picture, paleFuchsia), diskPixels / 10);
+}
+
+// How many pixels of a locus's colour in one picture have none of the
+// locus, in full colour or pale, within radius pixels in the other.
+int PixelsFarFrom(const QImage& picture, const QImage& other, int radius) {
+    int far = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            if (PixelAt(picture, x, y) != fuchsia) continue;
+            bool near = false;
+            for (int dy = -radius; dy <= radius && !near; ++dy)
+                for (int dx = -radius; dx <= radius && !near; ++dx) {
+                    const QPoint q(x + dx, y + dy);
+                    if (!other.rect().contains(q)) continue;
+                    const uint32_t c = PixelAt(other, q.x(), q.y());
+                    near = c == fuchsia || c == paleFuchsia;
+                }
+            far += !near;
+        }
+    return far;
+}
+
+// X4..X6 times S, quadrics whose first derivatives vanish at the default
+// point: the form there is S times that of S = 1, and its loci are the same
+// curves, however strongly curved the point. The parabolic locus of
+// S = 10^6 and 10^12 is drawn where that of S = 1 is, within two pixels.
+TEST_F(TangentWindow, AStronglyCurvedPointDrawsTheLociOfItsFormAtUnitSize) {
+    const auto pictureAt = [this](const std::string& S) {
+        Restart();
+        const std::string x4 = S + " ((u-0.1)^2 + 2 (v+0.2)^2 - w^2 + 0.3 (u-0.1) w)";
+        const std::string x5 = S + " ((u-0.1)^2 - (v+0.2)^2 + 3 w^2 + 0.7 (v+0.2) w)";
+        const std::string x6 = S + " ((u-0.1) (v+0.2) + (v+0.2) w + 0.5 (u-0.1) w + 0.2 w^2)";
+        SetInput({{"x4Edit", x4.c_str()}, {"x5Edit", x5.c_str()}, {"x6Edit", x6.c_str()}});
+        Enter();
+        EXPECT_TRUE(window->alreadyDrawn);
+        EXPECT_FALSE(Tangent().parabEverywhere);
+        return Picture();
+    };
+    const QImage unit = pictureAt("1");
+    ASSERT_GT(CountPixels(unit, fuchsia), 1000);
+    for (const char* S : {"1000000", "1000000000000"}) {
+        SCOPED_TRACE(S);
+        const QImage strong = pictureAt(S);
+        EXPECT_GT(CountPixels(strong, fuchsia), 1000);
+        EXPECT_EQ(PixelsFarFrom(strong, unit, 2), 0);
+        EXPECT_EQ(PixelsFarFrom(unit, strong, 2), 0);
+    }
+}
+
+// A rotated form whose curvatures spread over twelve orders of magnitude:
+// its Gauss curvature changes sign on the disk, and the parabolic locus is
+// drawn in its colour.
+TEST_F(TangentWindow, CurvaturesSpreadOverManyOrdersDrawTheParabolicLocus) {
+    SetInput({{"x4Edit",
+               "0.17510853386091327 u^2 + 0.12218690405342288 u v - 0.21643554238994459 u w + "
+               "0.020553263714213385 v^2 - 0.075675622595639813 v w + 0.066869529477768197 w^2"},
+              {"x5Edit",
+               "0.027437933241183498 u^2 + 0.016834134372586282 u v - 0.034214471025295734 u w + "
+               "0.0086711447188680645 v^2 - 0.0091870093631387338 v w + 0.010736331730117833 w^2"},
+              {"x6Edit",
+               "- 0.044575512268803227 u^2 - 0.031306950302065838 u v + 0.055074950593944634 u w - "
+               "0.004750649399723644 v^2 + 0.019500989115491422 v w - 0.017002775366248734 w^2"},
+              {"uEdit", "0"},
+              {"vEdit", "0"},
+              {"wEdit", "0"}});
+    Enter();
+    ASSERT_TRUE(window->alreadyDrawn);
+    EXPECT_FALSE(Tangent().parabEverywhere);
+    EXPECT_GT(Tangent().parabLocus.last, 300);
+    EXPECT_GT(CountPixels(Picture(), fuchsia), 500);
 }
 
 // The form changes behind the window's back: tracing again would show it.

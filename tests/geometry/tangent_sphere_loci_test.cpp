@@ -13,6 +13,7 @@
 #include "geometry/FImplicitCurveLine.h"
 #include "tests/support/ExplicitMaps.h"
 #include "tests/support/Forms.h"
+#include "tests/support/LocusForms.h"
 
 namespace {
 
@@ -28,10 +29,6 @@ SecondFundamentalForm FormOfMap(Map f, const Vector3& p) {
     TMapR3R6 map(TMapR3R6::DerivativesFrom{SourceOf(std::move(f))}, 10);
     EXPECT_TRUE(map.ComputeVeroneseData(p, 10));
     return map;
-}
-
-SecondFundamentalForm Scaled(const SecondFundamentalForm& ff, double c) {
-    return FormFromEntries([&](int a, int b, int k) { return c * ff.bb(a, b, k); });
 }
 
 double FormSize(const SecondFundamentalForm& ff) {
@@ -355,73 +352,6 @@ TEST(TangentSphereLoci, MethodsOfTheMapReadTheFormOfTheDrawnPoint) {
 
 // ---- Locus functions that vanish in every direction --------------------------
 
-constexpr LocusFunction locusFunctions[] = {LocusFunction::GaussCurvature, LocusFunction::NormalComponent1,
-                                            LocusFunction::NormalComponent2, LocusFunction::NormalComponent3,
-                                            LocusFunction::Asymptotic};
-
-// The matrix of e -> II(X, e), the transpose of T(X), for a direction X of
-// any length, in extended (or quadruple) precision.
-template <class Real>
-using Vec = std::array<Real, 3>;
-template <class Real>
-using Mat = std::array<Vec<Real>, 3>;
-
-template <class Real>
-Mat<Real> TwistingMatrixOf(const SecondFundamentalForm& ff, const Vec<Real>& X) {
-    Mat<Real> A{};
-    for (int k = 0; k < 3; ++k)
-        for (int a = 0; a < 3; ++a)
-            for (int p = 0; p < 3; ++p) A[k][a] += X[p] * Real(ff.bb(p + 1, a + 1, k + 1));
-    return A;
-}
-
-template <class Real>
-Vec<Real> CrossOf(const Vec<Real>& a, const Vec<Real>& b) {
-    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-
-template <class Real>
-Real DotOf(const Vec<Real>& a, const Vec<Real>& b) {
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
-// The cofactor matrix, row by row: the cross products of the other two rows.
-template <class Real>
-Mat<Real> Cofactors(const Mat<Real>& M) {
-    return {CrossOf(M[1], M[2]), CrossOf(M[2], M[0]), CrossOf(M[0], M[1])};
-}
-
-template <class Real>
-Vec<Real> Apply(const Mat<Real>& M, const Vec<Real>& x) {
-    return {DotOf(M[0], x), DotOf(M[1], x), DotOf(M[2], x)};
-}
-
-// The locus functions as forms in the direction X, with A = T(X)': det A,
-// n(X) = cof A X (Aa x Ab = cof A (a x b), and Vu, Vv are 2 A xu, 2 A xv), and
-// G(X) = X' adj(S - det A I) X with S = sum_k n_k B^k; at a unit X the Gauss
-// curvature of V is G / (4 |n|^4).
-template <class Real>
-struct DirectionForms {
-    Real det;
-    Vec<Real> n;
-    Real G;
-};
-
-template <class Real = L>
-DirectionForms<Real> FormsAtDirection(const SecondFundamentalForm& ff, const Vec<Real>& X) {
-    const auto A = TwistingMatrixOf(ff, X);
-    const auto C = Cofactors(A);
-    DirectionForms<Real> d{DotOf(A[0], C[0]), Apply(C, X), 0};
-    Mat<Real> M{};
-    for (int a = 0; a < 3; ++a)
-        for (int b = 0; b < 3; ++b) {
-            for (int k = 0; k < 3; ++k) M[a][b] += d.n[k] * Real(ff.bb(a + 1, b + 1, k + 1));
-            if (a == b) M[a][b] -= d.det;
-        }
-    d.G = DotOf(X, Apply(Cofactors(M), X));  // M is symmetric: its adjugate is its cofactor matrix
-    return d;
-}
-
 // In the chart, with X = (2u, 2v, 1 - u^2 - v^2) and s = 1 + u^2 + v^2:
 // det T(x) = det T(X) / s^3, Vu x Vv = 16 n(X) / s^5 and
 // <N, Vuu> <N, Vvv> - <N, Vuv>^2 = 16384 G(X) / s^16, so that times powers of
@@ -536,92 +466,12 @@ SecondFundamentalForm Squashed(const SecondFundamentalForm& ff, double d) {
     return FormFromEntries([&](int a, int b, int k) { return k == 3 ? d * ff.bb(a, b, k) : ff.bb(a, b, k); });
 }
 
-// A rotation, from turns about the third, first and third axes.
-Mat<L> Rotation(L alpha, L beta, L gamma) {
-    const auto about = [](int axis, L t) {
-        Mat<L> R{};
-        const int i = (axis + 1) % 3, j = (axis + 2) % 3;
-        R[axis][axis] = 1;
-        R[i][i] = R[j][j] = std::cos(t);
-        R[i][j] = -std::sin(t);
-        R[j][i] = std::sin(t);
-        return R;
-    };
-    const auto times = [](const Mat<L>& A, const Mat<L>& B) {
-        Mat<L> C{};
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j)
-                for (int k = 0; k < 3; ++k) C[i][j] += A[i][k] * B[k][j];
-        return C;
-    };
-    return times(times(about(2, alpha), about(0, beta)), about(2, gamma));
-}
-
 // The form in turned tangent and normal frames. A squashed direction then
 // lies across every normal component; a function that vanishes identically
 // stays so under a turn of the tangent frame, and the Gauss curvature and
 // det T under one of the normal frame too.
 SecondFundamentalForm Turned(const SecondFundamentalForm& ff) {
-    const Mat<L> Q = Rotation(0.4L, 1.1L, -0.7L);  // tangent
-    const Mat<L> P = Rotation(-0.9L, 0.6L, 2.3L);  // normal
-    return FormFromEntries([&](int a, int b, int k) {
-        L sum = 0;
-        for (int p = 0; p < 3; ++p)
-            for (int q = 0; q < 3; ++q)
-                for (int l = 0; l < 3; ++l) sum += Q[a - 1][p] * Q[b - 1][q] * P[k - 1][l] * ff.bb(p + 1, q + 1, l + 1);
-        return double(sum);
-    });
-}
-
-// A locus function's form at the unit direction x of the chart's point p in
-// quadruple precision, from the form's entries: the chart's function is that
-// form times a positive factor, so it has its signs and zeros.
-using Quad = __float128;
-
-Quad QuadLocusForm(const SecondFundamentalForm& ff, LocusFunction f, const Vector2& p) {
-    const Quad u = p[1], v = p[2], s = 1 + u * u + v * v;
-    const DirectionForms<Quad> d = FormsAtDirection<Quad>(ff, Vec<Quad>{2 * u / s, 2 * v / s, (1 - u * u - v * v) / s});
-    switch (f) {
-        case LocusFunction::GaussCurvature: return d.G;
-        case LocusFunction::NormalComponent1: return d.n[0];
-        case LocusFunction::NormalComponent2: return d.n[1];
-        case LocusFunction::NormalComponent3: return d.n[2];
-        case LocusFunction::Asymptotic: return d.det;
-    }
-    return 0;
-}
-
-// Whether the form takes both signs at the points of a grid of the unit
-// disk, and its largest magnitude there.
-struct Signs {
-    bool both;
-    Quad largest;
-};
-
-Signs SignsOnTheDisk(const SecondFundamentalForm& ff, LocusFunction f) {
-    bool positive = false, negative = false;
-    Quad largest = 0;
-    for (int i = -10; i <= 10; ++i)
-        for (int j = -10; j <= 10; ++j) {
-            const Vector2 p(i / 10.5, j / 10.5);
-            if (p[1] * p[1] + p[2] * p[2] >= 1) continue;
-            const Quad x = QuadLocusForm(ff, f, p);
-            positive = positive || x > 0;
-            negative = negative || x < 0;
-            largest = std::max(largest, x < 0 ? -x : x);
-        }
-    return {positive && negative, largest};
-}
-
-// The locus as the tangent space window traces it.
-nodeArray TraceLocus(const SecondFundamentalForm& ff, LocusFunction f) {
-    nodeArray list = EmptyNodeArray(200);
-    TracedLocusFunction traced = LocusFunctionToTrace(ff, f);
-    implicitCurve.ComputeImplicitCurve(
-        std::move(traced.F), std::move(traced.grad), CheckRangeStereogrCoord,
-        [&list](const Vector2&, const Vector2& x, int32_t key) { AppendNode(list, key, x, curveChunk); },
-        Vector2(-1.0, -1.0), Vector2(1.0, 1.0), 61, 600);
-    return list;
+    return TurnedForm(ff, Rotation(0.4L, 1.1L, -0.7L), Rotation(-0.9L, 0.6L, 2.3L));
 }
 
 // One normal direction of the form shrunk towards the others: the functions
@@ -651,12 +501,8 @@ TEST(LocusFunctionVanishes, ASquashedNormalDirectionKeepsTheLociThatChangeSign) 
                     EXPECT_FALSE(LocusFunctionVanishes(ff, f));
                     const nodeArray curve = TraceLocus(ff, f);
                     EXPECT_GE(curve.last, 10);
-                    int off = 0;
-                    for (int i = 0; i <= curve.last; ++i) {
-                        const Quad x = QuadLocusForm(ff, f, curve.xx[size_t(i)].x);
-                        off += (x < 0 ? -x : x) > signs.largest / 1000;
-                    }
-                    EXPECT_EQ(off, 0) << "of " << curve.last + 1 << " points";
+                    EXPECT_EQ(PointsOffTheCurve(ff, f, curve, signs.largest), 0)
+                        << "of " << curve.last + 1 << " points";
                     ++traced;
                 }
             }

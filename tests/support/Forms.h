@@ -24,6 +24,11 @@ inline SecondFundamentalForm FormFromEntries(const std::function<double(int a, i
     return ff;
 }
 
+// The form times c.
+inline SecondFundamentalForm Scaled(const SecondFundamentalForm& ff, double c) {
+    return FormFromEntries([&](int a, int b, int k) { return c * ff.bb(a, b, k); });
+}
+
 // A form whose B_ab are the given vectors of the normal space (B symmetric).
 inline SecondFundamentalForm FormFromVectors(const Vector3 (&B)[3][3]) {
     return FormFromEntries([&](int a, int b, int k) { return B[a - 1][b - 1][k]; });
