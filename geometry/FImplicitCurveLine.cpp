@@ -18,13 +18,16 @@ using L = long double;
 // Set-up: samples per side of the box for the size of F.
 constexpr int sizeSamplesPerSide = 10;
 constexpr double sizeSumStart = 1e-15;
-// The tolerances below are made for a function whose typical value is of
-// order one. One whose median sample lies outside these bounds is traced
-// divided by a power of two near that median: exact, with the same zeros.
-constexpr double smallestPlainSize = 0x1p-20;
-constexpr double largestPlainSize = 0x1p20;
+using SizeSamples = std::array<double, sizeSamplesPerSide * sizeSamplesPerSide>;
 // verySmallF lies between minErr and this after every correction.
 constexpr double largestTolerance = 1e-10;
+// minErr, as a share of the size of F: 64 units in the last place. Each
+// correction asks for a tenth of the value it starts from, and each success
+// sets the next tolerance to a hundredth of the values it met, so that on a
+// straight stretch of the curve, where the predictor lands on the curve and
+// F is rounding noise, the tolerance would fall below that noise and the
+// curve would end where no value happens to be small enough.
+constexpr double smallestToleranceShare = 64 * 0x1p-52;
 // Half step of the five-point difference gradient.
 constexpr double gradientStep = 0.0002;
 // No tangent where the gradient is at most this long.
@@ -66,17 +69,13 @@ int FloorIndex(double x) {
     return static_cast<int>(x >= 0 ? t : t - 1);
 }
 
-// 0 for a function whose median sample is of the tracer's size (or 0), else
-// the exponent of that median. The samples are a copy: the mean adds them up
-// in the order they were taken.
-template <size_t n>
-int ExponentToTrace(std::array<double, n> sizes, int count) {
+// The exponent of the median of the first count samples; 0 without one. A
+// copy of the samples: the mean adds them up in the order they were taken.
+int ExponentToTrace(SizeSamples sizes, int count) {
     if (count == 0) return 0;
     const auto middle = sizes.begin() + count / 2;
     std::nth_element(sizes.begin(), middle, sizes.begin() + count);
-    const double median = *middle;
-    if (median == 0 || (median >= smallestPlainSize && median <= largestPlainSize)) return 0;
-    return std::ilogb(median);
+    return *middle == 0 ? 0 : std::ilogb(*middle);
 }
 
 int RoundEven(double x) { return static_cast<int>(std::nearbyint(x)); }
@@ -141,7 +140,7 @@ void TImplicitCurveLine::SetUpCurveData(const Vector2& minCorner0, const Vector2
 
     // The size of F over the box, from |F| at the centres of a 10 x 10
     // subdivision. Samples that raise or are not finite are skipped.
-    std::array<double, sizeSamplesPerSide * sizeSamplesPerSide> sizes{};
+    SizeSamples sizes{};
     int count = 0;
     for (int a = 1; a <= sizeSamplesPerSide; ++a)
         for (int b = 1; b <= sizeSamplesPerSide; ++b) {
@@ -155,9 +154,14 @@ void TImplicitCurveLine::SetUpCurveData(const Vector2& minCorner0, const Vector2
             }
             if (std::isfinite(f)) sizes[static_cast<size_t>(count++)] = f;
         }
+    // The tolerances below are made for a function whose typical value is of
+    // order one: F is traced divided by the power of two of its median
+    // sample. That is exact, but for samples so far from the median that the
+    // division leaves the range of doubles, and it keeps every zero, so that
+    // F times any power of two gives the same run.
     fExponent = ExponentToTrace(sizes, count);
-    // The mean of the samples of the function traced, the largest left out;
-    // the divisor counts the skipped samples out of 101.
+    // meanF: the sum of the samples of the function traced, the largest left
+    // out, over 101 less the skipped samples.
     L sum = sizeSumStart;
     double largest = 0;
     for (int n = 0; n < count; ++n) {
@@ -168,7 +172,7 @@ void TImplicitCurveLine::SetUpCurveData(const Vector2& minCorner0, const Vector2
     const int divisor = count + 1;
     radius = std::hypot(halfEdges[1], halfEdges[2]) / flagsPLine;
     meanF = static_cast<double>((sum - largest) / divisor);
-    minErr = 1e-30 * meanF;
+    minErr = smallestToleranceShare * meanF;
     maxErr = largestTolerance * std::max(1.0, meanF);
     verySmallF = std::min(std::max(1e-6 * meanF, minErr), maxErr);
 }
@@ -216,8 +220,8 @@ void TImplicitCurveLine::FlagCellOf(const Vector2& p, int& i, int& j) const {
     j = FloorIndex((p[2] - minCorner[2]) / flagStep[2]);
 }
 
-// Of the tracer's size: F divided by 2^fExponent, where fExponent is 0 for
-// any function of ordinary size (and the division is left out).
+// F divided by 2^fExponent, of the tracer's size; the division is left out
+// where F is of that size already.
 double TImplicitCurveLine::ValueOfF(const Vector2& x) {
     const double f = theF(x);
     return fExponent == 0 ? f : std::ldexp(f, -fExponent);

@@ -11,9 +11,9 @@
 // continuation (a tangent step, then Newton on a line across the curve, with
 // bisection when it brackets a sign change, ending within a search cell's
 // diagonal of where it began), under tolerances that adapt to the size of F
-// over the box. A function whose typical value is far from 1 is traced
-// divided by a power of two near it, so that no tolerance depends on the
-// scale of F.
+// over the box. F is traced divided by the power of two of its median
+// value over the box, so that those tolerances, made for values of order
+// one, hold whatever its scale: F times any power of two gives the same run.
 //
 // One run at a time per instance, on one thread (the tangent space window's,
 // the main thread); the callbacks must not start another run of the same
@@ -86,10 +86,10 @@ private:
     int flagsPLine = 1;
     double verySmallF = 0.0;  // acceptance tolerance on |F|, within [minErr, maxErr] after a correction
     double radius = 0.0;  // step scale: half the diagonal of a flag cell
-    double minErr = 0.0;  // floor of verySmallF
+    double minErr = 0.0;  // floor of verySmallF: the rounding of values of F's size
     double maxErr = 0.0;  // ceiling of verySmallF after a correction
-    double meanF = 0.0;  // mean |F / 2^fExponent| over the box, less its largest sample
-    int fExponent = 0;  // F is traced divided by 2^fExponent, of the tracer's size
+    double meanF = 0.0;  // size of F / 2^fExponent over the box: its samples less the largest, over their count + 1
+    int fExponent = 0;  // F is traced divided by 2^fExponent, the power of two of its median over the box
 };
 
 // The program's one tracer.

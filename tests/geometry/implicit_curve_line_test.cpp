@@ -221,8 +221,8 @@ TraceRun Scaled(const TraceRun& run, double c) {
     return scaled;
 }
 
-// The tracer's tolerances hold for F at any scale: near 1, far below, and
-// so far above that no value in the box is below 1e30.
+// The tracer's tolerances hold for F at any scale, to the ends of the range
+// of doubles, times powers of two or of ten.
 constexpr double scales[] = {1e-300, 0x1p-600, 1e-150, 1e-40, 1e-7, 1, 1e7, 1e40, 1e150, 0x1p600, 1e300};
 
 TEST(ImplicitCurveLine, TracesKnownZeroSetsAtEveryScale) {
@@ -246,14 +246,13 @@ TEST(ImplicitCurveLine, TracesKnownZeroSetsAtEveryScale) {
         }
 }
 
-// F far from the tracer's size is traced divided by a power of two near its
-// typical value: times any power of two that takes it there, F gives the
-// same run, call for call.
-TEST(ImplicitCurveLine, FarFromItsSizeFIsTracedTheSameTimesAnyPowerOfTwo) {
+// F is traced divided by the power of two of its typical value: times any
+// power of two, F gives the same run, call for call.
+TEST(ImplicitCurveLine, FTimesAnyPowerOfTwoGivesTheSameRun) {
     for (const auto& c : ZeroSetCases()) {
         SCOPED_TRACE(c.name);
-        const std::vector<StoreCall> reference = Trace(implicitCurve, Scaled(c.run, 0x1p-900));
-        for (double scale : {0x1p-400, 0x1p-30, 0x1p30, 0x1p400, 0x1p900})
+        const std::vector<StoreCall> reference = Trace(implicitCurve, c.run);
+        for (double scale : {0x1p-900, 0x1p-400, 0x1p-30, 0x1p-1, 0x1p1, 0x1p30, 0x1p400, 0x1p900})
             EXPECT_EQ(Trace(implicitCurve, Scaled(c.run, scale)), reference) << "F times " << scale;
     }
 }
