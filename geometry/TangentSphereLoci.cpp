@@ -33,10 +33,15 @@ constexpr double roundingMargin = 2;
 constexpr double smallestPlainForm = 0x1p-64;
 constexpr double largestPlainForm = 0x1p64;
 
-// Where |Vu x Vv| is at most this share of |Vu| |Vv|, Vu and Vv are parallel
-// to the rounding of their double evaluation: V has no tangent plane there.
-// Scale-free, so that a form whose curvatures differ by many orders, whose
-// normal is small against the form's size, keeps its tangent planes.
+// Where |Vu x Vv| is at most this share of |Vu| |Vv|, the sine of the angle
+// between Vu and Vv, they are parallel to within the rounding of their cross
+// product: V has no tangent plane there that it resolves. Scale-free, so
+// that a form whose curvatures differ by many orders, whose normal is small
+// against the form's size, keeps its tangent planes. A pointwise test, for
+// the isolated directions without a tangent plane; it does not see where Vu
+// or Vv are themselves lost to rounding, as they are throughout when V has
+// no tangent plane in any direction, which TangentPlaneSomewhere judges
+// against the bound on the rounding of the normal.
 constexpr double parallelShare = 64 * 0x1p-52;
 
 // Bisection of SingularPointInSegment: its target and its bound.
@@ -251,9 +256,10 @@ auto CurvatureNumerator(const D& d, const V& N) {
 // K's zeros wherever V has a tangent plane and, a form of degree 8 in x,
 // crosses them smoothly, where K swings through its poles near the
 // directions without a tangent plane and varies by as many orders as |N|^4
-// does over the disk. Unlike q^2 K, which falls as s^-16 outside the disk,
+// does over the disk. Unlike q^2 K, which falls as s^-8 outside the disk,
 // it is no smaller on the other hemisphere than on this one, so that a step
-// of the tracer that overshoots the disk finds no false zero there. No
+// of the tracer that overshoots the disk (which the tracer refuses as well
+// where it runs farther than a search cell) finds no false zero there. No
 // value (NaN) where V has no tangent plane: the numerator vanishes there
 // with N, on no locus.
 double TracedCurvatureNumerator(const SecondFundamentalForm& ff, const Vector2& p) {

@@ -217,10 +217,10 @@ int PixelsFarFrom(const QImage& picture, const QImage& other, int radius) {
 }
 
 // X4..X6 times S, quadrics whose first derivatives vanish at the default
-// point: the form there is S times that of S = 1, and its loci are the same
-// curves, however strongly curved the point. The parabolic locus of
+// point: the form there is S times that of S = 1, and its parabolic locus is
+// the same curve, however strongly curved the point. The parabolic locus of
 // S = 10^6 and 10^12 is drawn where that of S = 1 is, within two pixels.
-TEST_F(TangentWindow, AStronglyCurvedPointDrawsTheLociOfItsFormAtUnitSize) {
+TEST_F(TangentWindow, AStronglyCurvedPointDrawsTheParabolicLocusOfItsFormAtUnitSize) {
     const auto pictureAt = [this](const std::string& S) {
         Restart();
         const std::string x4 = S + " ((u-0.1)^2 + 2 (v+0.2)^2 - w^2 + 0.3 (u-0.1) w)";

@@ -24,13 +24,6 @@ SecondFundamentalForm GenericForm() {
     return FormFromEntries([](int a, int b, int k) { return std::sin(1.3 * a + 2.1 * b + 0.7 * k * a * b + 0.4); });
 }
 
-// The form of an explicit map at p, through the point pipeline.
-SecondFundamentalForm FormOfMap(Map f, const Vector3& p) {
-    TMapR3R6 map(TMapR3R6::DerivativesFrom{SourceOf(std::move(f))}, 10);
-    EXPECT_TRUE(map.ComputeVeroneseData(p, 10));
-    return map;
-}
-
 double FormSize(const SecondFundamentalForm& ff) {
     double m = 0;
     for (double x : ff.bb.e) m = std::max(m, std::fabs(x));
@@ -477,12 +470,9 @@ SecondFundamentalForm Turned(const SecondFundamentalForm& ff) {
 // One normal direction of the form shrunk towards the others: the functions
 // shrink with it, the Gauss curvature as its square, and so does their
 // rounding. Each one that takes both signs is judged against its own
-// rounding, not the form's size, and its zeros are traced: a curve along
-// which the function in quadruple precision is a thousandth of its size at
-// most. Where the function only touches zero (the Gauss curvature at the
-// default point does), the tracer's points lie within about the square root
-// of its tolerance of 1e-6 of the curve, and there the function is some
-// 1e-6 of its size.
+// rounding, not the form's size, and its zeros are traced: a curve on the
+// locus, as PointsOffTheCurve judges it (the Gauss curvature at the default
+// point only touches zero).
 TEST(LocusFunctionVanishes, ASquashedNormalDirectionKeepsTheLociThatChangeSign) {
     const std::pair<const char*, SecondFundamentalForm> bases[] = {
         {"default map at the default point", FormOfMap(DefaultMap, Vector3(0.1, -0.2, 0.0))},

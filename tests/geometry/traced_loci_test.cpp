@@ -104,13 +104,6 @@ SecondFundamentalForm SpreadForm(std::mt19937_64& random, double orders, bool tu
     return TurnedForm(ff, Q, P);
 }
 
-// The form of an explicit map at p, through the point pipeline.
-SecondFundamentalForm FormOfMap(Map f, const Vector3& p) {
-    TMapR3R6 map(TMapR3R6::DerivativesFrom{SourceOf(std::move(f))}, 10);
-    EXPECT_TRUE(map.ComputeVeroneseData(p, 10));
-    return map;
-}
-
 std::string FunctionName(LocusFunction f) {
     constexpr const char* names[] = {"Gauss curvature", "normal component 1", "normal component 2",
                                      "normal component 3", "det T"};

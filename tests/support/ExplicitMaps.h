@@ -6,6 +6,8 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <stdexcept>
+#include <utility>
 
 #include "geometry/FMapR3R6.h"
 #include "tests/support/SecondOrderJet.h"
@@ -51,6 +53,14 @@ inline SecondDerivativeSource SourceOf(Map f) {
         r[1] = static_cast<double>(y.d1);
         r[2] = static_cast<double>(y.d2);
     };
+}
+
+// The second fundamental form of f at p, through the point pipeline; p must
+// be a regular point of f.
+inline SecondFundamentalForm FormOfMap(Map f, const Vector3& p) {
+    TMapR3R6 map(TMapR3R6::DerivativesFrom{SourceOf(std::move(f))}, 10);
+    if (!map.ComputeVeroneseData(p, 10)) throw std::logic_error("The map has no tangent frame at the point");
+    return map;
 }
 
 inline Vector3 E(int a) {

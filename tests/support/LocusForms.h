@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "geometry/FImplicitCurveLine.h"
@@ -156,13 +157,34 @@ inline Signs SignsOnTheDisk(const SecondFundamentalForm& ff, LocusFunction f, do
     return {positive && negative, largest};
 }
 
-// How many points of a traced curve lie off the locus: where the function
-// in quadruple precision is more than a thousandth of largest, its largest
-// magnitude on the disk.
+// Whether the function takes the other sign than g, its value at p, or
+// vanishes, somewhere within a chart distance of 0.04 of p: some four to
+// six of the tracer's steps at 600 flag cells per side.
+inline bool SignChangeNear(const SecondFundamentalForm& ff, LocusFunction f, const Vector2& p, Quad g) {
+    constexpr int directions = 16;
+    for (double r : {0.01, 0.02, 0.03, 0.04})
+        for (int k = 0; k < directions; ++k) {
+            const double t = 2 * std::numbers::pi * k / directions;
+            const Quad h = QuadLocusForm(ff, f, Vector2(p[1] + r * std::cos(t), p[2] + r * std::sin(t)));
+            if (g > 0 ? h <= 0 : h >= 0) return true;
+        }
+    return false;
+}
+
+// How many points of a traced curve lie off the locus, by the function in
+// quadruple precision: where it is more than a thousandth of largest, its
+// largest magnitude on the disk, or more than a millionth of it without a
+// change of sign nearby. Where the function only touches zero, as the Gauss
+// curvature does at some points, the tracer's points lie within about the
+// square root of its tolerance of the zeros, and the function there is
+// some millionth of its size.
 inline int PointsOffTheCurve(const SecondFundamentalForm& ff, LocusFunction f, const nodeArray& curve, Quad largest) {
     int off = 0;
-    for (int i = 0; i <= curve.last; ++i)
-        off += Magnitude(QuadLocusForm(ff, f, curve.xx[size_t(i)].x)) > largest / 1000;
+    for (int i = 0; i <= curve.last; ++i) {
+        const Vector2& p = curve.xx[size_t(i)].x;
+        const Quad g = QuadLocusForm(ff, f, p);
+        off += Magnitude(g) > largest / 1000 || (Magnitude(g) > largest / 1e6 && !SignChangeNear(ff, f, p, g));
+    }
     return off;
 }
 
