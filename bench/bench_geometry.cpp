@@ -95,6 +95,7 @@ struct PointStages {
         ComputeCoeffsFFF(xp, gg);
         ComputeOrthonormalTangentBasis(xp, gg, tt, ttc);
         DefineOrthonormalNormalBasis(tt, nn);
+        RemoveTangentLeak(xp, gg, tt, ttc, nn);
     }
 };
 
@@ -113,6 +114,7 @@ void BM_NormalBasis(benchmark::State& state) {
     PointStages d;
     for (auto _ : state) {
         DefineOrthonormalNormalBasis(d.tt, d.nn);
+        RemoveTangentLeak(d.xp, d.gg, d.tt, d.ttc, d.nn);
         benchmark::ClobberMemory();
     }
 }

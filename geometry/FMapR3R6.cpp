@@ -20,6 +20,10 @@ namespace {
 constexpr double frameTolerance = 1e-15;
 // Squared lengths at or below this leave no normal direction.
 constexpr double normalTolerance = 1e-20;
+// The largest tangent part of a unit normal vector that is still rounding:
+// frame vectors orthonormal to some hundred units in the last place leave
+// far less.
+constexpr Extended maxTangentLeak = 0x1p-10L;
 // Tolerance of the numerical ranks of II.
 constexpr double rankTolerance = 1e-15;
 // Perturbed recomputations of a degenerate Veronese normal, and their size.
@@ -70,6 +74,51 @@ ExtendedVector3 DotsWithFrame(const Vector6& v, const Vector6x3& frame) {
         s3 += x * frame[3][i];
     }
     return {s1, s2, s3};
+}
+
+// tt[a] and row a of ttc divided by the length of tt[a]; false where that
+// length is at most the frame tolerance.
+bool NormalizeFrameVector(Vector6x3& tt, matrix33& ttc, int a) {
+    const double len = Norm6(tt[a]);
+    if (len <= frameTolerance) return false;
+    const double inv = 1.0 / len;
+    for (int j = 1; j <= 6; ++j) tt[a][j] = R(Extended(inv) * tt[a][j]);
+    for (int b = 1; b <= a; ++b) ttc(a, b) = R(Extended(inv) * ttc(a, b));
+    return true;
+}
+
+// Whether the first Gram-Schmidt pass cancelled over tt[a] (a = 2, 3): the
+// vector it left is shorter than 1/sqrt(2) of the part of xp[a] it started
+// from. ttc(a, a) is the reciprocal of that length in units of xp[a], so the
+// test reads (ttc(a, a) |xp[a]|)^2 > 2; no scale enters it.
+bool Cancelled(const matrix33& gg, const matrix33& ttc, int a) {
+    const Extended t = ttc(a, a);
+    return t * t * gg(a, a) > 2;
+}
+
+// The second Gram-Schmidt pass over tt[a], where the first one cancelled:
+// removes what is left of the earlier frame vectors, with ttc following so
+// that tt = ttc xp still holds, and normalises again. Where the partial
+// derivatives are nearly parallel the first pass subtracts vectors far
+// longer than its result, whose rounding survives the cancellation along
+// them; one more pass over the unit vectors makes the frame orthonormal to
+// rounding however close to dependence it is.
+void Reorthogonalize(Vector6x3& tt, matrix33& ttc, int a) {
+    using X = Extended;
+    std::array<double, 3> d{};
+    for (int b = 1; b < a; ++b) d[b] = Dot6(tt[b], tt[a]);
+    for (int j = 1; j <= 6; ++j) {
+        X x = tt[a][j];
+        for (int b = 1; b < a; ++b) x -= X(d[b]) * tt[b][j];
+        tt[a][j] = R(x);
+    }
+    for (int c = 1; c < a; ++c) {
+        X x = ttc(a, c);
+        for (int b = c; b < a; ++b) x -= X(d[b]) * ttc(b, c);
+        ttc(a, c) = R(x);
+    }
+    // The length is within rounding of one: the pass never fails.
+    NormalizeFrameVector(tt, ttc, a);
 }
 
 // f(0), ..., f(G - 1), written out so that every index is a constant and the
@@ -187,22 +236,16 @@ bool ComputeOrthonormalTangentBasis(const Vector6x3& xp, const matrix33& gg, Vec
     for (int j = 1; j <= 6; ++j) tt[2][j] = R(X(gg(1, 1)) * xp[2][j] - X(gg(1, 2)) * xp[1][j]);
     ttc(2, 1) = -gg(1, 2);
     ttc(2, 2) = gg(1, 1);
-    const double len2 = Norm6(tt[2]);
-    if (len2 <= frameTolerance) return false;
-    const double inv2 = 1.0 / len2;
-    for (int j = 1; j <= 6; ++j) tt[2][j] = R(X(inv2) * tt[2][j]);
-    for (int b = 1; b <= 2; ++b) ttc(2, b) = R(X(inv2) * ttc(2, b));
+    if (!NormalizeFrameVector(tt, ttc, 2)) return false;
+    if (Cancelled(gg, ttc, 2)) Reorthogonalize(tt, ttc, 2);
 
     const double c1 = -Dot6(tt[1], xp[3]);
     const double c2 = -Dot6(tt[2], xp[3]);
     for (int j = 1; j <= 6; ++j) tt[3][j] = R(X(c1) * tt[1][j] + xp[3][j] + X(c2) * tt[2][j]);
     for (int b = 1; b <= 2; ++b) ttc(3, b) = R(X(c1) * ttc(1, b) + X(c2) * ttc(2, b));
     ttc(3, 3) = 1.0;
-    const double len3 = Norm6(tt[3]);
-    if (len3 <= frameTolerance) return false;
-    const double inv3 = 1.0 / len3;
-    for (int j = 1; j <= 6; ++j) tt[3][j] = R(X(inv3) * tt[3][j]);
-    for (int b = 1; b <= 3; ++b) ttc(3, b) = R(X(inv3) * ttc(3, b));
+    if (!NormalizeFrameVector(tt, ttc, 3)) return false;
+    if (Cancelled(gg, ttc, 3)) Reorthogonalize(tt, ttc, 3);
     return true;
 }
 
@@ -224,6 +267,28 @@ void DefineOrthonormalNormalBasis(const Vector6x3& tt, Vector6x3& nn) {
     if (!ChooseNormal<6>(w, open, nullptr, nn[1])) return;
     if (!ChooseNormal<5>(w, open, &nn[1], nn[2])) return;
     ChooseNormal<4>(w, open, &nn[2], nn[3]);
+}
+
+void RemoveTangentLeak(const Vector6x3& xp, const matrix33& gg, const Vector6x3& tt, const matrix33& ttc,
+                       Vector6x3& nn) {
+    using X = Extended;
+    // Without cancellation tt keeps its small components to rounding, and
+    // so does nn.
+    if (!Cancelled(gg, ttc, 2) && !Cancelled(gg, ttc, 3)) return;
+    for (int k = 1; k <= 3; ++k) {
+        // <xp[c], nn[k]> in extended precision: the products of large
+        // derivative components with small normal ones are exact there, so
+        // the sum keeps what the rounded frame vectors lose.
+        const ExtendedVector3 r = DotsWithFrame(nn[k], xp);
+        // The components along tt[a] = sum of ttc(a, c) xp[c].
+        X s[4] = {};
+        for (int a = 1; a <= 3; ++a)
+            for (int c = 1; c <= a; ++c) s[a] += X(ttc(a, c)) * r[c];
+        // Where the change of basis has lost tt to cancellation the measured
+        // leak is that loss, not rounding of nn: nn is left as it is.
+        if (!(std::fabs(s[1]) + std::fabs(s[2]) + std::fabs(s[3]) <= maxTangentLeak)) continue;
+        for (int j = 1; j <= 6; ++j) nn[k][j] = R(nn[k][j] - (s[1] * tt[1][j] + s[2] * tt[2][j] + s[3] * tt[3][j]));
+    }
 }
 
 void ComputeSecondFFGeneratingVectors(const Vector6x33& xs, const Vector6x3& nn, const matrix33& ttc,
@@ -409,7 +474,10 @@ void TMapR3R6::ComputeCoeffsFFF() { ::ComputeCoeffsFFF(xp, gg); }
 
 bool TMapR3R6::ComputeOrthonormalTangentBasis() { return ::ComputeOrthonormalTangentBasis(xp, gg, tt, ttc); }
 
-void TMapR3R6::DefineOrthonormalNormalBasis() { ::DefineOrthonormalNormalBasis(tt, nn); }
+void TMapR3R6::DefineOrthonormalNormalBasis() {
+    ::DefineOrthonormalNormalBasis(tt, nn);
+    RemoveTangentLeak(xp, gg, tt, ttc, nn);
+}
 
 void TMapR3R6::ComputeSecondFFGeneratingVectors(SecondFundamentalForm& ff) const {
     ::ComputeSecondFFGeneratingVectors(xs, nn, ttc, ff);

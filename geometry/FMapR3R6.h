@@ -51,13 +51,26 @@ void PointDerivativesFromSecondD(const Vector3& p, SecondD&& secondD, Vector6& x
 void ComputeCoeffsFFF(const Vector6x3& xp, matrix33& gg);
 
 // Gram-Schmidt on xp keeping the lower triangular change of basis:
-// tt[a] = sum_b ttc(a, b) xp[b]. False (tt, ttc unusable) when a length is
-// at most 1e-15.
+// tt[a] = sum_b ttc(a, b) xp[b]. A vector whose first pass cancelled is
+// orthogonalised twice, so the frame is orthonormal to rounding however
+// nearly parallel the partial derivatives are. False (tt, ttc unusable) when a length of the first pass
+// is at most 1e-15.
 bool ComputeOrthonormalTangentBasis(const Vector6x3& xp, const matrix33& gg, Vector6x3& tt, matrix33& ttc);
 
 // Orthonormal frame of the normal space from the canonical vectors whose
 // projections on it are longest (the first of equal lengths wins).
 void DefineOrthonormalNormalBasis(const Vector6x3& tt, Vector6x3& nn);
+
+// Removes from each nn[k] its part along the tangent space, measured against
+// the partial derivatives xp themselves (tt = ttc xp) rather than against
+// tt. Where Gram-Schmidt cancelled, the small components of tt, and with
+// them those of nn, are wrong by a unit in the last place of the large
+// ones; the second derivatives along the directions of those small
+// components can be large, and would carry that error into II. Nothing is
+// done where the tangent frame did not cancel, nor to an nn[k] whose part
+// is far above rounding: ttc then no longer represents tt to rounding.
+void RemoveTangentLeak(const Vector6x3& xp, const matrix33& gg, const Vector6x3& tt, const matrix33& ttc,
+                       Vector6x3& nn);
 
 // II in the frames and the vectors the Veronese is built from (B_ab is the
 // vector bb(a, b, .) of the normal space).
@@ -164,6 +177,7 @@ public:
     void PosFirstAndSecondDerivativesFR3R6(const Vector3& p);
     void ComputeCoeffsFFF();
     bool ComputeOrthonormalTangentBasis();
+    // The normal frame from tt, its tangent leak removed against xp.
     void DefineOrthonormalNormalBasis();
     void ComputeSecondFFGeneratingVectors(SecondFundamentalForm& ff) const;
 

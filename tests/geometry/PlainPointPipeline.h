@@ -20,6 +20,35 @@ inline X Dot(const Vector6& a, const Vector6& b) {
     return s;
 }
 
+// Row a of the frame and of ttc divided by the length of tt[a].
+inline bool Normalize(Vector6x3& tt, matrix33& ttc, int a) {
+    const double len = R(std::sqrt(Dot(tt[a], tt[a])));
+    if (len <= 1e-15) return false;
+    const double inv = 1.0 / len;
+    for (int i = 1; i <= 6; ++i) tt[a][i] = R(X(inv) * tt[a][i]);
+    for (int b = 1; b <= a; ++b) ttc(a, b) = R(X(inv) * ttc(a, b));
+    return true;
+}
+
+// The second pass, where the first one left less than 1/sqrt(2) of the
+// part of xp[a] it started from: tt[a] -= sum over b < a of <tt[b], tt[a]> tt[b], the same
+// combination of the rows of ttc, and normalised again.
+inline void SecondPass(Vector6x3& tt, matrix33& ttc, int a) {
+    double d[3] = {};
+    for (int b = 1; b < a; ++b) d[b] = R(Dot(tt[b], tt[a]));
+    for (int i = 1; i <= 6; ++i) {
+        X x = tt[a][i];
+        for (int b = 1; b < a; ++b) x -= X(d[b]) * tt[b][i];
+        tt[a][i] = R(x);
+    }
+    for (int c = 1; c < a; ++c) {
+        X x = ttc(a, c);
+        for (int b = c; b < a; ++b) x -= X(d[b]) * ttc(b, c);
+        ttc(a, c) = R(x);
+    }
+    Normalize(tt, ttc, a);
+}
+
 inline bool TangentBasis(const Vector6x3& xp, const matrix33& gg, Vector6x3& tt, matrix33& ttc) {
     ttc = matrix33{};
     const double len1 = R(std::sqrt(Dot(xp[1], xp[1])));
@@ -31,22 +60,16 @@ inline bool TangentBasis(const Vector6x3& xp, const matrix33& gg, Vector6x3& tt,
     for (int i = 1; i <= 6; ++i) tt[2][i] = R(X(gg(1, 1)) * xp[2][i] - X(gg(1, 2)) * xp[1][i]);
     ttc(2, 1) = -gg(1, 2);
     ttc(2, 2) = gg(1, 1);
-    const double len2 = R(std::sqrt(Dot(tt[2], tt[2])));
-    if (len2 <= 1e-15) return false;
-    const double inv2 = 1.0 / len2;
-    for (int i = 1; i <= 6; ++i) tt[2][i] = R(X(inv2) * tt[2][i]);
-    for (int b = 1; b <= 2; ++b) ttc(2, b) = R(X(inv2) * ttc(2, b));
+    if (!Normalize(tt, ttc, 2)) return false;
+    if (X(ttc(2, 2)) * ttc(2, 2) * gg(2, 2) > 2) SecondPass(tt, ttc, 2);
 
     const double c1 = -R(Dot(tt[1], xp[3]));
     const double c2 = -R(Dot(tt[2], xp[3]));
     for (int i = 1; i <= 6; ++i) tt[3][i] = R(X(c1) * tt[1][i] + xp[3][i] + X(c2) * tt[2][i]);
     for (int b = 1; b <= 2; ++b) ttc(3, b) = R(X(c1) * ttc(1, b) + X(c2) * ttc(2, b));
     ttc(3, 3) = 1.0;
-    const double len3 = R(std::sqrt(Dot(tt[3], tt[3])));
-    if (len3 <= 1e-15) return false;
-    const double inv3 = 1.0 / len3;
-    for (int i = 1; i <= 6; ++i) tt[3][i] = R(X(inv3) * tt[3][i]);
-    for (int b = 1; b <= 3; ++b) ttc(3, b) = R(X(inv3) * ttc(3, b));
+    if (!Normalize(tt, ttc, 3)) return false;
+    if (X(ttc(3, 3)) * ttc(3, 3) * gg(3, 3) > 2) SecondPass(tt, ttc, 3);
     return true;
 }
 

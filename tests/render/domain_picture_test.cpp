@@ -237,8 +237,10 @@ TEST_F(DomainPictureTest, PicturesKeepEveryPixel) {
         // Singular along u = 0: a background column.
         {{"u^3", "v", "w", "sin(v w)", "exp(w) cos(v)", "u^2 w"}, 0.3, 14341730556318608887u, domainSide, 0},
         // The same with a fifth coordinate that overflows in a small disc
-        // about the centre of the picture.
-        {{"u^3", "v", "w", "sin(v w)", "(1/(u^2+v^2+0.01))^160", "u^2 w"}, 0.3, 11930415503991081505u, 106, 111},
+        // about the centre of the picture; around that disc the partial
+        // derivatives are nearly parallel, and the digest is of the picture
+        // whose invariants agree with those of exact derivatives.
+        {{"u^3", "v", "w", "sin(v w)", "(1/(u^2+v^2+0.01))^160", "u^2 w"}, 0.3, 2512144720841512230u, 106, 111},
     };
     DomainPicture picture(1);
     const std::ptrdiff_t stride = domainSide + 3;
