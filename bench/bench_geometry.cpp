@@ -83,6 +83,20 @@ void BM_PointPipeline(benchmark::State& state) {
 }
 BENCHMARK(BM_PointPipeline)->ArgName("compiled")->Arg(1)->Arg(0);
 
+// The value list under the mouse: the pipeline, the norm of H, the energy and the two ranks.
+void BM_ValueList(benchmark::State& state) {
+    TMapR3R6 map(50, {});
+    if (!Prepare(map, state)) return;
+    const Vector3 p(0.1, -0.2, 0.0);
+    int secFF = 0, veron = 0;
+    double h = 0, energy = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(map.ComputeVeroneseInvariants(p, secFF, veron, h, energy));
+        benchmark::DoNotOptimize(secFF);
+    }
+}
+BENCHMARK(BM_ValueList)->ArgName("compiled")->Arg(1)->Arg(0);
+
 // The point's data up to each of the three frame and form routines, from the
 // C++ map at the point of BM_PointPipeline.
 struct PointStages {

@@ -12,6 +12,7 @@
 
 #include "formula/FEvaluator_32.h"
 #include "formula/NativeCall.h"
+#include "geometry/RunningErrorBound.h"
 #include "platform/Exception.h"
 
 namespace {
@@ -20,12 +21,22 @@ namespace {
 constexpr double frameTolerance = 1e-15;
 // Squared lengths at or below this leave no normal direction.
 constexpr double normalTolerance = 1e-20;
-// The largest tangent part of a unit normal vector that is still rounding:
-// frame vectors orthonormal to some hundred units in the last place leave
-// far less.
+// A tangent part of a unit normal vector above this is not the rounding of
+// the frames: ttc has lost to cancellation the frame it stands for, and a
+// correction measured through it would move nn off the normal space.
 constexpr Extended maxTangentLeak = 0x1p-10L;
-// Tolerance of the numerical ranks of II.
+// The least tolerance of the numerical ranks of II: a direction at or below
+// it never counts, whatever the bound on the form's error.
 constexpr double rankTolerance = 1e-15;
+// Relative error of a derivative an evaluator returns: its rounding to double
+// and as much again for its evaluation in extended precision.
+constexpr double derivativeError = 0x1p-52;
+// Relative error of an extended-precision sum of a few products, against
+// the magnitudes of its terms.
+constexpr double extendedSumError = 0x1p-61;
+// The frames' error enters the form to first order; the margin covers the
+// higher orders and the rounding of the bound's own arithmetic.
+constexpr double firstOrderMargin = 2.0;
 // Perturbed recomputations of a degenerate Veronese normal, and their size.
 constexpr int maxNormalRetries = 8;
 constexpr Extended normalPerturbation = 0.001L;
@@ -396,7 +407,142 @@ double MeanCurvatureEnergyOf(const SecondFundamentalForm& ff) {
     return R((diagonal + 2 * mixed) / 3);
 }
 
-void SecondFFRanks(const SecondFundamentalForm& ff, int& SecFFRank, int& VeronRank) {
+namespace {
+
+// An entry of the form with the bound on its error.
+using BoundedForm = std::array<Bounded, 27>;
+size_t FormPlace(int a, int b, int k) { return static_cast<size_t>(((a - 1) * 3 + (b - 1)) * 3 + (k - 1)); }
+
+// Bound on the error of xs(c, d) component by component: the evaluators'
+// error of the second directional derivatives; a mixed partial adds those of
+// the three it is polarised from, the one along the sum of the two
+// directions being at most |xs(c, c)| + |xs(d, d)| + 2 |xs(c, d)|.
+Vector6 SecondDerivativeError(const Vector6x33& xs, int c, int d) {
+    Vector6 e;
+    for (int i = 1; i <= 6; ++i) {
+        const double own = std::fabs(xs(c, d)[i]);
+        e[i] = c == d ? derivativeError * own
+                      : derivativeError * (std::fabs(xs(c, c)[i]) + std::fabs(xs(d, d)[i]) + 2 * own) + 0x1p-53 * own;
+    }
+    return e;
+}
+
+// L(c, d, k) = <xs(c, d), nn[k]> as the pipeline rounds it, with the error of
+// xs and of the extended sum.
+Bounded BoundedNormalPart(const Vector6x33& xs, const Vector6x3& nn, int c, int d, int k) {
+    const Vector6 e = SecondDerivativeError(xs, c, d);
+    Extended value = 0, magnitude = 0, inherited = 0;
+    for (int i = 1; i <= 6; ++i) {
+        value += Extended(xs(c, d)[i]) * nn[k][i];
+        magnitude += std::fabs(Extended(xs(c, d)[i]) * nn[k][i]);
+        inherited += Extended(e[i]) * std::fabs(nn[k][i]);
+    }
+    const double l = R(value);
+    return {l, R(inherited + extendedSumError * magnitude) + Bounded::Rounding(l)};
+}
+
+// The form with the bound on the rounding of its computation: the same sums
+// over the same terms as ComputeSecondFFGeneratingVectors.
+BoundedForm BoundedFormSums(const Vector6x33& xs, const Vector6x3& nn, const matrix33& ttc) {
+    BoundedForm L;
+    for (int c = 1; c <= 3; ++c)
+        for (int d = c; d <= 3; ++d)
+            for (int k = 1; k <= 3; ++k)
+                L[FormPlace(c, d, k)] = L[FormPlace(d, c, k)] = BoundedNormalPart(xs, nn, c, d, k);
+    BoundedForm bb;
+    for (int a = 1; a <= 3; ++a)
+        for (int b = a; b <= 3; ++b)
+            for (int k = 1; k <= 3; ++k) {
+                Bounded sum;
+                for (int c = 1; c <= a; ++c)
+                    for (int d = 1; d <= b; ++d) sum += Bounded(ttc(a, c)) * Bounded(ttc(b, d)) * L[FormPlace(c, d, k)];
+                bb[FormPlace(a, b, k)] = bb[FormPlace(b, a, k)] = sum;
+            }
+    return bb;
+}
+
+// The tangent frame that ttc makes of xp, in extended precision, and what
+// can move it: tangent[a] = sum_c ttc(a, c) xp[c], whose direction the
+// error of xp moves by up to derivativeError * reach[a], reach[a] = sum_c
+// |ttc(a, c)| |xp[c]|.
+struct ExactTangentFrame {
+    std::array<ExtendedVector6, 3> tangent;
+    std::array<double, 3> uncertainty;
+};
+
+ExactTangentFrame TangentFrameOf(const Vector6x3& xp, const matrix33& ttc) {
+    ExactTangentFrame t;
+    for (int a = 1; a <= 3; ++a) {
+        Extended reach = 0;
+        for (int c = 1; c <= 3; ++c) {
+            t.tangent[a - 1] = t.tangent[a - 1] + Extended(ttc(a, c)) * ExtendedVector(xp[c]);
+            reach += std::fabs(Extended(ttc(a, c))) * Norm6(xp[c]);
+        }
+        t.uncertainty[a - 1] = R((derivativeError + extendedSumError) * reach);
+    }
+    return t;
+}
+
+// Adds the frames' error to every entry of the form. A normal vector nn[k]
+// with a part sum_e lambda(e, k) tangent[e] in the tangent space adds
+// sum_e lambda(e, k) Gamma(a, b, e) to B_ab(k), Gamma(a, b, e) = <D^2 f(X_a,
+// X_b), tangent[e]> the tangential part of the second derivative along the
+// frame's domain vectors X_a (the rows of ttc). A tangent frame with Gram
+// matrix I + Delta instead of I gives the form in a frame (I + Delta)^(1/2)
+// times an orthonormal one: B - B0 = (Delta B0 + B0 Delta) / 2 to first order.
+void AddFrameError(const Vector6x3& xp, const Vector6x33& xs, const Vector6x3& nn, const matrix33& ttc,
+                   BoundedForm& bb) {
+    const ExactTangentFrame t = TangentFrameOf(xp, ttc);
+    std::array<std::array<double, 3>, 3> leak;  // |lambda(e, k)| and the uncertainty of tangent[e]
+    std::array<std::array<double, 3>, 3> delta;  // |Delta(a, b)| and its uncertainty
+    for (int e = 0; e < 3; ++e) {
+        for (int k = 0; k < 3; ++k)
+            leak[e][k] = R(std::fabs(Dot(t.tangent[e], ExtendedVector(nn[k + 1])))) + t.uncertainty[e];
+        for (int b = 0; b < 3; ++b)
+            delta[e][b] =
+                R(std::fabs(Dot(t.tangent[e], t.tangent[b]) - (e == b ? 1 : 0))) + t.uncertainty[e] + t.uncertainty[b];
+    }
+    // G(c, d, e) = <xs(c, d), tangent[e]>.
+    std::array<std::array<std::array<Extended, 3>, 3>, 3> G;
+    for (int c = 1; c <= 3; ++c)
+        for (int d = 1; d <= 3; ++d)
+            for (int e = 0; e < 3; ++e) G[c - 1][d - 1][e] = Dot(ExtendedVector(xs(c, d)), t.tangent[e]);
+    BoundedForm frame = bb;
+    for (int a = 1; a <= 3; ++a)
+        for (int b = 1; b <= 3; ++b)
+            for (int k = 1; k <= 3; ++k) {
+                Extended error = 0;
+                for (int e = 0; e < 3; ++e) {
+                    Extended gamma = 0;
+                    for (int c = 1; c <= 3; ++c)
+                        for (int d = 1; d <= 3; ++d) gamma += Extended(ttc(a, c)) * ttc(b, d) * G[c - 1][d - 1][e];
+                    error += leak[e][k - 1] * std::fabs(gamma);
+                    error += 0.5L * delta[a - 1][e] * std::fabs(bb[FormPlace(e + 1, b, k)].value);
+                    error += 0.5L * std::fabs(bb[FormPlace(a, e + 1, k)].value) * delta[e][b - 1];
+                }
+                frame[FormPlace(a, b, k)].error += R(firstOrderMargin * error);
+            }
+    bb = frame;
+}
+
+}  // namespace
+
+double SecondFFErrorBound(const Vector6x3& xp, const Vector6x33& xs, const Vector6x3& nn, const matrix33& ttc) {
+    BoundedForm bb = BoundedFormSums(xs, nn, ttc);
+    AddFrameError(xp, xs, nn, ttc, bb);
+    auto at = [&bb](int a, int b, int k) { return bb[FormPlace(a, b, k)]; };
+    double bound = 0;
+    for (int k = 1; k <= 3; ++k) {
+        // The rows as ComputeSecondFFGeneratingVectors forms them from the entries.
+        const Bounded quarter = (at(1, 1, k) + at(2, 2, k) - Bounded(2) * at(3, 3, k)) * Bounded(0.25);
+        const Bounded half = (at(1, 1, k) - at(2, 2, k)) * Bounded(0.5);
+        for (const Bounded& x : {quarter, half, at(1, 2, k), at(1, 3, k), at(2, 3, k), at(3, 3, k)})
+            bound = std::max(bound, x.error);
+    }
+    return bound;
+}
+
+void SecondFFRanks(const SecondFundamentalForm& ff, double errorBound, int& SecFFRank, int& VeronRank) {
     // These rows span the same space as all B_ab once B33 is added:
     // B11 = bb1m2 + 2 bb12mTwo3 + B33 and B22 = -bb1m2 + 2 bb12mTwo3 + B33.
     auto veroneseRows = [&ff] {
@@ -409,11 +555,13 @@ void SecondFFRanks(const SecondFundamentalForm& ff, int& SecFFRank, int& VeronRa
         return M;
     };
     rankMatrix M = veroneseRows();
-    VeronRank = MatrixRank(M, 5, 3, rankTolerance);
+    // A bound that is not a number leaves no direction standing clear.
+    const double tol = std::isnan(errorBound) ? errorBound : std::max(errorBound, rankTolerance);
+    VeronRank = MatrixRank(M, 5, 3, tol);
     if (VeronRank < 3) {
         M = veroneseRows();
         SetRankRow(M, 6, B(ff, 3, 3));
-        SecFFRank = MatrixRank(M, 6, 3, rankTolerance);
+        SecFFRank = MatrixRank(M, 6, 3, tol);
     } else {
         SecFFRank = 3;
     }
@@ -551,7 +699,7 @@ bool TMapR3R6::ComputeVeroneseInvariants(const Vector3& xDom, int& SecFFRank, in
     const double h = Norm3(ff.meanCurv);
     const double energy = MeanCurvatureEnergyOf(ff);
     if (!std::isfinite(h) || !std::isfinite(energy)) return false;
-    SecondFFRanks(ff, SecFFRank, VeronRank);
+    SecondFFRanks(ff, SecondFFErrorBound(xp, xs, nn, ttc), SecFFRank, VeronRank);
     Hnorm = h;
     MeanCurvEnerg = energy;
     return true;

@@ -117,9 +117,23 @@ void ComputeCube(const SecondFundamentalForm& ff, const SinCosTable& samples, Ve
 // ((|B11| + |B22| + |B33|) + 2 (|B12| + |B13| + |B23|)) / 3.
 double MeanCurvatureEnergyOf(const SecondFundamentalForm& ff);
 
+// A bound on the error of every entry of the rows the ranks are counted on
+// (bb12mTwo3, bb1m2, B12, B13, B23, B33) of the form that
+// ComputeSecondFFGeneratingVectors made from xs, nn and ttc: the rounding of
+// that computation, carried through its sums; the rounding of the
+// derivatives xs and xp the evaluators returned; and the frames' own error,
+// measured on the frames themselves: the part of each normal vector that
+// lies in the tangent space, which brings the tangential part of the second
+// derivatives into the form, and the departure of the tangent frame that
+// ttc makes of xp from an orthonormal one. Sizes enter as they are, so the
+// bound scales with the data it is taken from.
+double SecondFFErrorBound(const Vector6x3& xp, const Vector6x33& xs, const Vector6x3& nn, const matrix33& ttc);
+
 // VeronRank: dimension of the span of the Veronese directions (bb12mTwo3,
-// bb1m2, B12, B13, B23); SecFFRank: dimension of the span of all B_ab.
-void SecondFFRanks(const SecondFundamentalForm& ff, int& SecFFRank, int& VeronRank);
+// bb1m2, B12, B13, B23); SecFFRank: dimension of the span of all B_ab. A
+// direction counts only where it stands clear of errorBound, the bound on
+// the error of every entry, and never at or below 1e-15.
+void SecondFFRanks(const SecondFundamentalForm& ff, double errorBound, int& SecFFRank, int& VeronRank);
 
 // ---------------------------------------------------------------------------
 

@@ -1,9 +1,11 @@
 #include "geometry/VectorsAndUtil.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 
+#include "geometry/RunningErrorBound.h"
 #include "platform/Exception.h"
 
 double Distance3(const Vector3& a, const Vector3& b) {
@@ -46,43 +48,39 @@ double Determinant33(const matrix33& M) {
 
 namespace {
 
-// Rounding can leave a residue above the tolerance after each elimination of
-// a column; the residue is taken as the next pivot row. This bounds those rounds.
-constexpr int maxRowSteps = 64;
-
-// Magnitudes below this bar are the only pivot candidates.
-constexpr double pivotBar = 1e100;
-
+// The entries of a rank matrix, each with a bound on its error.
 class RankMatrixView {
 public:
-    explicit RankMatrixView(rankMatrix& m) : M_(m) {}
-    double& operator()(int i, int j) { return M_[rankMatrixColumns * i + j]; }
+    RankMatrixView(rankMatrix& m, int rows, int columns, double tol) : M_(m) {
+        for (int i = 1; i <= rows; ++i)
+            for (int j = 1; j <= columns; ++j) A_[i][j] = Bounded(M_[rankMatrixColumns * i + j], tol);
+    }
+    Bounded& operator()(int i, int j) { return A_[i][j]; }
+    void SwapRows(int i, int r) { std::swap(A_[i], A_[r]); }
+    void SwapColumns(int j, int c, int fromRow, int toRow) {
+        for (int i = fromRow; i <= toRow; ++i) std::swap(A_[i][j], A_[i][c]);
+    }
+    // The values back into the caller's matrix, rows 1..rows and columns 1..columns.
+    void Store(int rows, int columns) {
+        for (int i = 1; i <= rows; ++i)
+            for (int j = 1; j <= columns; ++j) M_[rankMatrixColumns * i + j] = A_[i][j].value;
+    }
 
 private:
     rankMatrix& M_;
+    std::array<std::array<Bounded, rankMatrixColumns>, rankMatrixRows> A_{};
 };
 
-bool IsCandidate(double x, double tol, double bar) { return std::fabs(x) > tol && std::fabs(x) < bar; }
+// An entry stands clear of its error when its magnitude exceeds the bound;
+// a NaN never does.
+bool StandsClear(const Bounded& x) { return std::fabs(x.value) > x.error; }
 
-// Clears column k+1 below row k+1, starting with pivotRow as pivot; returns
-// when no row below keeps an entry above tol in that column.
-void EliminateColumn(RankMatrixView& A, int k, int m, int n, double tol, int pivotRow) {
-    const int p = k + 1;
-    for (int step = 0; step < maxRowSteps && pivotRow > 0; ++step) {
-        for (int j = 1; j <= n; ++j) std::swap(A(p, j), A(pivotRow, j));
-        pivotRow = 0;
-        double bar = pivotBar;
-        for (int i = p + 1; i <= m; ++i) {
-            if (std::fabs(A(i, p)) > tol) {
-                const double f = A(i, p) / A(p, p);
-                for (int j = p; j <= n; ++j)
-                    A(i, j) = static_cast<double>(A(i, j) - static_cast<Extended>(f) * A(p, j));
-            }
-            if (IsCandidate(A(i, p), tol, bar)) {
-                bar = std::fabs(A(i, p));
-                pivotRow = i;
-            }
-        }
+// Subtracts the multiple of pivot row p that clears column p from every
+// row below it, carrying the error bounds along.
+void EliminateBelow(RankMatrixView& A, int p, int m, int n) {
+    for (int i = p + 1; i <= m; ++i) {
+        const Bounded f = A(i, p) / A(p, p);
+        for (int j = p; j <= n; ++j) A(i, j) = A(i, j) - f * A(p, j);
     }
 }
 
@@ -91,25 +89,29 @@ void EliminateColumn(RankMatrixView& A, int k, int m, int n, double tol, int piv
 int MatrixRank(rankMatrix& M, int m, int n, double tol) {
     if (m < 0 || m >= rankMatrixRows || n < 0 || n >= rankMatrixColumns)
         throw Exception("The matrix does not fit the storage of MatrixRank");
-    RankMatrixView A(M);
+    RankMatrixView A(M, m, n, tol);
     const int kmax = std::min(m, n);
     int k = 0;
     while (k < kmax) {
+        // The largest entry of the remaining block among those clear of their
+        // error; the first of equal magnitudes wins.
         int pi = 0;
         int pj = 0;
-        double bar = pivotBar;
+        double largest = 0;
         for (int i = k + 1; i <= m; ++i)
             for (int j = k + 1; j <= n; ++j)
-                if (IsCandidate(A(i, j), tol, bar)) {
-                    bar = std::fabs(A(i, j));
+                if (StandsClear(A(i, j)) && std::fabs(A(i, j).value) > largest) {
+                    largest = std::fabs(A(i, j).value);
                     pi = i;
                     pj = j;
                 }
-        if (pi == 0) return k;
-        if (k + 1 == kmax) return kmax;
-        for (int i = k + 1; i <= m; ++i) std::swap(A(i, k + 1), A(i, pj));
-        EliminateColumn(A, k, m, n, tol, pi);
+        if (pi == 0) break;
         ++k;
+        if (k == kmax) break;
+        A.SwapColumns(k, pj, k, m);
+        A.SwapRows(k, pi);
+        EliminateBelow(A, k, m, n);
     }
+    A.Store(m, n);
     return k;
 }

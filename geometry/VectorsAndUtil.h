@@ -204,7 +204,14 @@ inline constexpr int rankMatrixRows = 8;
 inline constexpr int rankMatrixColumns = 4;
 using rankMatrix = std::array<double, rankMatrixRows * rankMatrixColumns>;
 
-// Numerical rank of rows 1..m, columns 1..n (n <= 3, m <= 7) by Gaussian
-// elimination with full pivoting on the smallest entry above tol; entries of
-// magnitude tol or less, and NaNs, count as zero. M is overwritten.
+// Numerical rank of rows 1..m, columns 1..n (n <= 3, m <= 7), where tol
+// bounds the error of every entry: Gaussian elimination with full pivoting
+// on the largest remaining entry, so that no multiplier exceeds 1. Each entry
+// carries a bound on its error, tol at the start, to which every elimination
+// adds what its own rounding and the errors of its operands can contribute;
+// a pivot counts only where its magnitude exceeds its bound. So an entry of
+// magnitude tol or less, or a NaN, counts as zero, and a residue that the
+// errors of the entries could have left after an elimination is no pivot.
+// M is overwritten: row k holds the k-th pivot row, its columns in the
+// order the column swaps left them, the rows below it eliminated.
 int MatrixRank(rankMatrix& M, int m, int n, double tol);

@@ -11,6 +11,7 @@
 #include "platform/Exception.h"
 #include "tests/support/Differences.h"
 #include "tests/support/ExplicitMaps.h"
+#include "tests/support/Forms.h"
 
 namespace {
 
@@ -570,6 +571,40 @@ TEST(MapOwnership, OneObjectOwnsTheCoordinateEvaluators) {
     }
     EXPECT_NO_THROW(TMapR3R6(50, {}));
     EXPECT_THROW(TMapR3R6(0, {}), Exception);
+}
+
+// A form whose B_ab span a plane, at sizes 1e-5..1e150 (the third direction
+// stays above the floor 1e-15 of the ranks), with a third direction of 1e-8
+// of its size or none, given the bound of its rounding (an ulp of its size):
+// the ranks are those of the span at every size.
+TEST(SecondFFRanksOfForms, SmallThirdDirectionCountsAtEverySizeAndRoundingDoesNot) {
+    const Vector3 n1(0.6, 0.8, 0), n2(-0.48, 0.36, 0.8), n3(0.64, -0.48, 0.6);  // orthonormal
+    for (int e = -5; e <= 150; e += 5) {
+        const double size = std::pow(10.0, e);
+        for (double third : {0.0, 1e-8}) {
+            SCOPED_TRACE("size 1e" + std::to_string(e) + (third > 0 ? ", third direction 1e-8" : ", plane"));
+            const SecondFundamentalForm ff = testmaps::FormFromEntries([&](int a, int b, int k) {
+                const double c1[3][3] = {{1.3, 0.2, -0.7}, {0.2, -0.4, 0.9}, {-0.7, 0.9, 0.5}};
+                const double c2[3][3] = {{0.3, -1.1, 0.6}, {-1.1, 0.8, 0.1}, {0.6, 0.1, -0.2}};
+                const double c3[3][3] = {{0.5, 0.3, 0}, {0.3, -0.9, 0.4}, {0, 0.4, 0.7}};
+                return size * (c1[a - 1][b - 1] * n1[k] + c2[a - 1][b - 1] * n2[k] + third * c3[a - 1][b - 1] * n3[k]);
+            });
+            int secFF = -1, veron = -1;
+            SecondFFRanks(ff, 0x1p-52 * size, secFF, veron);
+            EXPECT_EQ(secFF, third > 0 ? 3 : 2);
+            EXPECT_EQ(veron, third > 0 ? 3 : 2);
+        }
+    }
+}
+
+// A form entirely below 1e-15 reads 0, whatever smaller bound comes with it.
+TEST(SecondFFRanksOfForms, FormBelowTheFloorReadsZero) {
+    const SecondFundamentalForm ff =
+        testmaps::FormFromEntries([](int a, int b, int k) { return 1e-16 * (a + 2 * b - k); });
+    int secFF = -1, veron = -1;
+    SecondFFRanks(ff, 0, secFF, veron);
+    EXPECT_EQ(secFF, 0);
+    EXPECT_EQ(veron, 0);
 }
 
 }  // namespace

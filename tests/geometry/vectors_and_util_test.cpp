@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "platform/Exception.h"
@@ -208,16 +209,66 @@ TEST(MatrixRankTest, KnownRanks) {
     }
 }
 
-TEST(MatrixRankTest, PivotIsTheSmallestEntryAboveTolerance) {
-    // Pivot 0.5: columns 1 and 2 are swapped, row 1 becomes (0.5, 1, 0).
-    rankMatrix M = RankMatrixOf({{1, 0.5, 0}, {0, 0, 0}});
+TEST(MatrixRankTest, PivotIsTheLargestEntry) {
+    // Rows (0.5, 1, 0) and 0: pivot 1, columns 1 and 2 are swapped and row 1 becomes (1, 0.5, 0).
+    rankMatrix M = RankMatrixOf({{0.5, 1, 0}, {0, 0, 0}});
     M[0] = M[4] = 77.0;  // row 0 and column 0 are never read or written
     EXPECT_EQ(MatrixRank(M, 2, 3, 1e-15), 1);
-    EXPECT_EQ(M[5], 0.5);
-    EXPECT_EQ(M[6], 1.0);
+    EXPECT_EQ(M[5], 1.0);
+    EXPECT_EQ(M[6], 0.5);
     EXPECT_EQ(M[7], 0.0);
     EXPECT_EQ(M[0], 77.0);
     EXPECT_EQ(M[4], 77.0);
+    // Rows (1, 0.5, 0) and 0 are left as they are.
+    M = RankMatrixOf({{1, 0.5, 0}, {0, 0, 0}});
+    EXPECT_EQ(MatrixRank(M, 2, 3, 1e-15), 1);
+    EXPECT_EQ(M[5], 1.0);
+    EXPECT_EQ(M[6], 0.5);
+}
+
+// Rows that span a line or a plane exactly, each rounded to double, at sizes
+// 1e-150..1e150, with tol the rounding of the largest entry: the rank is that
+// of the span, never more. A third row with a direction far above the
+// rounding still counts. Pivoting on the smallest entry above tol took a
+// rounding residue as pivot and read them full.
+TEST(MatrixRankTest, RoundedRowsOfLowerRankAtEverySize) {
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> digits(-99, 99);
+    auto decimal = [&] { return digits(rng) / 100.0; };
+    int lowerRankCases = 0;
+    for (int e = -150; e <= 150; e += 10) {
+        const double size = std::pow(10.0, e);
+        for (int sample = 0; sample < 20; ++sample) {
+            const int rank = 1 + sample % 2;
+            const std::array<double, 3> p = {decimal(), decimal(), decimal()}, q = {decimal(), decimal(), decimal()};
+            std::vector<std::vector<double>> rows;
+            double largest = 0;
+            for (int r = 0; r < 6; ++r) {
+                const long double a = decimal(), b = rank == 2 ? decimal() : 0.0;
+                std::vector<double> row;
+                for (int j = 0; j < 3; ++j) {
+                    row.push_back(static_cast<double>(size * (a * p[j] + b * q[j])));
+                    largest = std::max(largest, std::fabs(row.back()));
+                }
+                rows.push_back(row);
+            }
+            const double tol = 0x1p-52 * largest;
+            rankMatrix M = RankMatrixOf(rows);
+            const int read = MatrixRank(M, 6, 3, tol);
+            EXPECT_LE(read, rank) << "size " << size << ", sample " << sample;
+            lowerRankCases += read == rank;
+            // A third direction, a thousandth of the largest entry across the plane.
+            const std::array<double, 3> n = {p[1] * q[2] - p[2] * q[1], p[2] * q[0] - p[0] * q[2],
+                                             p[0] * q[1] - p[1] * q[0]};
+            const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+            if (rank < 2 || length < 1e-3) continue;
+            for (int j = 0; j < 3; ++j) rows[5][j] += 1e-3 * largest * n[j] / length;
+            M = RankMatrixOf(rows);
+            EXPECT_EQ(MatrixRank(M, 6, 3, tol), 3) << "size " << size << ", sample " << sample;
+        }
+    }
+    // A direction of a random decimal combination is rarely below the rounding.
+    EXPECT_GE(lowerRankCases, 31 * 20 * 9 / 10);
 }
 
 TEST(MatrixRankTest, RejectsSizesBeyondItsStorage) {

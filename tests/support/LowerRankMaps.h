@@ -1,0 +1,286 @@
+#pragma once
+// Graph maps f = (u, v, w, S C P(u, v, w)) whose second fundamental form has
+// a rank known by construction: P holds up to three scalar functions, C is a
+// 3 x m matrix of decimal coefficients, so the second derivatives of f lie
+// in the span of C's columns. Each map comes as jets (for the explicit
+// derivative source) and as formula texts (for the formula compiler), and
+// the ranks of II and of its Veronese are counted independently in
+// quadruple precision from the exact derivatives, with the verdict whether
+// they are clear at double precision. Tests only.
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/support/CoordinateFormulas.h"
+#include "tests/support/ExplicitMaps.h"
+
+namespace testmaps {
+
+using Quad = __float128;
+
+// A scalar function of (u, v, w), as jets and as a formula text.
+struct ScalarFunction {
+    std::function<Jet(Jet, Jet, Jet)> f;
+    std::string formula;
+};
+
+struct LowerRankMap {
+    std::vector<ScalarFunction> P;
+    std::array<std::vector<double>, 3> C;  // C[i][j]: coefficient of P[j] in coordinate 4 + i
+    double S = 1;
+
+    Map AsMap() const {
+        return [m = *this](Jet u, Jet v, Jet w) {
+            std::array<Jet, 6> x = {u, v, w, 0, 0, 0};
+            std::vector<Jet> p;
+            for (const auto& q : m.P) p.push_back(q.f(u, v, w));
+            for (int i = 0; i < 3; ++i)
+                for (size_t j = 0; j < p.size(); ++j) x[3 + i] = x[3 + i] + (L(m.S) * m.C[i][j]) * p[j];
+            return x;
+        };
+    }
+
+    CoordinateFormulas Formulas() const {
+        CoordinateFormulas text = {"u", "v", "w", "", "", ""};
+        for (int i = 0; i < 3; ++i) {
+            std::string sum;
+            for (size_t j = 0; j < P.size(); ++j)
+                if (C[i][j] != 0) sum += (sum.empty() ? "" : "+") + Decimal(C[i][j]) + "*(" + P[j].formula + ")";
+            text[3 + i] = sum.empty() ? "0" : Decimal(S) + "*(" + sum + ")";
+        }
+        return text;
+    }
+
+    // The text of a decimal with at most ten places, or of an integer.
+    static std::string Decimal(double x) {
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%.10f", x);
+        std::string s = buffer;
+        while (s.back() == '0') s.pop_back();
+        if (s.back() == '.') s.pop_back();
+        return s.front() == '-' ? "(" + s + ")" : s;
+    }
+};
+
+// ---- Random members of the families ----------------------------------------
+
+// Two-digit decimals -0.99..0.99 (and 1.xx when wider), never 0.
+inline double TwoDigit(std::mt19937& rng, int hundredths = 99) {
+    std::uniform_int_distribution<int> d(1, hundredths);
+    std::bernoulli_distribution sign(0.5);
+    return (sign(rng) ? -1 : 1) * d(rng) / 100.0;
+}
+
+inline ScalarFunction RandomPolynomial(std::mt19937& rng) {
+    // Every monomial of degree 2 and 3 in u, v, w, with random coefficients.
+    static const char* const names[] = {"u", "v", "w"};
+    std::vector<std::array<int, 3>> monomials;
+    for (int a = 0; a <= 3; ++a)
+        for (int b = 0; a + b <= 3; ++b)
+            for (int c = 0; a + b + c <= 3; ++c)
+                if (a + b + c >= 2) monomials.push_back({a, b, c});
+    std::vector<double> coefficients;
+    std::string text;
+    for (const auto& m : monomials) {
+        const double k = TwoDigit(rng);
+        coefficients.push_back(k);
+        text += (text.empty() ? "" : "+") + LowerRankMap::Decimal(k);
+        for (int i = 0; i < 3; ++i)
+            for (int e = 0; e < m[i]; ++e) text += std::string("*") + names[i];
+    }
+    auto f = [monomials, coefficients](Jet u, Jet v, Jet w) {
+        const Jet x[3] = {u, v, w};
+        Jet sum = 0;
+        for (size_t n = 0; n < monomials.size(); ++n) {
+            Jet term = L(coefficients[n]);
+            for (int i = 0; i < 3; ++i)
+                for (int e = 0; e < monomials[n][i]; ++e) term = term * x[i];
+            sum = sum + term;
+        }
+        return sum;
+    };
+    return {f, text};
+}
+
+inline ScalarFunction RandomTranscendental(std::mt19937& rng) {
+    const double a = TwoDigit(rng), b = TwoDigit(rng), c = TwoDigit(rng);
+    const std::string A = LowerRankMap::Decimal(a), B = LowerRankMap::Decimal(b), Cs = LowerRankMap::Decimal(c);
+    switch (std::uniform_int_distribution<int>(0, 2)(rng)) {
+        case 0:
+            return {[=](Jet u, Jet v, Jet w) {
+                        return L(a) * (jet::sin(u) * jet::cos(v)) + L(b) * (w * w) + L(c) * (u * w);
+                    },
+                    A + "*sin(u)*cos(v)+" + B + "*w^2+" + Cs + "*u*w"};
+        case 1:
+            return {[=](Jet u, Jet v, Jet w) { return L(a) * jet::exp(u * v) + L(b) * jet::sin(w) + L(c) * (v * v); },
+                    A + "*exp(u*v)+" + B + "*sin(w)+" + Cs + "*v^2"};
+        default:
+            return {[=](Jet u, Jet v, Jet w) { return L(a) * jet::cos(u + L(b) * w) + L(c) * jet::exp(v) * w; },
+                    A + "*cos(u+" + B + "*w)+" + Cs + "*exp(v)*w"};
+    }
+}
+
+enum class FunctionKind { Polynomial, Transcendental };
+
+// rank 1: S (p1, a p1, b p1); rank 2: S (p1, p2, a p1 + b p2); rank 3 with
+// a small third direction: S (p1, p2, a p1 + b p2 + eps p3).
+inline LowerRankMap RandomLowerRankMap(std::mt19937& rng, int rank, FunctionKind kind, double S, double eps = 0) {
+    LowerRankMap m;
+    m.S = S;
+    const int count = rank == 3 ? 3 : rank;
+    for (int j = 0; j < count; ++j)
+        m.P.push_back(kind == FunctionKind::Polynomial ? RandomPolynomial(rng) : RandomTranscendental(rng));
+    const double a = TwoDigit(rng, 199), b = TwoDigit(rng, 199);
+    if (rank == 1) {
+        m.C = {std::vector<double>{1}, {a}, {b}};
+    } else {
+        m.C = {std::vector<double>{1, 0}, {0, 1}, {a, b}};
+        if (rank == 3) {
+            for (auto& row : m.C) row.push_back(0);
+            m.C[2][2] = eps;
+        }
+    }
+    return m;
+}
+
+// ---- Ranks in quadruple precision -------------------------------------------
+
+using QuadVector6 = std::array<Quad, 6>;
+
+inline Quad QuadAbs(Quad x) { return x < 0 ? -x : x; }
+inline Quad QuadDot(const QuadVector6& a, const QuadVector6& b) {
+    Quad s = 0;
+    for (int i = 0; i < 6; ++i) s += a[i] * b[i];
+    return s;
+}
+inline Quad QuadSqrt(Quad x) {
+    if (x <= 0) return 0;
+    Quad y = std::sqrt(static_cast<long double>(x));
+    for (int i = 0; i < 2; ++i) y = (y + x / y) / 2;
+    return y;
+}
+
+// The lengths that Gram-Schmidt with pivoting on the longest remainder
+// leaves, longest first: the sizes of the successive directions of the span.
+inline std::vector<Quad> DirectionSizes(std::vector<QuadVector6> v) {
+    std::vector<Quad> sizes;
+    while (!v.empty()) {
+        size_t best = 0;
+        for (size_t i = 1; i < v.size(); ++i)
+            if (QuadDot(v[i], v[i]) > QuadDot(v[best], v[best])) best = i;
+        const Quad len = QuadSqrt(QuadDot(v[best], v[best]));
+        sizes.push_back(len);
+        if (len == 0) break;
+        QuadVector6 q = v[best];
+        for (auto& x : q) x /= len;
+        v.erase(v.begin() + static_cast<long>(best));
+        for (int pass = 0; pass < 2; ++pass)
+            for (auto& x : v) {
+                const Quad c = QuadDot(x, q);
+                for (int i = 0; i < 6; ++i) x[i] -= c * q[i];
+            }
+    }
+    return sizes;
+}
+
+struct ReferenceRank {
+    int rank = 0;
+    bool clear = false;  // every direction far above double rounding or far below it
+};
+
+struct ReferenceRanks {
+    ReferenceRank secFF, veron;
+};
+
+// A direction is clear when it exceeds presentFactor times the rounding of
+// double arithmetic on the data the form is made from (2^-53 times the
+// largest sum over c, d of |X_a^c| |X_b^d| |D^2 f(e_c, e_d)|, X_a the domain
+// vectors of an orthonormal tangent frame), and at least 1000 times the
+// floor 1e-15 of the ranks; absent when it is below a millionth of that rounding.
+inline ReferenceRank RankOfDirections(const std::vector<QuadVector6>& v, Quad rounding, double presentFactor) {
+    ReferenceRank r;
+    r.clear = true;
+    for (Quad size : DirectionSizes(v)) {
+        if (size > presentFactor * rounding && size > 1e-12) ++r.rank;
+        else if (!(size < 1e-6 * rounding)) r.clear = false;
+    }
+    return r;
+}
+
+inline ReferenceRanks QuadRanks(const LowerRankMap& m, const Vector3& p, double presentFactor) {
+    // Exact derivatives of the scalar functions, widened to quad.
+    std::vector<std::array<Quad, 3>> grad(m.P.size());
+    std::vector<std::array<std::array<Quad, 3>, 3>> hess(m.P.size());
+    for (size_t j = 0; j < m.P.size(); ++j)
+        for (int c = 0; c < 3; ++c) {
+            const Map one = [&](Jet u, Jet v, Jet w) { return std::array<Jet, 6>{m.P[j].f(u, v, w), 0, 0, 0, 0, 0}; };
+            grad[j][c] = Expand(one, p, E(c + 1), {})[0].d1;
+            for (int d = 0; d < 3; ++d) hess[j][c][d] = Expand(one, p, E(c + 1), E(d + 1))[0].d2;
+        }
+    std::array<QuadVector6, 3> xp{};
+    std::array<std::array<QuadVector6, 3>, 3> xs{};
+    for (int c = 0; c < 3; ++c) {
+        xp[c][c] = 1;
+        for (int i = 0; i < 3; ++i)
+            for (size_t j = 0; j < m.P.size(); ++j) {
+                const Quad k = Quad(m.S) * Quad(m.C[i][j]);
+                xp[c][3 + i] += k * grad[j][c];
+                for (int d = 0; d < 3; ++d) xs[c][d][3 + i] += k * hess[j][c][d];
+            }
+    }
+    // Orthonormal tangent frame Y = T xp by Gram-Schmidt, twice over.
+    std::array<QuadVector6, 3> Y{};
+    Quad T[3][3] = {};
+    for (int a = 0; a < 3; ++a) {
+        QuadVector6 y = xp[a];
+        Quad t[3] = {};
+        t[a] = 1;
+        for (int pass = 0; pass < 2; ++pass)
+            for (int e = 0; e < a; ++e) {
+                const Quad c = QuadDot(y, Y[e]);
+                for (int i = 0; i < 6; ++i) y[i] -= c * Y[e][i];
+                for (int d = 0; d < 3; ++d) t[d] -= c * T[e][d];
+            }
+        const Quad len = QuadSqrt(QuadDot(y, y));
+        for (int i = 0; i < 6; ++i) Y[a][i] = y[i] / len;
+        for (int d = 0; d < 3; ++d) T[a][d] = t[d] / len;
+    }
+    // B_ab = the normal part of D^2 f(X_a, X_b), X_a = row a of T.
+    QuadVector6 B[3][3];
+    Quad largest = 0;
+    for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 3; ++b) {
+            QuadVector6 D{};
+            Quad size = 0;
+            for (int c = 0; c < 3; ++c)
+                for (int d = 0; d < 3; ++d) {
+                    for (int i = 0; i < 6; ++i) D[i] += T[a][c] * T[b][d] * xs[c][d][i];
+                    size += QuadAbs(T[a][c] * T[b][d]) * QuadSqrt(QuadDot(xs[c][d], xs[c][d]));
+                }
+            if (size > largest) largest = size;
+            for (int e = 0; e < 3; ++e) {
+                const Quad c = QuadDot(D, Y[e]);
+                for (int i = 0; i < 6; ++i) D[i] -= c * Y[e][i];
+            }
+            B[a][b] = D;
+        }
+    const Quad rounding = 0x1p-53 * largest;
+    QuadVector6 H{};
+    for (int i = 0; i < 6; ++i) H[i] = (B[0][0][i] + B[1][1][i] + B[2][2][i]) / 3;
+    std::vector<QuadVector6> all, traceless;
+    for (int a = 0; a < 3; ++a)
+        for (int b = a; b < 3; ++b) {
+            all.push_back(B[a][b]);
+            QuadVector6 t = B[a][b];
+            if (a == b)
+                for (int i = 0; i < 6; ++i) t[i] -= H[i];
+            traceless.push_back(t);
+        }
+    return {RankOfDirections(all, rounding, presentFactor), RankOfDirections(traceless, rounding, presentFactor)};
+}
+
+}  // namespace testmaps
