@@ -73,7 +73,7 @@ void BM_ParabolicLocus(benchmark::State& state) {
         if (LocusFunctionVanishes(map, LocusFunction::GaussCurvature)) continue;
         TracedLocusFunction traced = LocusFunctionToTrace(map, LocusFunction::GaussCurvature);
         implicitCurve.ComputeImplicitCurve(std::move(traced.F), nullptr, RegionOf(map), StoreInto(parabLocus), min2D,
-                                           max2D, 61, 600);
+                                           max2D, 61, 600, std::move(traced.rounding));
     }
     state.counters["points"] = parabLocus.last + 1;
 }
@@ -92,7 +92,8 @@ void BM_SingularLocus(benchmark::State& state) {
             if (LocusFunctionVanishes(map, normalComponents[k - 1])) continue;
             TracedLocusFunction traced = LocusFunctionToTrace(map, normalComponents[k - 1]);
             implicitCurve.ComputeImplicitCurve(std::move(traced.F), std::move(traced.grad), RegionOf(map),
-                                               StoreInto(singLocus[k - 1]), min2D, max2D, 61, 600);
+                                               StoreInto(singLocus[k - 1]), min2D, max2D, 61, 600,
+                                               std::move(traced.rounding));
         }
     }
     state.counters["points"] = singLocus[0].last + singLocus[1].last + singLocus[2].last + 3;
@@ -121,7 +122,7 @@ void BM_AsymptoticLocusAndSpecialPoints(benchmark::State& state) {
         if (LocusFunctionVanishes(map, LocusFunction::Asymptotic)) continue;
         TracedLocusFunction traced = LocusFunctionToTrace(map, LocusFunction::Asymptotic);
         implicitCurve.ComputeImplicitCurve(std::move(traced.F), std::move(traced.grad), RegionOf(map), storeAsympt,
-                                           min2D, max2D, 41, 400);
+                                           min2D, max2D, 41, 400, std::move(traced.rounding));
     }
     state.counters["points"] = asymptLocus.last + 1;
     state.counters["special"] = pointList.last + 1;
