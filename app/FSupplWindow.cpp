@@ -150,12 +150,15 @@ std::array<TSupplWindow::LocusCurve, 3> TSupplWindow::SelectedCurves() {
 // box, inside the disk a little larger than the unit disk; it stays empty
 // where the function vanishes identically and its zeros are rounding noise.
 // The tracer follows the function with the locus's zeros that
-// LocusFunctionToTrace gives.
+// LocusFunctionToTrace gives, only where its rounding does not decide them.
+// Every direction belongs to the locus, as far as rounding can tell, also
+// where the function has zeros but none that rounding does not decide.
 void TSupplWindow::TraceCurve(const LocusCurve& curve) {
     const TMapR3R6* map = theMap;
     nodeArray& list = *curve.list;
     list.last = -1;
     if (curve.specialPoints) pointList.last = -1;
+    *curve.everywhere = LocusFunctionVanishes(*map, curve.function);
     if (*curve.everywhere) return;
     TracedLocusFunction traced = LocusFunctionToTrace(*map, curve.function);
     StoreSegmentProcedure2D store = [&list](const Vector2&, const Vector2& currentX, int key) {
@@ -165,10 +168,11 @@ void TSupplWindow::TraceCurve(const LocusCurve& curve) {
         store = [this](const Vector2& prevX, const Vector2& currentX, int key) {
             StoreSegmentAsympt(prevX, currentX, key);
         };
-    implicitCurve.ComputeImplicitCurve(
+    const int unresolved = implicitCurve.ComputeImplicitCurve(
         std::move(traced.F), std::move(traced.grad),
         [map](double& depth, const Vector2& p) { return map->CheckRangeStereogrCoord(depth, p); }, store, min2D, max2D,
-        curve.cells, curve.flags);
+        curve.cells, curve.flags, std::move(traced.rounding));
+    *curve.everywhere = unresolved > 0 && !HoldsASegment(list);
 }
 
 // A continuing segment of the asymptotic locus may hold one special point.
@@ -201,19 +205,16 @@ void TSupplWindow::Compose(bool trace) {
     PaintBackground();
     if (showsPoint) {
         const auto curves = SelectedCurves();
-        // A function that vanishes identically puts every direction in its
-        // locus: the disk in the pale tone of its colour, under the curves.
-        for (const LocusCurve& curve : curves) {
-            if (!curve.list) continue;
-            if (trace) *curve.everywhere = LocusFunctionVanishes(*theMap, curve.function);
-            if (*curve.everywhere) FillDisk(PaleTone(curve.colour));
-        }
-        // Each curve is traced and drawn before the next one is traced.
-        for (const LocusCurve& curve : curves) {
-            if (!curve.list) continue;
-            if (trace) TraceCurve(curve);
-            DrawCurve(*curve.list, curve.colour);
-        }
+        if (trace)
+            for (const LocusCurve& curve : curves)
+                if (curve.list) TraceCurve(curve);
+        // A function that vanishes identically, or whose zeros rounding
+        // decides throughout, puts every direction in its locus: the disk in
+        // the pale tone of its colour, under the curves of the others.
+        for (const LocusCurve& curve : curves)
+            if (curve.list && *curve.everywhere) FillDisk(PaleTone(curve.colour));
+        for (const LocusCurve& curve : curves)
+            if (curve.list) DrawCurve(*curve.list, curve.colour);
         DrawSelectedPoints();
     }
     ShowPicture();

@@ -3,10 +3,12 @@
 // curve tracer, a locus of the second fundamental form on the unit tangent
 // sphere (parabolic, singular or asymptotic with its special points) and
 // shows it on the sphere seen from outside, turned by right-drags, or on the
-// disk of the tangent projective plane. A locus whose function vanishes
-// identically holds every direction: it is not traced but shown as the
-// sphere or the disk in the pale tone of its colour. Each picture is
-// composed in bm and then shown in one draw.
+// disk of the tangent projective plane. Only what the rounding of a locus
+// function does not decide is drawn: a locus whose function vanishes
+// identically holds every direction, and is not traced but shown as the
+// sphere or the disk in the pale tone of its colour, and so is one whose
+// function has zeros but none that rounding does not decide. Each picture
+// is composed in bm and then shown in one draw.
 //
 // The main window creates it once, with itself as parent, and asks it to
 // trace again (DrawContents) after every new Veronese, or to show only its
@@ -109,8 +111,10 @@ public:
     std::array<nodeArray, 4> singLocus;  // [1..3]
     nodeArray asymptLocus;
     nodeArray pointList;  // special points of the asymptotic locus
-    // Whether each locus function vanished identically when last traced:
-    // every direction then belongs to its locus, and its list stays empty.
+    // Whether each locus function vanished identically when last traced, or
+    // had no zero that rounding does not decide: every direction then
+    // belongs to its locus, as far as rounding can tell, and its list draws
+    // nothing.
     bool parabEverywhere = false;
     std::array<bool, 4> singEverywhere{};  // [1..3]
     bool asymptEverywhere = false;

@@ -54,6 +54,9 @@ constexpr double pullBackMargin = 1e-18;
 // this many consecutive moves within a cell and its edge neighbours.
 constexpr int maxHits = 4;
 constexpr int maxShorts = 50;
+// The bounds on the rounding of F are taken this many times over, for the
+// rounding of the bounds' own arithmetic.
+constexpr double roundingMargin = 2;
 
 Vector2 Along(const Vector2& x, double t, const Vector2& d) { return Vector2(x[1] + t * d[1], x[2] + t * d[2]); }
 double Dot2(const Vector2& a, const Vector2& b) { return static_cast<double>(L(a[1]) * b[1] + L(a[2]) * b[2]); }
@@ -84,10 +87,10 @@ bool InFlagRange(int i, int j, int side) { return i >= 0 && j >= 0 && i < side &
 
 }  // namespace
 
-void TImplicitCurveLine::ComputeImplicitCurve(R2ToR1Function theF0, R2toR2Function theF0grad,
-                                              InRange2DFunction InRange0, StoreSegmentProcedure2D Store0,
-                                              const Vector2& minCorner0, const Vector2& maxCorner0, int ppLine0,
-                                              int flagsPLine0) {
+int TImplicitCurveLine::ComputeImplicitCurve(R2ToR1Function theF0, R2toR2Function theF0grad, InRange2DFunction InRange0,
+                                             StoreSegmentProcedure2D Store0, const Vector2& minCorner0,
+                                             const Vector2& maxCorner0, int ppLine0, int flagsPLine0,
+                                             R2ToBoundedFunction theF0Rounding) {
     if (!theF0 || !Store0) throw Exception("The curve tracer needs a function and a segment sink");
     for (int k = 1; k <= 2; ++k)
         if (!std::isfinite(minCorner0[k]) || !std::isfinite(maxCorner0[k]) || !(minCorner0[k] < maxCorner0[k]))
@@ -98,6 +101,7 @@ void TImplicitCurveLine::ComputeImplicitCurve(R2ToR1Function theF0, R2toR2Functi
     theFGrad = std::move(theF0grad);
     InRange = std::move(InRange0);
     Store = std::move(Store0);
+    theFRounding = std::move(theF0Rounding);
     // The callbacks are released when the run ends, however it ends.
     struct Release {
         TImplicitCurveLine& t;
@@ -106,8 +110,10 @@ void TImplicitCurveLine::ComputeImplicitCurve(R2ToR1Function theF0, R2toR2Functi
             t.theFGrad = nullptr;
             t.InRange = nullptr;
             t.Store = nullptr;
+            t.theFRounding = nullptr;
         }
     } release{*this};
+    unresolved = 0;
 
     SetUpCurveData(minCorner0, maxCorner0, ppLine0, flagsPLine0);
     for (int i = 0; i < ppLine; ++i)
@@ -118,6 +124,7 @@ void TImplicitCurveLine::ComputeImplicitCurve(R2ToR1Function theF0, R2toR2Functi
             FlagCellOf(p, fi, fj);
             if (InFlagRange(fi, fj, flagsPLine) && !Flag(fi, fj)) TraceCurveFrom(p, fi, fj);
         }
+    return unresolved;
 }
 
 void TImplicitCurveLine::SetUpCurveData(const Vector2& minCorner0, const Vector2& maxCorner0, int ppLine0,
@@ -256,6 +263,23 @@ bool TImplicitCurveLine::TangentStep(const Vector2& x, Vector2& step) {
     return Finite(step);
 }
 
+// The change of F over a flag cell across the level line, less what the
+// rounding at both ends can account for, is the slope that F certainly has
+// there; the rounding at x moves the zero by at most its bound over that
+// slope, which must stay within the cell.
+bool TImplicitCurveLine::ResolvedAt(const Vector2& x, const Vector2& along) {
+    if (!theFRounding) return true;
+    const double cell = std::min(flagStep[1], flagStep[2]);
+    const double share = cell / std::hypot(along[1], along[2]);
+    const Bounded at = theFRounding(x);
+    const Bounded across = theFRounding(Vector2(x[1] + share * along[2], x[2] - share * along[1]));
+    const double change = std::fabs(across.value - at.value) - roundingMargin * (at.error + across.error);
+    // Written so that a value or a bound that is not a number fails too.
+    if (change > roundingMargin * at.error) return true;
+    ++unresolved;
+    return false;
+}
+
 bool TImplicitCurveLine::ConvergeToCurve(const Vector2& p, const Vector2& q, bool alongGradient, Vector2& r) {
     // Without the gradient, the search runs on the line through p across the chord from q.
     Vector2 d(p[2] - q[2], q[1] - p[1]);
@@ -377,9 +401,13 @@ void TImplicitCurveLine::TraceCurveFrom(const Vector2& p0, int i0, int j0) {
         Vector2 s;
         if (!TangentStep(p0, s)) {
             // No direction to follow: a lone start, and the cell stays open.
-            Store(p0, p0, 1);
+            // Without a slope no zero there can be told from rounding.
+            if (theFRounding) ++unresolved;
+            else Store(p0, p0, 1);
             return;
         }
+        // Rounding decides the zero here: nothing to follow, the cell stays open.
+        if (!ResolvedAt(p0, s)) return;
         const double depth0 = DepthOf(p0);
         if (depth0 > 0) {
             // The first pass heads against the tangent step, the second along it.
@@ -420,6 +448,7 @@ bool TImplicitCurveLine::TracePass(const Vector2& p0, double depth0, int i0, int
             }
         }
         if (depth > 0) {
+            if (!ResolvedAt(next, tan)) return true;  // the curve breaks off where rounding decides it
             const int pi = ci, pj = cj;
             FlagCellOf(next, ci, cj);
             if (!InFlagRange(ci, cj, maxFlagCells + 1)) return true;

@@ -15,6 +15,12 @@
 // value over the box, so that those tolerances, made for values of order
 // one, hold whatever its scale: F times any power of two gives the same run.
 //
+// Given a bound on the rounding of F, a point is traced only where that
+// rounding, set against the slope of F, cannot move the zero by more than a
+// flag cell: a start point elsewhere is not followed, and a curve breaks off
+// where it runs into such a stretch, so that a function that is rounding
+// noise on part of the box is traced on the rest only, at no more cost.
+//
 // One run at a time per instance, on one thread (the tangent space window's,
 // the main thread); the callbacks must not start another run of the same
 // instance. The flag grid and the grid lines live in the instance, so that a
@@ -23,6 +29,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "geometry/RunningErrorBound.h"
 #include "geometry/VectorsAndUtil.h"
 
 // Writes into depth a margin to the region's edge (positive inside, negative
@@ -32,6 +39,11 @@ using InRange2DFunction = std::function<bool(double& depth, const Vector2& p)>;
 // Key 1: a polyline starts at currentX (prevX equals currentX). Key 0: the
 // current polyline continues with the segment from prevX to currentX.
 using StoreSegmentProcedure2D = std::function<void(const Vector2& prevX, const Vector2& currentX, int32_t key)>;
+
+// A function with the zeros of F (F itself, or F times a positive factor)
+// as double arithmetic evaluates it, with the bound on that evaluation's
+// rounding.
+using R2ToBoundedFunction = std::function<Bounded(const Vector2& p)>;
 
 class TImplicitCurveLine {
 public:
@@ -46,10 +58,13 @@ public:
     // a missing F or sink, a box that is empty or not finite, or a cell count
     // below 1. Exceptions of the callbacks during the search for start points
     // end the run and reach the caller; while a curve is followed they end
-    // that curve only, keeping what was stored.
-    void ComputeImplicitCurve(R2ToR1Function theF0, R2toR2Function theF0grad, InRange2DFunction InRange0,
-                              StoreSegmentProcedure2D Store0, const Vector2& minCorner0, const Vector2& maxCorner0,
-                              int ppLine0, int flagsPLine0);
+    // that curve only, keeping what was stored. With theF0Rounding only
+    // points whose zero its rounding does not decide are traced (see above);
+    // the result is how many zeros of F were found but left for that reason:
+    // start points and the points where a curve broke off. Without it, 0.
+    int ComputeImplicitCurve(R2ToR1Function theF0, R2toR2Function theF0grad, InRange2DFunction InRange0,
+                             StoreSegmentProcedure2D Store0, const Vector2& minCorner0, const Vector2& maxCorner0,
+                             int ppLine0, int flagsPLine0, R2ToBoundedFunction theF0Rounding = nullptr);
 
 private:
     void SetUpCurveData(const Vector2& minCorner0, const Vector2& maxCorner0, int ppLine0, int flagsPLine0);
@@ -59,6 +74,10 @@ private:
     bool TracePass(const Vector2& p0, double depth0, int i0, int j0, const Vector2& s);
     bool NextCurvePoint(const Vector2& x, Vector2& tan, Vector2& next);
     bool TangentStep(const Vector2& x, Vector2& step);
+    // Whether the rounding of F cannot move its zero at x by more than a flag
+    // cell; along is a step tangent to the level line there. Counts the
+    // points it refuses.
+    bool ResolvedAt(const Vector2& x, const Vector2& along);
     // F and its gradient as traced: divided by 2^fExponent.
     double ValueOfF(const Vector2& x);
     Vector2 GradientOfF(const Vector2& x);
@@ -74,6 +93,8 @@ private:
     R2toR2Function theFGrad;
     InRange2DFunction InRange;
     StoreSegmentProcedure2D Store;
+    R2ToBoundedFunction theFRounding;
+    int unresolved = 0;  // zeros left this run because rounding decides them
     std::array<bool, (maxFlagCells + 1) * (maxFlagCells + 1)> alreadyUsed{};  // [first index][second index]
     static constexpr std::array<double, 3> coordRatios = {1.0 / 6, 1.0 / 2, 5.0 / 6};
     std::array<std::array<double, maxSearchCells + 1>, 2> coordVert{};  // search-grid lines per coordinate

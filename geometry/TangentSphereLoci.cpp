@@ -462,23 +462,26 @@ TracedLocusFunction LocusFunctionToTrace(const SecondFundamentalForm& ff, LocusF
     const double size = FormSize(ff);
     const bool plain = size == 0 || (size >= smallestPlainForm && size <= largestPlainForm);
     const auto form = std::make_shared<const SecondFundamentalForm>(plain ? ff : UnitScaledForm(ff));
+    // Judged on the form of unit size, as LocusFunctionVanishes judges it.
+    const auto unit = std::make_shared<const SecondFundamentalForm>(UnitScaledForm(ff));
+    const R2ToBoundedFunction rounding = [unit, f](const Vector2& p) { return BoundedLocusFunction(*unit, f, p); };
     switch (f) {
         case LocusFunction::GaussCurvature:
             // Without a tangent plane anywhere the numerator is rounding
             // noise throughout, and the curvature, without zeros, is traced.
             if (!TangentPlaneSomewhere(*form))
-                return {[form](const Vector2& p) { return GaussCurvVeronese(*form, p); }, nullptr};
-            return {[form](const Vector2& p) { return TracedCurvatureNumerator(*form, p); }, nullptr};
+                return {[form](const Vector2& p) { return GaussCurvVeronese(*form, p); }, nullptr, nullptr};
+            return {[form](const Vector2& p) { return TracedCurvatureNumerator(*form, p); }, nullptr, rounding};
         case LocusFunction::NormalComponent1:
         case LocusFunction::NormalComponent2:
         case LocusFunction::NormalComponent3: {
             const int k = int(f) - int(LocusFunction::NormalComponent1) + 1;
             return {[form, k](const Vector2& p) { return NormalCompVeronese(*form, k, p); },
-                    [form, k](const Vector2& p) { return NormalCompVeroneseGrad(*form, k, p); }};
+                    [form, k](const Vector2& p) { return NormalCompVeroneseGrad(*form, k, p); }, rounding};
         }
         case LocusFunction::Asymptotic:
             return {[form](const Vector2& p) { return AsymptoticFunctionStereogrCoord(*form, p); },
-                    [form](const Vector2& p) { return AsymptoticFunctionStereogrCoordGrad(*form, p); }};
+                    [form](const Vector2& p) { return AsymptoticFunctionStereogrCoordGrad(*form, p); }, rounding};
     }
     return {};
 }

@@ -14,6 +14,7 @@
 // each locus function, unless LocusFunctionVanishes finds it zero in every
 // direction, and each continuing segment of the asymptotic locus to
 // SpecialPointOnSegment.
+#include "geometry/FImplicitCurveLine.h"
 #include "geometry/FMapR3R6.h"
 #include "geometry/VectorsAndUtil.h"
 
@@ -77,10 +78,14 @@ bool LocusFunctionVanishes(const SecondFundamentalForm& ff, LocusFunction f);
 // near the directions without a tangent plane, while the numerator, a form
 // of degree 8 in the direction, crosses its zeros smoothly. Where V has no
 // tangent plane in any direction, K itself, which is noCurvatureValue
-// throughout. The other functions are traced as they are.
+// throughout. The other functions are traced as they are. With them comes
+// the function as LocusFunctionVanishes judges it, with the bound on its
+// rounding, for the tracer to trace only what that rounding does not decide
+// (none with K itself, which has no zeros).
 struct TracedLocusFunction {
     R2ToR1Function F;
     R2toR2Function grad;
+    R2ToBoundedFunction rounding;
 };
 TracedLocusFunction LocusFunctionToTrace(const SecondFundamentalForm& ff, LocusFunction f);
 

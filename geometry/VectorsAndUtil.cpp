@@ -25,6 +25,12 @@ void StorePoint(nodeArray& na, const Vector2& x) { AppendNode(na, 0, x, pointChu
 
 nodeArray EmptyNodeArray(int capacity) { return nodeArray{-1, std::vector<node>(size_t(capacity))}; }
 
+bool HoldsASegment(const nodeArray& na) {
+    for (int i = 1; i <= na.last; ++i)
+        if (na.xx[size_t(i)].key == 0) return true;
+    return false;
+}
+
 void NormalizedCrossProduct(const Vector3& a, const Vector3& b, Vector3& c) {
     CrossProduct(a, b, c);
     const double len = Norm3(c);

@@ -163,6 +163,9 @@ void AppendNode(nodeArray& na, int key, const Vector2& x, int chunk);
 void StorePoint(nodeArray& na, const Vector2& x);
 // An empty list (last = -1) with storage for capacity nodes.
 nodeArray EmptyNodeArray(int capacity);
+// Whether a curve list draws anything: some node in use continues a
+// polyline (key 0); lone polyline starts draw nothing.
+bool HoldsASegment(const nodeArray& na);
 
 // The elementary vector algebra. Every routine copies its inputs before it
 // writes an output (an output may alias an input), accumulates in extended

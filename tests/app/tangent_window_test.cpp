@@ -14,6 +14,7 @@
 #include "geometry/FMapR3R6.h"
 #include "render/FRenderImplicitSurfaceWithThreads.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/LocusForms.h"
 
 namespace {
 
@@ -264,6 +265,40 @@ TEST_F(TangentWindow, CurvaturesSpreadOverManyOrdersDrawTheParabolicLocus) {
     EXPECT_FALSE(Tangent().parabEverywhere);
     EXPECT_GT(Tangent().parabLocus.last, 300);
     EXPECT_GT(CountPixels(Picture(), fuchsia), 500);
+}
+
+// Typing v = 99999999 or 9999999999999 with the default formulas, digit by
+// digit: the form's entries there span some forty orders of magnitude, and
+// over much of the disk each locus function is smaller than its rounding.
+// Every point drawn lies on the locus of the form's function in quadruple
+// precision; a parabolic locus that draws nothing is the pale disk, its
+// zeros all decided by rounding, not a scribble and not an empty disk.
+TEST_F(TangentWindow, FarFromTheOriginOnlyWhatRoundingDoesNotDecideIsDrawn) {
+    using enum LocusFunction;
+    Enter();
+    for (const char* v : {"99999999", "9999999999999"}) {
+        SCOPED_TRACE(v);
+        Item("ParabolicandsingularLoci1")->trigger();
+        Type(Field("vEdit"), v);
+        ASSERT_TRUE(window->alreadyDrawn);
+        const SecondFundamentalForm ff = *theMap;
+        const auto expectOnTheLocus = [&ff](const nodeArray& list, LocusFunction f) {
+            const testmaps::Quad largest = testmaps::SignsOnTheDisk(ff, f).largest;
+            EXPECT_EQ(testmaps::PointsOffTheCurve(ff, f, list, largest), 0)
+                << "function " << int(f) << ": of " << list.last + 1 << " points";
+        };
+        expectOnTheLocus(Tangent().parabLocus, GaussCurvature);
+        if (!HoldsASegment(Tangent().parabLocus)) {
+            EXPECT_TRUE(Tangent().parabEverywhere);
+            EXPECT_GT(CountPixels(Picture(), paleFuchsia), diskPixels);
+        }
+        Item("SingularLocus1")->trigger();
+        expectOnTheLocus(Tangent().singLocus[1], NormalComponent1);
+        expectOnTheLocus(Tangent().singLocus[2], NormalComponent2);
+        expectOnTheLocus(Tangent().singLocus[3], NormalComponent3);
+        Item("AsymptoticLocus1")->trigger();
+        expectOnTheLocus(Tangent().asymptLocus, Asymptotic);
+    }
 }
 
 // The form changes behind the window's back: tracing again would show it.

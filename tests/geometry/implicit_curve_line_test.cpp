@@ -36,16 +36,19 @@ struct TraceRun {
     InRange2DFunction region;  // empty: the box
     Vector2 minCorner{-1.0, -1.0}, maxCorner{1.0, 1.0};
     int ppLine = 61, flagsPLine = 600;  // as the tangent space window traces
+    R2ToBoundedFunction rounding;  // empty: none
 };
 
-std::vector<StoreCall> Trace(TImplicitCurveLine& tracer, const TraceRun& r) {
+// The Store calls of a run, and how many zeros it left to rounding.
+std::vector<StoreCall> Trace(TImplicitCurveLine& tracer, const TraceRun& r, int* unresolved = nullptr) {
     std::vector<StoreCall> calls;
-    tracer.ComputeImplicitCurve(
+    const int left = tracer.ComputeImplicitCurve(
         r.F, r.grad, r.region,
         [&calls](const Vector2& prev, const Vector2& cur, int32_t key) {
             calls.push_back({prev, cur, key});
         },
-        r.minCorner, r.maxCorner, r.ppLine, r.flagsPLine);
+        r.minCorner, r.maxCorner, r.ppLine, r.flagsPLine, r.rounding);
+    if (unresolved) *unresolved = left;
     return calls;
 }
 
@@ -297,6 +300,56 @@ TEST(ImplicitCurveLine, AClosedCurveIsFollowedRoundAndOverlapsItsStart) {
             2 * std::numbers::pi));
     EXPECT_GT(turned, 2 * std::numbers::pi);
     EXPECT_LT(turned, 2.5 * std::numbers::pi);
+}
+
+// The circle of radius 1/2 whose values above y = 0.1 carry noise of
+// amplitude 0.1, as a function does that is smaller than its rounding
+// there, with that amplitude as the bound on its rounding, and the tiny
+// rounding of its evaluation below.
+double NoisyCircle(const Vector2& p) {
+    const double circle = p[1] * p[1] + p[2] * p[2] - 0.25;
+    return p[2] > 0.1 ? circle + 0.1 * std::sin(997 * p[1]) * std::cos(1013 * p[2]) : circle;
+}
+Bounded NoisyCircleRounding(const Vector2& p) { return {NoisyCircle(p), p[2] > 0.1 ? 0.1 : 0x1p-50}; }
+
+// Where the bound on the rounding of F, against its slope, leaves its zeros
+// undecided within a flag cell, nothing is traced: the circle is drawn
+// below the noise and breaks off where it begins, which the tracer counts;
+// without the bound it follows the noise's zeros over the upper half.
+TEST(ImplicitCurveLine, WhereRoundingDecidesTheZerosNothingIsTraced) {
+    const auto offTheCircle = [](const std::vector<StoreCall>& calls) {
+        int off = 0;
+        for (const StoreCall& c : calls) off += std::fabs(std::hypot(c.cur[1], c.cur[2]) - 0.5) > 1e-3;
+        return off;
+    };
+    TraceRun noisy(NoisyCircle);
+    int unresolved = -1;
+    ASSERT_GT(offTheCircle(Trace(implicitCurve, noisy, &unresolved)), 100);
+    EXPECT_EQ(unresolved, 0);
+
+    noisy.rounding = NoisyCircleRounding;
+    const std::vector<StoreCall> calls = Trace(implicitCurve, noisy, &unresolved);
+    EXPECT_EQ(offTheCircle(calls), 0);
+    EXPECT_GT(unresolved, 0);
+    double lowest = 1, highest = -1;
+    for (const StoreCall& c : calls) {
+        lowest = std::min(lowest, c.cur[2]);
+        highest = std::max(highest, c.cur[2]);
+    }
+    EXPECT_LT(lowest, -0.49);
+    EXPECT_LE(highest, 0.1);
+    EXPECT_GT(highest, 0.09);
+
+    // Noise everywhere: nothing at all; rounding far below the slope
+    // everywhere: the run without the bound.
+    noisy.rounding = [](const Vector2& p) { return Bounded(NoisyCircle(p), 1.0); };
+    EXPECT_TRUE(Trace(implicitCurve, noisy, &unresolved).empty());
+    EXPECT_GT(unresolved, 0);
+    TraceRun circle([](const Vector2& p) { return p[1] * p[1] + p[2] * p[2] - 0.25; });
+    const std::vector<StoreCall> plain = Trace(implicitCurve, circle);
+    circle.rounding = [](const Vector2& p) { return Bounded(p[1] * p[1] + p[2] * p[2] - 0.25, 0x1p-50); };
+    EXPECT_EQ(Trace(implicitCurve, circle, &unresolved), plain);
+    EXPECT_EQ(unresolved, 0);
 }
 
 TEST(ImplicitCurveLine, ARunDoesNotDependOnTheRunsBefore) {

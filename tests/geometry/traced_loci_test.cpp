@@ -162,7 +162,7 @@ std::vector<Vector2> SpecialDirections(const SecondFundamentalForm& ff) {
             Vector2 p;
             if (key == 0 && SpecialPointOnSegment(ff, prev, cur, p)) note(p);
         },
-        Vector2(-1.0, -1.0), Vector2(1.0, 1.0), 41, 400);
+        Vector2(-1.0, -1.0), Vector2(1.0, 1.0), 41, 400, std::move(traced.rounding));
     return directions;
 }
 
@@ -213,6 +213,66 @@ TEST(TracedLoci, FormsWhoseCurvaturesSpreadOverManyOrdersKeepTheirLoci) {
         }
     }
     EXPECT_GE(traced, 500);
+}
+
+// Whether V has no tangent plane that rounding resolves in any direction:
+// its Gauss curvature is then traced as the curvature itself, without zeros.
+bool NoTangentPlaneAnywhere(const SecondFundamentalForm& ff) {
+    return LocusFunctionVanishes(ff, LocusFunction::NormalComponent1) &&
+           LocusFunctionVanishes(ff, LocusFunction::NormalComponent2) &&
+           LocusFunctionVanishes(ff, LocusFunction::NormalComponent3);
+}
+
+// A locus traced at a point far from the origin, where the form's entries
+// span tens of orders of magnitude and over much of the disk the function
+// is smaller than its own rounding: no traced point lies off the locus.
+// Where nothing is drawn although the function changes sign, the tracer
+// reports zeros that rounding decides (the window then shows every
+// direction as the locus's), or there is no curvature to trace.
+void ExpectOnlyWhatRoundingDoesNotDecide(const SecondFundamentalForm& ff, LocusFunction f) {
+    SCOPED_TRACE(FunctionName(f));
+    int unresolved = 0;
+    const nodeArray curve = TraceLocus(ff, f, &unresolved);
+    const Signs signs = SignsOnTheDisk(ff, f);
+    EXPECT_EQ(PointsOffTheCurve(ff, f, curve, signs.largest), 0) << "of " << curve.last + 1 << " points";
+    if (HoldsASegment(curve) || !SignsOnTheDisk(ff, f, resolvedSigns).both) return;
+    const bool undefined = f == LocusFunction::GaussCurvature && NoTangentPlaneAnywhere(ff);
+    EXPECT_TRUE(unresolved > 0 || undefined);
+}
+
+// The default map at v = 99999999 and 9999999999999, as typed into the
+// point's field: the Gauss curvature's numerator there never rises above a
+// few times its rounding, and was traced as a scribble over the whole disk.
+TEST(TracedLoci, FarFromTheOriginTheDefaultMapTracesOnlyWhatRoundingDoesNotDecide) {
+    for (double v : {99999999.0, 9999999999999.0}) {
+        SCOPED_TRACE(::testing::Message() << "v = " << v);
+        const SecondFundamentalForm ff = FormOfMap(DefaultMap, Vector3(0.1, v, 0.0));
+        for (LocusFunction f : locusFunctions) ExpectOnlyWhatRoundingDoesNotDecide(ff, f);
+    }
+}
+
+std::array<Jet, 6> SecondDegreeMap(Jet u, Jet v, Jet w) {
+    return {u, v, w, u * u - v * w, v * v + u * w, u * v * w + w * w};
+}
+std::array<Jet, 6> CubicMap(Jet u, Jet v, Jet w) { return {u, v, w, u * v, v * w + u * u * u, w * u - v * v * v}; }
+
+// Seeded points with one coordinate of size 10^3..10^16, either sign, and
+// the others in [-2, 2], of three maps.
+TEST(TracedLoci, FarFromTheOriginEveryMapTracesOnlyWhatRoundingDoesNotDecide) {
+    const std::pair<const char*, Map> maps[] = {
+        {"default map", DefaultMap}, {"second degree map", SecondDegreeMap}, {"cubic map", CubicMap}};
+    std::mt19937_64 random(36);
+    std::uniform_real_distribution<double> near(-2, 2), exponent(3, 16), sign(-1, 1);
+    std::uniform_int_distribution<int> axis(1, 3);
+    for (const auto& [name, map] : maps)
+        for (int n = 0; n < 40; ++n) {
+            Vector3 p(near(random), near(random), near(random));
+            const int far = axis(random);
+            p[far] = std::copysign(std::pow(10.0, exponent(random)), sign(random));
+            SCOPED_TRACE(::testing::Message() << name << " at (" << p[1] << ", " << p[2] << ", " << p[3] << ")");
+            const SecondFundamentalForm ff = FormOfMap(map, p);
+            for (LocusFunction f : locusFunctions) ExpectOnlyWhatRoundingDoesNotDecide(ff, f);
+        }
 }
 
 // A Veronese that is a curve, V = phi(x) e, has no tangent plane in any

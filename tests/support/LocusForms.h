@@ -188,14 +188,16 @@ inline int PointsOffTheCurve(const SecondFundamentalForm& ff, LocusFunction f, c
     return off;
 }
 
-// The locus as the tangent space window traces it.
-inline nodeArray TraceLocus(const SecondFundamentalForm& ff, LocusFunction f) {
+// The locus as the tangent space window traces it, and how many of its
+// zeros the tracer left because their rounding decides them.
+inline nodeArray TraceLocus(const SecondFundamentalForm& ff, LocusFunction f, int* unresolved = nullptr) {
     nodeArray list = EmptyNodeArray(200);
     TracedLocusFunction traced = LocusFunctionToTrace(ff, f);
-    implicitCurve.ComputeImplicitCurve(
+    const int left = implicitCurve.ComputeImplicitCurve(
         std::move(traced.F), std::move(traced.grad), CheckRangeStereogrCoord,
         [&list](const Vector2&, const Vector2& x, int32_t key) { AppendNode(list, key, x, curveChunk); },
-        Vector2(-1.0, -1.0), Vector2(1.0, 1.0), 61, 600);
+        Vector2(-1.0, -1.0), Vector2(1.0, 1.0), 61, 600, std::move(traced.rounding));
+    if (unresolved) *unresolved = left;
     return list;
 }
 
