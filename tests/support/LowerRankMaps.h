@@ -7,6 +7,7 @@
 // the ranks of II and of its Veronese are counted independently in
 // quadruple precision from the exact derivatives, with the verdict whether
 // they are clear at double precision. Tests only.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -17,6 +18,7 @@
 
 #include "tests/support/CoordinateFormulas.h"
 #include "tests/support/ExplicitMaps.h"
+#include "tests/support/QuadForm.h"
 
 namespace testmaps {
 
@@ -149,20 +151,9 @@ inline LowerRankMap RandomLowerRankMap(std::mt19937& rng, int rank, FunctionKind
 
 // ---- Ranks in quadruple precision -------------------------------------------
 
-using QuadVector6 = std::array<Quad, 6>;
-
-inline Quad QuadAbs(Quad x) { return x < 0 ? -x : x; }
-inline Quad QuadDot(const QuadVector6& a, const QuadVector6& b) {
-    Quad s = 0;
-    for (int i = 0; i < 6; ++i) s += a[i] * b[i];
-    return s;
-}
-inline Quad QuadSqrt(Quad x) {
-    if (x <= 0) return 0;
-    Quad y = std::sqrt(static_cast<long double>(x));
-    for (int i = 0; i < 2; ++i) y = (y + x / y) / 2;
-    return y;
-}
+using QuadVector6 = quadform::Vec6;
+using quadform::Dot;
+using quadform::Sqrt;
 
 // The lengths that Gram-Schmidt with pivoting on the longest remainder
 // leaves, longest first: the sizes of the successive directions of the span.
@@ -171,8 +162,8 @@ inline std::vector<Quad> DirectionSizes(std::vector<QuadVector6> v) {
     while (!v.empty()) {
         size_t best = 0;
         for (size_t i = 1; i < v.size(); ++i)
-            if (QuadDot(v[i], v[i]) > QuadDot(v[best], v[best])) best = i;
-        const Quad len = QuadSqrt(QuadDot(v[best], v[best]));
+            if (Dot(v[i], v[i]) > Dot(v[best], v[best])) best = i;
+        const Quad len = Sqrt(Dot(v[best], v[best]));
         sizes.push_back(len);
         if (len == 0) break;
         QuadVector6 q = v[best];
@@ -180,7 +171,7 @@ inline std::vector<Quad> DirectionSizes(std::vector<QuadVector6> v) {
         v.erase(v.begin() + static_cast<long>(best));
         for (int pass = 0; pass < 2; ++pass)
             for (auto& x : v) {
-                const Quad c = QuadDot(x, q);
+                const Quad c = Dot(x, q);
                 for (int i = 0; i < 6; ++i) x[i] -= c * q[i];
             }
     }
@@ -232,42 +223,18 @@ inline ReferenceRanks QuadRanks(const LowerRankMap& m, const Vector3& p, double 
                 for (int d = 0; d < 3; ++d) xs[c][d][3 + i] += k * hess[j][c][d];
             }
     }
-    // Orthonormal tangent frame Y = T xp by Gram-Schmidt, twice over.
-    std::array<QuadVector6, 3> Y{};
-    Quad T[3][3] = {};
-    for (int a = 0; a < 3; ++a) {
-        QuadVector6 y = xp[a];
-        Quad t[3] = {};
-        t[a] = 1;
-        for (int pass = 0; pass < 2; ++pass)
-            for (int e = 0; e < a; ++e) {
-                const Quad c = QuadDot(y, Y[e]);
-                for (int i = 0; i < 6; ++i) y[i] -= c * Y[e][i];
-                for (int d = 0; d < 3; ++d) t[d] -= c * T[e][d];
-            }
-        const Quad len = QuadSqrt(QuadDot(y, y));
-        for (int i = 0; i < 6; ++i) Y[a][i] = y[i] / len;
-        for (int d = 0; d < 3; ++d) T[a][d] = t[d] / len;
-    }
-    // B_ab = the normal part of D^2 f(X_a, X_b), X_a = row a of T.
-    QuadVector6 B[3][3];
+    const quadform::ExactForm form = quadform::FormOf({xp, xs});
+    // The size of the sums that make B_ab, over the domain vectors X_a.
     Quad largest = 0;
     for (int a = 0; a < 3; ++a)
         for (int b = 0; b < 3; ++b) {
-            QuadVector6 D{};
             Quad size = 0;
             for (int c = 0; c < 3; ++c)
-                for (int d = 0; d < 3; ++d) {
-                    for (int i = 0; i < 6; ++i) D[i] += T[a][c] * T[b][d] * xs[c][d][i];
-                    size += QuadAbs(T[a][c] * T[b][d]) * QuadSqrt(QuadDot(xs[c][d], xs[c][d]));
-                }
-            if (size > largest) largest = size;
-            for (int e = 0; e < 3; ++e) {
-                const Quad c = QuadDot(D, Y[e]);
-                for (int i = 0; i < 6; ++i) D[i] -= c * Y[e][i];
-            }
-            B[a][b] = D;
+                for (int d = 0; d < 3; ++d)
+                    size += quadform::Abs(form.X[a][c] * form.X[b][d]) * Sqrt(Dot(xs[c][d], xs[c][d]));
+            largest = std::max(largest, size);
         }
+    const auto& B = form.B;
     const Quad rounding = 0x1p-53 * largest;
     QuadVector6 H{};
     for (int i = 0; i < 6; ++i) H[i] = (B[0][0][i] + B[1][1][i] + B[2][2][i]) / 3;

@@ -62,6 +62,7 @@ inline SecondDerivativeSource SourceOf(Map f) {
 
 struct ExactForm {
     std::array<std::array<Vec6, 3>, 3> B;  // B[a][b] = II(tt[a], tt[b]) in six-space
+    Quad X[3][3];  // X[a][c]: the c-th component of the domain vector that f maps to tt[a]
 };
 
 // First and second partial derivatives in quadruple precision.
@@ -125,6 +126,8 @@ inline ExactForm FormOf(const QuadDerivatives& derivatives) {
         return v;
     };
     ExactForm form;
+    for (int a = 0; a < 3; ++a)
+        for (int c = 0; c < 3; ++c) form.X[a][c] = Rinv[c][a];
     for (int a = 0; a < 3; ++a)
         for (int b = 0; b < 3; ++b) {
             Vec6 s{};
