@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 #include <numbers>
 #include <random>
@@ -63,6 +64,14 @@ Vector3 B(const SecondFundamentalForm& ff, int a, int b) {
     Vector3 v;
     for (int k = 1; k <= 3; ++k) v[k] = ff.bb(a, b, k);
     return v;
+}
+
+// |bb1m2|^2 + |bb12mTwo3|^2 + |B12|^2 + |B13|^2 + |B23|^2: the squared size
+// of the vectors that V - H and its tangents are made of.
+Extended SquaredSizeOfVeronese(const SecondFundamentalForm& ff) {
+    Extended sum = 0;
+    for (const Vector3& v : {ff.bb1m2, ff.bb12mTwo3, B(ff, 1, 2), B(ff, 1, 3), B(ff, 2, 3)}) sum += DotExtended(v, v);
+    return sum;
 }
 
 void SetRankRow(rankMatrix& M, int row, const Vector3& v) {
@@ -380,8 +389,13 @@ Vector3 VeroneseNormal(const SecondFundamentalForm& ff, const VeroneseAngles& a)
                  0.5L * a.sin2t * (2 * Extended(ff.bb12mTwo3[k]) + ff.bb1m2[k] * a.cos2s + b12 * a.sin2s));
         Bv[k] = R(a.sint * (b12 * a.cos2s - ff.bb1m2[k] * a.sin2s) + a.cost * (b23 * a.coss - b13 * a.sins));
     }
+    // A and B grow with the form and their cross product with its square:
+    // the test for dependent tangents is taken at the form's size, so that
+    // the form times any factor has the normals of the form. Where A or B
+    // is rounding residue of the form (at a corner of a flat Veronese, say),
+    // so is the cross product, and the vertex has no normal at every size.
     Vector3 n;
-    NormalizedCrossProduct(A, Bv, n);
+    NormalizedCrossProductAtScale(A, Bv, SquaredSizeOfVeronese(ff), n);
     return n;
 }
 

@@ -108,7 +108,8 @@ struct VeroneseAngles {
 Vector3 VeronesePoint(const SecondFundamentalForm& ff, const VeroneseAngles& a);
 
 // Unit normal of the Veronese at (t, s) from dV/dt / 2 and dV/ds / (2 sin t)
-// (so the poles still get one); the degenerate marker where they are dependent.
+// (so the poles still get one); the degenerate marker where they are dependent
+// to far below rounding, whatever the size of the form.
 Vector3 VeroneseNormal(const SecondFundamentalForm& ff, const VeroneseAngles& a);
 
 // Box of the Veronese over the samples (i, j) = 0..n of the table.

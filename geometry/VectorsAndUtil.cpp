@@ -32,11 +32,16 @@ bool HoldsASegment(const nodeArray& na) {
 }
 
 void NormalizedCrossProduct(const Vector3& a, const Vector3& b, Vector3& c) {
+    NormalizedCrossProductAtScale(a, b, 1, c);
+}
+
+void NormalizedCrossProductAtScale(const Vector3& a, const Vector3& b, Extended scale, Vector3& c) {
     CrossProduct(a, b, c);
     const double len = Norm3(c);
     // A NaN length fails the comparison below as well and gives a NaN vector,
     // never a marker: only a true zero cross product is degenerate.
-    if (len <= 1e-20) {
+    constexpr double bar = 1e-20;
+    if (len <= bar * scale) {
         c[1] = degenerateMarker;
         return;
     }

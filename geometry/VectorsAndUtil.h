@@ -197,6 +197,10 @@ inline bool IsDegenerateNormal(const Vector3& n) { return n[1] >= degenerateMark
 // The unit vector along a x b; when |a x b| <= 1e-20 only the first component
 // is replaced by the degenerate marker and the others keep those of a x b.
 void NormalizedCrossProduct(const Vector3& a, const Vector3& b, Vector3& c);
+// The same for a and b measured against lengths whose product is scale: the
+// marker when |a x b| <= 1e-20 scale, so that a, b and scale multiplied by
+// any factors get the same verdict. NormalizedCrossProduct is scale 1.
+void NormalizedCrossProductAtScale(const Vector3& a, const Vector3& b, Extended scale, Vector3& c);
 
 // Expansion along the first column.
 double Determinant33(const matrix33& M);

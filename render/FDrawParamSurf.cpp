@@ -143,8 +143,10 @@ void ScanTriangle(const ScanCorner& A, const ScanCorner& B, const ScanCorner& C,
     }
 }
 
-// The empty shadow-map cell: 2147483647.0 stored as a 32-bit float.
-constexpr float emptyShadowCell = 2147483647.0f;
+// The empty shadow-map cell. Distances from the lamp grow with the
+// Veronese's box without bound, so only infinity lies beyond all of them: a
+// cell that no triangle covers keeps it, and a point looked up there is lit.
+constexpr float emptyShadowCell = std::numeric_limits<float>::infinity();
 constexpr double lightTolerance = 1.001;
 
 // ---- shading a triangle's pixels ----
@@ -386,6 +388,14 @@ ShadowLookup ShadowMap(int32_t side) {
     return {fBuffer.ScanLine(0), static_cast<size_t>(fBuffer.Width()), static_cast<float>(side)};
 }
 
+// What the light camera's fit adds to the box's extent along each axis of
+// the light map, so that a box seen edge-on from the lamp (no extent along
+// one axis) still gives a finite scale. For a box of diagonal 1 or more it
+// is 1.1e-6, which moves the scale by a millionth at most; below, it is that
+// share of the diagonal, so that a small box is fitted as a large one of its
+// shape instead of being padded by more than its own size.
+long double LightFitPad(double diagonal) { return 1.1e-6L * std::min(1.0, diagonal); }
+
 // ---- a frame's triangles sorted into slices of rows ----
 
 // Every triangle of a frame set up once, for every slice of rows the
@@ -530,14 +540,18 @@ void TDrawParamSurf::FrameFromFocus(int32_t w) {
     cf1 = Dot3(focus, fH);
     cf2 = Dot3(focus, fV);
     cf3 = Dot3(focus, fN);
-    cfx = cfy = w / 2;
+    // The corners are measured from the lamp's axis, without an offset: added
+    // to w / 2 first, a small box's extent would keep only the digits above
+    // the last place of w / 2.
+    cfx = cfy = 0;
     const CornerExtent e = FitCorners(&TDrawParamSurf::ProjectToFocusPlaneRealAndDist);
-    const long double a = w / ((static_cast<long double>(e.maxX) - e.minX) + 1.1e-6L);
-    const long double b = w / ((static_cast<long double>(e.maxY) - e.minY) + 1.1e-6L);
+    const long double pad = LightFitPad(span3D);
+    const long double a = w / ((static_cast<long double>(e.maxX) - e.minX) + pad);
+    const long double b = w / ((static_cast<long double>(e.maxY) - e.minY) + pad);
     const double s = static_cast<double>(std::min(a, b));
     // The box's maximum corner lands at about w on both axes.
-    cfx = static_cast<double>(std::nearbyint(w - (static_cast<long double>(e.maxX) - cfx) * s / cf0));
-    cfy = static_cast<double>(std::nearbyint(w - (static_cast<long double>(e.maxY) - cfy) * s / cf0));
+    cfx = static_cast<double>(std::nearbyint(w - e.maxX * static_cast<long double>(s)));
+    cfy = static_cast<double>(std::nearbyint(w - e.maxY * static_cast<long double>(s)));
     cf0 = s;
 }
 

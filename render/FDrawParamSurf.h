@@ -9,6 +9,9 @@
 // orthographic light camera along the direction from the lamp `focus` to the
 // box centre, mapping a point to (light-map X, light-map Y, distance from the
 // light plane) for the shadow map. Picture X grows to the right, Y downward.
+// Both cameras are fitted to the box and the drawing's lengths follow it, so
+// the form times any factor draws the picture of the form, but for rounding
+// and, above a box diagonal of 1, a millionth of the light map's scale.
 #include <cstdint>
 #include <functional>
 #include <optional>

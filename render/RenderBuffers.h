@@ -89,7 +89,8 @@ public:
 };
 
 // Inverse depth per pixel (0 = nothing drawn, larger is nearer), or the
-// shadow map's distance from the light plane per light-map cell.
+// shadow map's distance from the light plane per light-map cell (+infinity
+// where no triangle covers the cell).
 using DataBuffer = Raster<float>;
 // Per pixel: bits 0-14 index a gamut (0 is the background), bit 15 selects
 // the second gamut.

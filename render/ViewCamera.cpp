@@ -31,8 +31,11 @@ bool ViewCamera::LiftToTrackball(Vector2Int place, double centreDistance, Extend
     const Extended s = (-2 * r * Dot3(vN, C)) / Dot3(C, C);
     const Vector3 P = ((1 - s) * E3(B) + s * E3(A)).Rounded();
     theVector = (E3(P) + -static_cast<Extended>(centreDistance) * E3(vN)).Rounded();
+    // The lifted point lies on the sphere, at distance r from its centre; a
+    // length far below r (or not a number) names no direction, whatever the
+    // size of the sphere.
     const double n = Norm3(theVector);
-    if (!(n > 1e-12)) return false;
+    if (!(n > 1e-12L * r)) return false;
     theVector = (E3(theVector) / n).Rounded();
     return true;
 }

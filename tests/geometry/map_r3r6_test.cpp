@@ -383,6 +383,59 @@ TEST_F(MapTest, SingularVerticesOfTheVeroneseGetANormalNearby) {
     EXPECT_EQ(randomCalls, 2 * (grid + 2));  // one retry for each of the grid + 2 vertices
 }
 
+// The Veronese of the form times S is the Veronese of the form times S, and
+// its normals are those of the form: at S a power of two bit for bit, at a
+// power of ten to rounding, and the vertices without a normal (the corners
+// of the flat triangle of the product of parabolas, where both tangents are
+// rounding residue) are the same at every size where the tangents' cross
+// product, of size S^2, is a normal double.
+TEST(VeroneseNormals, TheFormTimesAnyFactorHasTheNormalsOfTheForm) {
+    const Vector3 o(0, 0, 0);
+    struct Case {
+        const char* name;
+        SecondFundamentalForm ff;
+    };
+    const Case cases[] = {
+        {"folded", FoldedVeroneseForm()},
+        {"flat triangle",
+         FormFromVectors({{Vector3(2, 0, 0), o, o}, {o, Vector3(0, 2, 0), o}, {o, o, Vector3(0, 0, 2)}})},
+    };
+    const int grid = 50;
+    const SinCosTable mesh(grid);
+    for (const Case& c : cases) {
+        int withoutNormal = 0;
+        for (const double S : {0x1p-400, 0x1p-40, 1e-120, 1e-12, 1e-8, 1e8, 1e12, 1e120, 0x1p40, 0x1p400}) {
+            const SecondFundamentalForm scaled = Scaled(c.ff, S);
+            const bool exact = std::ilogb(S) == std::log2(S);
+            for (int i = 0; i <= grid; ++i)
+                for (int j = 0; j <= grid; ++j) {
+                    const VeroneseAngles a = VeroneseAngles::FromTable(mesh, i, j);
+                    const Vector3 unit = VeroneseNormal(c.ff, a), n = VeroneseNormal(scaled, a);
+                    withoutNormal += IsDegenerateNormal(unit);
+                    ASSERT_EQ(IsDegenerateNormal(n), IsDegenerateNormal(unit))
+                        << c.name << " " << S << " " << i << "," << j;
+                    if (IsDegenerateNormal(unit)) continue;
+                    if (exact) {
+                        ASSERT_EQ(n, unit) << c.name << " " << S << " " << i << "," << j;
+                    } else {
+                        // The form's entries are rounded once each after the
+                        // product with S; the cross product of tangents at an
+                        // angle of at least a thousandth keeps that within a
+                        // thousand units of the last place.
+                        for (int k = 1; k <= 3; ++k)
+                            ASSERT_NEAR(n[k], unit[k], 1e3 * std::numeric_limits<double>::epsilon())
+                                << c.name << " " << S << " " << i << "," << j;
+                    }
+                }
+        }
+        if (std::string(c.name) == "flat triangle") {
+            EXPECT_GT(withoutNormal, 0);
+        } else {
+            EXPECT_EQ(withoutNormal, 0);
+        }
+    }
+}
+
 TEST_F(MapTest, FlatMapHasAPointVeroneseWithoutNormals) {
     Use(Flat);
     const int grid = 6;

@@ -153,6 +153,43 @@ TEST(VectorAlgebra, NormalizedCrossProductMarksDegenerateResults) {
     EXPECT_EQ(n, Vector3(0, 0, 1));
 }
 
+// Vectors measured against lengths whose product is the scale: a, b and
+// the scale times powers of two (exact in doubles, so the products are
+// too) keep the verdict and the unit vector of the scale 1, which is
+// NormalizedCrossProduct's, whether the vectors are perpendicular, nearly
+// dependent, dependent or dependent but for a part below the bar.
+TEST(VectorAlgebra, NormalizedCrossProductAtScaleJudgesScaledVectorsAlike) {
+    struct Case {
+        const char* name;
+        Vector3 a, b;
+        bool degenerate;
+    };
+    const Case cases[] = {
+        {"perpendicular", Vector3(1, 2, 3), Vector3(-2, 1, 0), false},
+        {"at an angle of 2^-40", Vector3(1, 0, 0), Vector3(1, std::ldexp(1.0, -40), 0), false},
+        {"parallel", Vector3(1, 2, 3), Vector3(-2, -4, -6), true},
+        {"apart by 2^-70", Vector3(1, 0, 0), Vector3(1, std::ldexp(1.0, -70), 0), true},
+        {"zero", Vector3(0, 0, 0), Vector3(1, 2, 3), true},
+    };
+    for (const Case& c : cases) {
+        Vector3 atOne, plain;
+        NormalizedCrossProductAtScale(c.a, c.b, 1, atOne);
+        NormalizedCrossProduct(c.a, c.b, plain);
+        EXPECT_EQ(atOne, plain) << c.name;
+        EXPECT_EQ(IsDegenerateNormal(atOne), c.degenerate) << c.name;
+        for (int e : {-400, -60, -1, 1, 60, 400}) {
+            const double f = std::ldexp(1.0, e);
+            const Vector3 fa(f * c.a[1], f * c.a[2], f * c.a[3]), fb(f * c.b[1], f * c.b[2], f * c.b[3]);
+            Vector3 n;
+            NormalizedCrossProductAtScale(fa, fb, static_cast<Extended>(f) * f, n);
+            EXPECT_EQ(IsDegenerateNormal(n), c.degenerate) << c.name << " times 2^" << e;
+            if (!c.degenerate) {
+                EXPECT_EQ(n, atOne) << c.name << " times 2^" << e;
+            }
+        }
+    }
+}
+
 TEST(VectorAlgebra, Determinant33) {
     matrix33 I;
     I(1, 1) = I(2, 2) = I(3, 3) = 1.0;

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "render/FDrawParamSurf.h"
 
@@ -132,6 +134,58 @@ TEST(CameraFit, UmbilicPointBoxIsPaddedSoTheFitStaysFinite) {
         const Vector3 centre = d.ProjectToPaneRealAndInv(Vector3(0, 0, 0));
         EXPECT_DOUBLE_EQ(centre[1], 248);
         EXPECT_DOUBLE_EQ(centre[2], 248);
+    }
+}
+
+// The cameras fitted to the box times 2^k are the cameras of the box, with
+// the lamp and the eye 2^k as far and the light map's scale 2^-k as large,
+// bit for bit, since powers of two scale every double exactly: the light
+// fit's pad shrinks with a box below a diagonal of 1, the corners are
+// measured in the light plane without the map's offset, and the trackball
+// lifts the same pixels to the same directions. Above a diagonal of 1 the
+// pad is the fixed 1.1e-6, which moves the light map's scale by that share
+// of the box's extent.
+TEST(CameraFit, TheCamerasOfTheBoxTimesAnyPowerOfTwoAreThoseOfTheBox) {
+    const Vector3 lo(-0.3, -0.1, -0.05), hi(0.1, 0.2, 0.25);
+    const auto fitted = [&](double f) {
+        TDrawParamSurf d;
+        d.ReceiveBasicData(Vector3(f * lo[1], f * lo[2], f * lo[3]), Vector3(f * hi[1], f * hi[2], f * hi[3]),
+                           Vector3(0, 0, 0), 10, 496);
+        d.InitializeCameras(496);
+        return d;
+    };
+    const TDrawParamSurf unit = fitted(1);
+    ASSERT_LT(unit.span3D, 1);
+    const Vector2Int pixels[] = {{248, 248}, {300, 205}, {150, 330}};
+    for (int e : {-60, -45, -30, -10, 10, 30, 60}) {
+        const double f = std::ldexp(1.0, e);
+        TDrawParamSurf d = fitted(f);
+        EXPECT_EQ(d.span3D, f * unit.span3D) << e;
+        for (const auto& [a, b] : {std::pair{&d.viewPoint, &unit.viewPoint}, std::pair{&d.focus, &unit.focus}}) {
+            EXPECT_EQ(*a, Vector3(f * (*b)[1], f * (*b)[2], f * (*b)[3])) << e;
+        }
+        EXPECT_EQ(std::vector<double>({d.c0, d.cx, d.cy}), std::vector<double>({unit.c0, unit.cx, unit.cy})) << e;
+        EXPECT_EQ(d.fN, unit.fN) << e;
+        if (d.span3D < 1) {
+            EXPECT_EQ(d.cf0, unit.cf0 / f) << e;
+            EXPECT_EQ(d.cfx, unit.cfx) << e;
+            EXPECT_EQ(d.cfy, unit.cfy) << e;
+        } else {
+            EXPECT_NEAR(d.cf0 * f, unit.cf0, 1.1e-6 / 0.1 * unit.cf0) << e;
+            EXPECT_NEAR(d.cfx, unit.cfx, 1) << e;
+            EXPECT_NEAR(d.cfy, unit.cfy, 1) << e;
+        }
+        for (const Vector2Int& p : pixels) {
+            Vector3 lifted, reference;
+            ASSERT_TRUE(unit.DefinedUnitVector(p, reference));
+            ASSERT_TRUE(d.DefinedUnitVector(p, lifted)) << e;
+            EXPECT_EQ(lifted, reference) << e;
+        }
+        TDrawParamSurf turned = unit;
+        turned.MoveViewPoint(pixels[0], pixels[1], TShiftState{});
+        d.MoveViewPoint(pixels[0], pixels[1], TShiftState{});
+        EXPECT_EQ(d.vN, turned.vN) << e;
+        EXPECT_EQ(d.fN, turned.fN) << e;
     }
 }
 

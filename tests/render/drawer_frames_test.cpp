@@ -72,19 +72,19 @@ TEST(DrawerFrames, EveryThreadCountDrawsThePinnedFrame) {
     // clang-format off
     const Frame frames[] = {
         {"generic, one colour", Generic, 0, 496, 50, Still,
-         {0xc9ead309b497e0a8u, 0x121da10fc454d956u, 0x7b6989162fc50e78u, 0x1659d7da0cce1a86u}},
+         {0xc9ead309b497e0a8u, 0x121da10fc454d956u, 0x7b6989162fc50e78u, 0xc98bcf6c2c903526u}},
         {"generic, two colours, turned", Generic, 1, 496, 50, Turned,
-         {0x1c3cbc6fa3abc070u, 0xc88eb15560500bfdu, 0x386c9a6a5ab85f2au, 0xd63cfa8eab71dcu}},
+         {0x1c3cbc6fa3abc070u, 0xc88eb15560500bfdu, 0x386c9a6a5ab85f2au, 0xf7f741620c6a1d4cu}},
         {"generic, two colours, magnified", Generic, 1, 333, 17, Magnified,
-         {0xa685885319609331u, 0x247b026838c87583u, 0x6f4b7967390bc4ffu, 0xc614476800c425fbu}},
+         {0xa685885319609331u, 0x247b026838c87583u, 0x6f4b7967390bc4ffu, 0xf697d7892050e86bu}},
         {"roman, two colours", Roman, 1, 496, 50, Still,
-         {0xdca0d63cdc3ab35au, 0xc6daa5d344c240au, 0xea2a555ac0bfe025u, 0xe750fff8fa144e9du}},
+         {0xdca0d63cdc3ab35au, 0xc6daa5d344c240au, 0xea2a555ac0bfe025u, 0x26482fbe2b216dadu}},
         {"roman, two colours, shifted", Roman, 1, 640, 80, Shifted,
-         {0xce65a9b651416d8cu, 0x8f782b46317823f8u, 0x86fa105187f875feu, 0x2fae332dd117e992u}},
+         {0xce65a9b651416d8cu, 0x8f782b46317823f8u, 0x86fa105187f875feu, 0x6c1d9e40336a4d52u}},
         {"parabolas, one colour, turned", Parabolas, 0, 496, 50, Turned,
-         {0x83c02919f5d9365bu, 0x4e341265500f9cdeu, 0xf47d88cb580856a3u, 0xef271527ddef48b8u}},
+         {0x83c02919f5d9365bu, 0x4e341265500f9cdeu, 0xf47d88cb580856a3u, 0x6600400d69245028u}},
         {"parabolas, two colours, fine mesh on a small picture", Parabolas, 1, 97, 80, Still,
-         {0xcd5de01962f31553u, 0x7b6c875aeceacf7du, 0x9a87b92519cfef43u, 0xedd36924b595a39cu}},
+         {0xcd5de01962f31553u, 0x7b6c875aeceacf7du, 0x9a87b92519cfef43u, 0xbcb471b54f5f89dcu}},
     };
     // clang-format on
     for (const Frame& f : frames) {
