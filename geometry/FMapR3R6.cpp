@@ -66,14 +66,6 @@ Vector3 B(const SecondFundamentalForm& ff, int a, int b) {
     return v;
 }
 
-// |bb1m2|^2 + |bb12mTwo3|^2 + |B12|^2 + |B13|^2 + |B23|^2: the squared size
-// of the vectors that V - H and its tangents are made of.
-Extended SquaredSizeOfVeronese(const SecondFundamentalForm& ff) {
-    Extended sum = 0;
-    for (const Vector3& v : {ff.bb1m2, ff.bb12mTwo3, B(ff, 1, 2), B(ff, 1, 3), B(ff, 2, 3)}) sum += DotExtended(v, v);
-    return sum;
-}
-
 void SetRankRow(rankMatrix& M, int row, const Vector3& v) {
     for (int j = 1; j <= 3; ++j) M[rankMatrixColumns * row + j] = v[j];
 }
@@ -94,6 +86,18 @@ ExtendedVector3 DotsWithFrame(const Vector6& v, const Vector6x3& frame) {
         s3 += x * frame[3][i];
     }
     return {s1, s2, s3};
+}
+
+// <ttc(a, .) xp, n> for a = 1..3: the components of n along the frame that
+// ttc makes of xp, through <xp[c], n> in extended precision. The products
+// of large derivative components with small components of n are exact
+// there, so the sums keep what the rounded frame vectors tt lose.
+ExtendedVector3 TangentComponents(const Vector6x3& xp, const matrix33& ttc, const Vector6& n) {
+    const ExtendedVector3 r = DotsWithFrame(n, xp);
+    ExtendedVector3 s;
+    for (int a = 1; a <= 3; ++a)
+        for (int c = 1; c <= a; ++c) s[a] += Extended(ttc(a, c)) * r[c];
+    return s;
 }
 
 // tt[a] and row a of ttc divided by the length of tt[a]; false where that
@@ -291,19 +295,11 @@ void DefineOrthonormalNormalBasis(const Vector6x3& tt, Vector6x3& nn) {
 
 void RemoveTangentLeak(const Vector6x3& xp, const matrix33& gg, const Vector6x3& tt, const matrix33& ttc,
                        Vector6x3& nn) {
-    using X = Extended;
     // Without cancellation tt keeps its small components to rounding, and
     // so does nn.
     if (!Cancelled(gg, ttc, 2) && !Cancelled(gg, ttc, 3)) return;
     for (int k = 1; k <= 3; ++k) {
-        // <xp[c], nn[k]> in extended precision: the products of large
-        // derivative components with small normal ones are exact there, so
-        // the sum keeps what the rounded frame vectors lose.
-        const ExtendedVector3 r = DotsWithFrame(nn[k], xp);
-        // The components along tt[a] = sum of ttc(a, c) xp[c].
-        X s[4] = {};
-        for (int a = 1; a <= 3; ++a)
-            for (int c = 1; c <= a; ++c) s[a] += X(ttc(a, c)) * r[c];
+        const ExtendedVector3 s = TangentComponents(xp, ttc, nn[k]);
         // Where the change of basis has lost tt to cancellation the measured
         // leak is that loss, not rounding of nn: nn is left as it is.
         if (!(std::fabs(s[1]) + std::fabs(s[2]) + std::fabs(s[3]) <= maxTangentLeak)) continue;
@@ -380,7 +376,13 @@ Vector3 VeronesePoint(const SecondFundamentalForm& ff, const VeroneseAngles& a) 
     return v;
 }
 
-Vector3 VeroneseNormal(const SecondFundamentalForm& ff, const VeroneseAngles& a) {
+Extended SquaredSizeOfVeronese(const SecondFundamentalForm& ff) {
+    Extended sum = 0;
+    for (const Vector3& v : {ff.bb1m2, ff.bb12mTwo3, B(ff, 1, 2), B(ff, 1, 3), B(ff, 2, 3)}) sum += DotExtended(v, v);
+    return sum;
+}
+
+Vector3 VeroneseNormal(const SecondFundamentalForm& ff, const VeroneseAngles& a, Extended squaredSize) {
     Vector3 A;
     Vector3 Bv;
     for (int k = 1; k <= 3; ++k) {
@@ -395,7 +397,7 @@ Vector3 VeroneseNormal(const SecondFundamentalForm& ff, const VeroneseAngles& a)
     // is rounding residue of the form (at a corner of a flat Veronese, say),
     // so is the cross product, and the vertex has no normal at every size.
     Vector3 n;
-    NormalizedCrossProductAtScale(A, Bv, SquaredSizeOfVeronese(ff), n);
+    NormalizedCrossProductAtScale(A, Bv, squaredSize, n);
     return n;
 }
 
@@ -509,13 +511,14 @@ void AddFrameError(const Vector6x3& xp, const Vector6x33& xs, const Vector6x3& n
     const ExactTangentFrame t = TangentFrameOf(xp, ttc);
     std::array<std::array<double, 3>, 3> leak;  // |lambda(e, k)| and the uncertainty of tangent[e]
     std::array<std::array<double, 3>, 3> delta;  // |Delta(a, b)| and its uncertainty
-    for (int e = 0; e < 3; ++e) {
-        for (int k = 0; k < 3; ++k)
-            leak[e][k] = R(std::fabs(Dot(t.tangent[e], ExtendedVector(nn[k + 1])))) + t.uncertainty[e];
+    for (int k = 0; k < 3; ++k) {
+        const ExtendedVector3 s = TangentComponents(xp, ttc, nn[k + 1]);
+        for (int e = 0; e < 3; ++e) leak[e][k] = R(std::fabs(s[e + 1])) + t.uncertainty[e];
+    }
+    for (int e = 0; e < 3; ++e)
         for (int b = 0; b < 3; ++b)
             delta[e][b] =
                 R(std::fabs(Dot(t.tangent[e], t.tangent[b]) - (e == b ? 1 : 0))) + t.uncertainty[e] + t.uncertainty[b];
-    }
     // G(c, d, e) = <xs(c, d), tangent[e]>.
     std::array<std::array<std::array<Extended, 3>, 3>, 3> G;
     for (int c = 1; c <= 3; ++c)
@@ -690,18 +693,21 @@ void TMapR3R6::ComputeVeroneseVertexes(pointDataGrid& pd) {
     for (size_t i = 0; fits && i < side; ++i) fits = pd[i].size() >= side;
     if (!fits) throw Exception("The Veronese mesh is smaller than the mesh size");
 
+    const Extended squaredSize = SquaredSizeOfVeronese(*this);
     for (int i = 0; i <= gr; ++i)
         for (int j = 0; j <= gr; ++j) {
             const VeroneseAngles a = VeroneseAngles::FromTable(mesh, i, j);
             pointData& v = pd[i][j];
             v.pos = VeronesePoint(*this, a);
-            v.nor = VeroneseNormal(*this, a);
+            v.nor = VeroneseNormal(*this, a, squaredSize);
             // Where the two tangents are dependent, nearby parameters usually give a normal.
             for (int attempt = 0; attempt < maxNormalRetries && IsDegenerateNormal(v.nor); ++attempt) {
                 const Extended rt = random_();
                 const Extended rs = random_();
-                v.nor = VeroneseNormal(*this, VeroneseAngles::At(Extended(i) * mesh.step + normalPerturbation * rt,
-                                                                 Extended(j) * mesh.step + normalPerturbation * rs));
+                v.nor = VeroneseNormal(*this,
+                                       VeroneseAngles::At(Extended(i) * mesh.step + normalPerturbation * rt,
+                                                          Extended(j) * mesh.step + normalPerturbation * rs),
+                                       squaredSize);
             }
         }
 }

@@ -53,8 +53,8 @@ void ComputeCoeffsFFF(const Vector6x3& xp, matrix33& gg);
 // Gram-Schmidt on xp keeping the lower triangular change of basis:
 // tt[a] = sum_b ttc(a, b) xp[b]. A vector whose first pass cancelled is
 // orthogonalised twice, so the frame is orthonormal to rounding however
-// nearly parallel the partial derivatives are. False (tt, ttc unusable) when a length of the first pass
-// is at most 1e-15.
+// nearly parallel the partial derivatives are. False (tt, ttc unusable)
+// when a length of the first pass is at most 1e-15.
 bool ComputeOrthonormalTangentBasis(const Vector6x3& xp, const matrix33& gg, Vector6x3& tt, matrix33& ttc);
 
 // Orthonormal frame of the normal space from the canonical vectors whose
@@ -107,10 +107,15 @@ struct VeroneseAngles {
 //             + sin 2t (B13 cos s + B23 sin s).
 Vector3 VeronesePoint(const SecondFundamentalForm& ff, const VeroneseAngles& a);
 
+// |bb1m2|^2 + |bb12mTwo3|^2 + |B12|^2 + |B13|^2 + |B23|^2: the squared size
+// of the vectors that V - H and its tangents are made of.
+Extended SquaredSizeOfVeronese(const SecondFundamentalForm& ff);
+
 // Unit normal of the Veronese at (t, s) from dV/dt / 2 and dV/ds / (2 sin t)
 // (so the poles still get one); the degenerate marker where they are dependent
-// to far below rounding, whatever the size of the form.
-Vector3 VeroneseNormal(const SecondFundamentalForm& ff, const VeroneseAngles& a);
+// to far below rounding, whatever the size of the form. squaredSize is
+// SquaredSizeOfVeronese(ff), taken once for all the normals of a form.
+Vector3 VeroneseNormal(const SecondFundamentalForm& ff, const VeroneseAngles& a, Extended squaredSize);
 
 // Box of the Veronese over the samples (i, j) = 0..n of the table.
 void ComputeCube(const SecondFundamentalForm& ff, const SinCosTable& samples, Vector3& min3D, Vector3& max3D);

@@ -410,7 +410,8 @@ TEST(VeroneseNormals, TheFormTimesAnyFactorHasTheNormalsOfTheForm) {
             for (int i = 0; i <= grid; ++i)
                 for (int j = 0; j <= grid; ++j) {
                     const VeroneseAngles a = VeroneseAngles::FromTable(mesh, i, j);
-                    const Vector3 unit = VeroneseNormal(c.ff, a), n = VeroneseNormal(scaled, a);
+                    const Vector3 unit = VeroneseNormal(c.ff, a, SquaredSizeOfVeronese(c.ff)),
+                                  n = VeroneseNormal(scaled, a, SquaredSizeOfVeronese(scaled));
                     withoutNormal += IsDegenerateNormal(unit);
                     ASSERT_EQ(IsDegenerateNormal(n), IsDegenerateNormal(unit))
                         << c.name << " " << S << " " << i << "," << j;

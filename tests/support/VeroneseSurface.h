@@ -16,12 +16,13 @@ inline void ReceiveVeroneseOf(TDrawParamSurf& drawer, const SecondFundamentalFor
     drawer.InitializeCameras(side);
     drawer.ReceiveBasicData(lo, hi, ff.meanCurv, grid, side);
     const SinCosTable mesh(grid);
+    const Extended squaredSize = SquaredSizeOfVeronese(ff);
     drawer.ComputeSurface([&](pointDataGrid& g) {
         for (int i = 0; i <= grid; ++i)
             for (int j = 0; j <= grid; ++j) {
                 const VeroneseAngles a = VeroneseAngles::FromTable(mesh, i, j);
                 g[i][j].pos = VeronesePoint(ff, a);
-                g[i][j].nor = VeroneseNormal(ff, a);
+                g[i][j].nor = VeroneseNormal(ff, a, squaredSize);
             }
     });
 }
