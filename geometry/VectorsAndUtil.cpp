@@ -59,17 +59,41 @@ double Determinant33(const matrix33& M) {
 
 namespace {
 
-// The entries of a rank matrix, each with a bound on its error.
+// The entries of a rank matrix, each with a bound on its error, the rows'
+// tilts and what the eliminations so far left of the tilt's direction.
 class RankMatrixView {
 public:
-    RankMatrixView(rankMatrix& m, int rows, int columns, double tol) : M_(m) {
+    RankMatrixView(rankMatrix& m, int rows, int columns, double tol, const RowTilt& tilt) : M_(m), tilt_(tilt.size) {
         for (int i = 1; i <= rows; ++i)
             for (int j = 1; j <= columns; ++j) A_[i][j] = Bounded(M_[rankMatrixColumns * i + j], tol);
+        for (int j = 1; j <= columns; ++j) direction_[j] = Bounded(tilt.direction[j]);
     }
     Bounded& operator()(int i, int j) { return A_[i][j]; }
-    void SwapRows(int i, int r) { std::swap(A_[i], A_[r]); }
+    // An entry stands clear of its error when its magnitude exceeds its bound
+    // and its row's tilt times the remainder of the direction; a NaN never does.
+    bool StandsClear(int i, int j) const {
+        const Bounded& d = direction_[j];
+        return std::fabs(A_[i][j].value) > A_[i][j].error + tilt_[i] * (std::fabs(d.value) + d.error);
+    }
+    void SwapRows(int i, int r) {
+        std::swap(A_[i], A_[r]);
+        std::swap(tilt_[i], tilt_[r]);
+    }
     void SwapColumns(int j, int c, int fromRow, int toRow) {
         for (int i = fromRow; i <= toRow; ++i) std::swap(A_[i][j], A_[i][c]);
+        std::swap(direction_[j], direction_[c]);
+    }
+    // Subtracts the multiple of pivot row p that clears column p from every
+    // row below it and from the direction, carrying the error bounds along; a
+    // row's tilt grows by the multiple of the pivot row's.
+    void EliminateBelow(int p, int m, int n) {
+        for (int i = p + 1; i <= m; ++i) {
+            const Bounded f = A_[i][p] / A_[p][p];
+            tilt_[i] += (std::fabs(f.value) + f.error) * tilt_[p];
+            for (int j = p; j <= n; ++j) A_[i][j] = A_[i][j] - f * A_[p][j];
+        }
+        const Bounded f = direction_[p] / A_[p][p];
+        for (int j = p; j <= n; ++j) direction_[j] = direction_[j] - f * A_[p][j];
     }
     // The values back into the caller's matrix, rows 1..rows and columns 1..columns.
     void Store(int rows, int columns) {
@@ -80,27 +104,18 @@ public:
 private:
     rankMatrix& M_;
     std::array<std::array<Bounded, rankMatrixColumns>, rankMatrixRows> A_{};
+    std::array<double, rankMatrixRows> tilt_;
+    std::array<Bounded, rankMatrixColumns> direction_{};
 };
-
-// An entry stands clear of its error when its magnitude exceeds the bound;
-// a NaN never does.
-bool StandsClear(const Bounded& x) { return std::fabs(x.value) > x.error; }
-
-// Subtracts the multiple of pivot row p that clears column p from every
-// row below it, carrying the error bounds along.
-void EliminateBelow(RankMatrixView& A, int p, int m, int n) {
-    for (int i = p + 1; i <= m; ++i) {
-        const Bounded f = A(i, p) / A(p, p);
-        for (int j = p; j <= n; ++j) A(i, j) = A(i, j) - f * A(p, j);
-    }
-}
 
 }  // namespace
 
-int MatrixRank(rankMatrix& M, int m, int n, double tol) {
+int MatrixRank(rankMatrix& M, int m, int n, double tol) { return MatrixRank(M, m, n, tol, RowTilt{}); }
+
+int MatrixRank(rankMatrix& M, int m, int n, double tol, const RowTilt& tilt) {
     if (m < 0 || m >= rankMatrixRows || n < 0 || n >= rankMatrixColumns)
         throw Exception("The matrix does not fit the storage of MatrixRank");
-    RankMatrixView A(M, m, n, tol);
+    RankMatrixView A(M, m, n, tol, tilt);
     const int kmax = std::min(m, n);
     int k = 0;
     while (k < kmax) {
@@ -111,7 +126,7 @@ int MatrixRank(rankMatrix& M, int m, int n, double tol) {
         double largest = 0;
         for (int i = k + 1; i <= m; ++i)
             for (int j = k + 1; j <= n; ++j)
-                if (StandsClear(A(i, j)) && std::fabs(A(i, j).value) > largest) {
+                if (A.StandsClear(i, j) && std::fabs(A(i, j).value) > largest) {
                     largest = std::fabs(A(i, j).value);
                     pi = i;
                     pj = j;
@@ -121,7 +136,7 @@ int MatrixRank(rankMatrix& M, int m, int n, double tol) {
         if (k == kmax) break;
         A.SwapColumns(k, pj, k, m);
         A.SwapRows(k, pi);
-        EliminateBelow(A, k, m, n);
+        A.EliminateBelow(k, m, n);
     }
     A.Store(m, n);
     return k;

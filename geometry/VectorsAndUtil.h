@@ -222,3 +222,17 @@ using rankMatrix = std::array<double, rankMatrixRows * rankMatrixColumns>;
 // M is overwritten: row k holds the k-th pivot row, its columns in the
 // order the column swaps left them, the rows below it eliminated.
 int MatrixRank(rankMatrix& M, int m, int n, double tol);
+
+// Rows whose error holds, beyond tol in every entry, a multiple of one known
+// vector: row i may be off by c_i direction, |c_i| <= size[i] (rows from 1).
+struct RowTilt {
+    Vector3 direction;
+    std::array<double, rankMatrixRows> size{};
+};
+
+// The same rank, the rows off by a tilt besides. Elimination by a pivot row
+// leaves the remaining rows off by multiples of what the same elimination
+// leaves of the direction, so a pivot counts only above tol's share plus its
+// row's tilt times that remainder: a tilt along the directions already
+// counted makes no direction of its own.
+int MatrixRank(rankMatrix& M, int m, int n, double tol, const RowTilt& tilt);

@@ -308,6 +308,44 @@ TEST(MatrixRankTest, RoundedRowsOfLowerRankAtEverySize) {
     EXPECT_GE(lowerRankCases, 31 * 20 * 9 / 10);
 }
 
+// Rows off by multiples c_i d of one known vector d, |c_i| <= tilt, at sizes
+// 1e-100..1e100: a tilt off the rows' span makes no direction of its own,
+// and a tilt along a direction already counted hides no small direction of
+// the span, however far the small one lies below tilt |d|. Against tol and
+// tilt |d| in every entry the first would read full, the second short.
+TEST(MatrixRankTest, RowsTiltedAlongOneVector) {
+    const std::array<double, 3> p = {0.36, 0.48, 0.8}, q = {0.8, -0.6, 0}, o = {0.48, 0.64, -0.6};
+    struct Case {
+        const char* name;
+        double strong, weak;  // sizes of the rows' directions along p and q
+        std::array<double, 3> d;
+        int rank;
+    };
+    const std::vector<Case> cases = {
+        {"nothing but tilt", 0, 0, o, 0},
+        {"one direction, tilted off it", 1, 0, o, 1},
+        {"tilted along the strong direction, weak one 1e-9", 1, 1e-9, p, 2},
+        {"tilted along the weak direction, which stands clear of it", 1, 1e-3, q, 2},
+    };
+    const double tilt = 1e-6;
+    const std::array<double, 5> c = {1, -0.7, 0.4, 0.9, -0.2};  // each row's share of the tilt
+    for (double size : {1e-100, 1.0, 1e100})
+        for (const auto& k : cases) {
+            std::vector<std::vector<double>> rows;
+            for (int i = 0; i < 5; ++i) {
+                const double a = (i + 1) * 0.3 * k.strong, b = (i % 2 ? 1 : -1) * k.weak;
+                std::vector<double> row;
+                for (int j = 0; j < 3; ++j) row.push_back(size * (a * p[j] + b * q[j] + tilt * c[i] * k.d[j]));
+                rows.push_back(row);
+            }
+            RowTilt t;
+            for (int j = 1; j <= 3; ++j) t.direction[j] = size * k.d[j - 1];
+            for (int i = 1; i <= 5; ++i) t.size[i] = tilt;
+            rankMatrix M = RankMatrixOf(rows);
+            EXPECT_EQ(MatrixRank(M, 5, 3, 0x1p-52 * size, t), k.rank) << k.name << " at size " << size;
+        }
+}
+
 TEST(MatrixRankTest, RejectsSizesBeyondItsStorage) {
     rankMatrix M{};
     EXPECT_THROW(MatrixRank(M, 8, 3, 1e-15), Exception);
