@@ -477,89 +477,102 @@ BoundedForm BoundedFormSums(const Vector6x33& xs, const Vector6x3& nn, const mat
     return bb;
 }
 
-// The tangent frame that ttc makes of xp, in extended precision, and what
-// can move it: tangent[a] = sum_c ttc(a, c) xp[c], whose direction the
-// error of xp moves by up to derivativeError * reach[a], reach[a] = sum_c
-// |ttc(a, c)| |xp[c]|.
-struct ExactTangentFrame {
-    std::array<ExtendedVector6, 3> tangent;
-    std::array<double, 3> uncertainty;
-};
+// The derivatives' uncertainty, per component: |xp[c][i]| times the
+// evaluators' relative error and that of the extended sums formed from them.
+constexpr double frameDataError = derivativeError + extendedSumError;
 
-ExactTangentFrame TangentFrameOf(const Vector6x3& xp, const matrix33& ttc) {
-    ExactTangentFrame t;
-    for (int a = 1; a <= 3; ++a) {
-        Extended reach = 0;
+// The error that the normal vectors' tangent parts bring into the form. With
+// P_T xs(X_a, X_b) = sum_c Z^c(a, b) xp[c] the tangential part of the second
+// derivative along the frame's domain vectors X_a (the rows of ttc), the
+// entry B_ab(k) carries sum_c Z^c(a, b) <xp[c], nn[k]>. Of <xp[c], nn[k]>
+// the part on the rounded derivatives is measured; the derivatives' own
+// error adds up to frameDataError sum_i |xp[c][i]| |nn[k][i]|, component by
+// component, so that a large coordinate weighs only against the normal
+// vectors' own share of it. Z = ttc^T <tt, xs(X_a, X_b)> measures the
+// tangential part against the unit vectors tt, not against ttc xp, which the
+// rounding of ttc tilts by as much as the cancellation that made ttc.
+void AddNormalLeak(const Vector6x3& xp, const Vector6x33& xs, const Vector6x3& tt, const Vector6x3& nn,
+                   const matrix33& ttc, BoundedForm& bb) {
+    std::array<std::array<Extended, 3>, 3> leak;  // leak[c - 1][k - 1] bounds |<xp[c], nn[k]>|
+    for (int k = 1; k <= 3; ++k) {
+        const ExtendedVector3 r = DotsWithFrame(nn[k], xp);
         for (int c = 1; c <= 3; ++c) {
-            t.tangent[a - 1] = t.tangent[a - 1] + Extended(ttc(a, c)) * ExtendedVector(xp[c]);
-            reach += std::fabs(Extended(ttc(a, c))) * Norm6(xp[c]);
+            Extended reach = 0;
+            for (int i = 1; i <= 6; ++i) reach += std::fabs(Extended(xp[c][i]) * nn[k][i]);
+            leak[c - 1][k - 1] = std::fabs(r[c]) + frameDataError * reach;
         }
-        t.uncertainty[a - 1] = R((derivativeError + extendedSumError) * reach);
     }
-    return t;
-}
-
-// Adds the frames' error to every entry of the form. A normal vector nn[k]
-// with a part sum_e lambda(e, k) tangent[e] in the tangent space adds
-// sum_e lambda(e, k) Gamma(a, b, e) to B_ab(k), Gamma(a, b, e) = <D^2 f(X_a,
-// X_b), tangent[e]> the tangential part of the second derivative along the
-// frame's domain vectors X_a (the rows of ttc). A tangent frame with Gram
-// matrix I + Delta instead of I gives the form in a frame (I + Delta)^(1/2)
-// times an orthonormal one: B - B0 = (Delta B0 + B0 Delta) / 2 to first order.
-void AddFrameError(const Vector6x3& xp, const Vector6x33& xs, const Vector6x3& nn, const matrix33& ttc,
-                   BoundedForm& bb) {
-    const ExactTangentFrame t = TangentFrameOf(xp, ttc);
-    std::array<std::array<double, 3>, 3> leak;  // |lambda(e, k)| and the uncertainty of tangent[e]
-    std::array<std::array<double, 3>, 3> delta;  // |Delta(a, b)| and its uncertainty
-    for (int k = 0; k < 3; ++k) {
-        const ExtendedVector3 s = TangentComponents(xp, ttc, nn[k + 1]);
-        for (int e = 0; e < 3; ++e) leak[e][k] = R(std::fabs(s[e + 1])) + t.uncertainty[e];
-    }
-    for (int e = 0; e < 3; ++e)
-        for (int b = 0; b < 3; ++b)
-            delta[e][b] =
-                R(std::fabs(Dot(t.tangent[e], t.tangent[b]) - (e == b ? 1 : 0))) + t.uncertainty[e] + t.uncertainty[b];
-    // G(c, d, e) = <xs(c, d), tangent[e]>.
-    std::array<std::array<std::array<Extended, 3>, 3>, 3> G;
-    for (int c = 1; c <= 3; ++c)
-        for (int d = 1; d <= 3; ++d)
-            for (int e = 0; e < 3; ++e) G[c - 1][d - 1][e] = Dot(ExtendedVector(xs(c, d)), t.tangent[e]);
-    BoundedForm frame = bb;
     for (int a = 1; a <= 3; ++a)
-        for (int b = 1; b <= 3; ++b)
+        for (int b = a; b <= 3; ++b) {
+            ExtendedVector6 x;  // xs(X_a, X_b)
+            for (int c = 1; c <= 3; ++c)
+                for (int d = 1; d <= 3; ++d)
+                    x = x + (Extended(ttc(a, c)) * ttc(b, d)) * ExtendedVector6(xs(std::min(c, d), std::max(c, d)));
+            std::array<Extended, 3> Z{};
+            for (int e = 1; e <= 3; ++e) {
+                const Extended q = Dot(ExtendedVector6(tt[e]), x);
+                for (int c = 1; c <= e; ++c) Z[c - 1] += Extended(ttc(e, c)) * q;
+            }
             for (int k = 1; k <= 3; ++k) {
                 Extended error = 0;
-                for (int e = 0; e < 3; ++e) {
-                    Extended gamma = 0;
-                    for (int c = 1; c <= 3; ++c)
-                        for (int d = 1; d <= 3; ++d) gamma += Extended(ttc(a, c)) * ttc(b, d) * G[c - 1][d - 1][e];
-                    error += leak[e][k - 1] * std::fabs(gamma);
-                    error += 0.5L * delta[a - 1][e] * std::fabs(bb[FormPlace(e + 1, b, k)].value);
-                    error += 0.5L * std::fabs(bb[FormPlace(a, e + 1, k)].value) * delta[e][b - 1];
-                }
-                frame[FormPlace(a, b, k)].error += R(firstOrderMargin * error);
+                for (int c = 0; c < 3; ++c) error += std::fabs(Z[c]) * leak[c][k - 1];
+                const double added = R(firstOrderMargin * error);
+                bb[FormPlace(a, b, k)].error += added;
+                if (a != b) bb[FormPlace(b, a, k)].error += added;
             }
-    bb = frame;
+        }
+}
+
+// |Delta(a, b)| for Delta the Gram matrix of the tangent frame ttc xp minus
+// I, with the derivatives' uncertainty. ttc xp is formed in extended
+// precision, where its cancellation costs next to nothing, and each
+// component is as uncertain as the components it is made from.
+std::array<std::array<double, 3>, 3> GramDeparture(const Vector6x3& xp, const matrix33& ttc) {
+    std::array<ExtendedVector6, 3> t, uncertainty;
+    for (int a = 1; a <= 3; ++a)
+        for (int c = 1; c <= a; ++c) {
+            t[a - 1] = t[a - 1] + Extended(ttc(a, c)) * ExtendedVector6(xp[c]);
+            for (int i = 1; i <= 6; ++i) uncertainty[a - 1][i] += std::fabs(Extended(ttc(a, c)) * xp[c][i]);
+        }
+    std::array<std::array<double, 3>, 3> delta;
+    for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 3; ++b) {
+            Extended reach = 0;
+            for (int i = 1; i <= 6; ++i)
+                reach += uncertainty[a][i] * std::fabs(t[b][i]) + std::fabs(t[a][i]) * uncertainty[b][i];
+            delta[a][b] = R(std::fabs(Dot(t[a], t[b]) - (a == b ? 1 : 0)) + frameDataError * reach);
+        }
+    return delta;
 }
 
 }  // namespace
 
-double SecondFFErrorBound(const Vector6x3& xp, const Vector6x33& xs, const Vector6x3& nn, const matrix33& ttc) {
+FormErrorBounds SecondFFErrorBound(const Vector6x3& xp, const Vector6x33& xs, const Vector6x3& tt, const Vector6x3& nn,
+                                   const matrix33& ttc) {
     BoundedForm bb = BoundedFormSums(xs, nn, ttc);
-    AddFrameError(xp, xs, nn, ttc, bb);
+    AddNormalLeak(xp, xs, tt, nn, ttc, bb);
     auto at = [&bb](int a, int b, int k) { return bb[FormPlace(a, b, k)]; };
-    double bound = 0;
+    FormErrorBounds bound;
     for (int k = 1; k <= 3; ++k) {
         // The rows as ComputeSecondFFGeneratingVectors forms them from the entries.
         const Bounded quarter = (at(1, 1, k) + at(2, 2, k) - Bounded(2) * at(3, 3, k)) * Bounded(0.25);
         const Bounded half = (at(1, 1, k) - at(2, 2, k)) * Bounded(0.5);
         for (const Bounded& x : {quarter, half, at(1, 2, k), at(1, 3, k), at(2, 3, k), at(3, 3, k)})
-            bound = std::max(bound, x.error);
+            bound.form = std::max(bound.form, x.error);
     }
+    // A row sum_ab M_ab B_ab with tr M = 0, in a tangent frame of Gram matrix
+    // I + Delta, is in an orthonormal one the row of M - tr(Delta M) I /
+    // tr(I + Delta), which is off by 3 tr(Delta M) / tr(I + Delta) H.
+    const auto delta = GramDeparture(xp, ttc);
+    const double trace = 3 - (delta[0][0] + delta[1][1] + delta[2][2]);
+    const std::array<double, 5> tilt = {(delta[0][0] + delta[1][1]) / 4 + delta[2][2] / 2,
+                                        (delta[0][0] + delta[1][1]) / 2, delta[0][1], delta[0][2], delta[1][2]};
+    for (size_t r = 0; r < tilt.size(); ++r)
+        bound.veroneseTilt[r] = trace > 0 ? firstOrderMargin * 3 * tilt[r] / trace : INFINITY;
     return bound;
 }
 
-void SecondFFRanks(const SecondFundamentalForm& ff, double errorBound, int& SecFFRank, int& VeronRank) {
+void SecondFFRanks(const SecondFundamentalForm& ff, const FormErrorBounds& errorBound, int& SecFFRank, int& VeronRank) {
     // These rows span the same space as all B_ab once B33 is added:
     // B11 = bb1m2 + 2 bb12mTwo3 + B33 and B22 = -bb1m2 + 2 bb12mTwo3 + B33.
     auto veroneseRows = [&ff] {
@@ -571,10 +584,16 @@ void SecondFFRanks(const SecondFundamentalForm& ff, double errorBound, int& SecF
         SetRankRow(M, 5, B(ff, 2, 3));
         return M;
     };
-    rankMatrix M = veroneseRows();
     // A bound that is not a number leaves no direction standing clear.
-    const double tol = std::isnan(errorBound) ? errorBound : std::max(errorBound, rankTolerance);
-    VeronRank = MatrixRank(M, 5, 3, tol);
+    const double tol = std::isnan(errorBound.form) ? errorBound.form : std::max(errorBound.form, rankTolerance);
+    // The tangent frame's departure from orthonormal moves each traceless
+    // row along H; adding H to them changes nothing in the span of all B_ab,
+    // which holds H, so only the Veronese rank is counted with that tilt.
+    RowTilt tilt;
+    tilt.direction = ff.meanCurv;
+    std::copy(errorBound.veroneseTilt.begin(), errorBound.veroneseTilt.end(), tilt.size.begin() + 1);
+    rankMatrix M = veroneseRows();
+    VeronRank = MatrixRank(M, 5, 3, tol, tilt);
     if (VeronRank < 3) {
         M = veroneseRows();
         SetRankRow(M, 6, B(ff, 3, 3));
@@ -719,7 +738,7 @@ bool TMapR3R6::ComputeVeroneseInvariants(const Vector3& xDom, int& SecFFRank, in
     const double h = Norm3(ff.meanCurv);
     const double energy = MeanCurvatureEnergyOf(ff);
     if (!std::isfinite(h) || !std::isfinite(energy)) return false;
-    SecondFFRanks(ff, SecondFFErrorBound(xp, xs, nn, ttc), SecFFRank, VeronRank);
+    SecondFFRanks(ff, SecondFFErrorBound(xp, xs, tt, nn, ttc), SecFFRank, VeronRank);
     Hnorm = h;
     MeanCurvEnerg = energy;
     return true;

@@ -123,23 +123,31 @@ void ComputeCube(const SecondFundamentalForm& ff, const SinCosTable& samples, Ve
 // ((|B11| + |B22| + |B33|) + 2 (|B12| + |B13| + |B23|)) / 3.
 double MeanCurvatureEnergyOf(const SecondFundamentalForm& ff);
 
-// A bound on the error of every entry of the rows the ranks are counted on
-// (bb12mTwo3, bb1m2, B12, B13, B23, B33) of the form that
-// ComputeSecondFFGeneratingVectors made from xs, nn and ttc: the rounding of
-// that computation, carried through its sums; the rounding of the
-// derivatives xs and xp the evaluators returned; and the frames' own error,
-// measured on the frames themselves: the part of each normal vector that
-// lies in the tangent space, which brings the tangential part of the second
-// derivatives into the form, and the departure of the tangent frame that
-// ttc makes of xp from an orthonormal one. Sizes enter as they are, so the
-// bound scales with the data it is taken from.
-double SecondFFErrorBound(const Vector6x3& xp, const Vector6x33& xs, const Vector6x3& nn, const matrix33& ttc);
+// Bounds on the error of the rows the ranks are counted on (bb12mTwo3,
+// bb1m2, B12, B13, B23, B33) of the form that
+// ComputeSecondFFGeneratingVectors made from xs, nn and ttc. `form` bounds
+// every entry against the second fundamental form taken along the domain
+// vectors ttc gives: the rounding of that computation, carried through its
+// sums; the rounding of the derivatives xs and xp the evaluators returned;
+// and the part of each normal vector that lies in the tangent space, which
+// brings the tangential part of the second derivatives into the form. The
+// span of all B_ab does not depend on the domain vectors, so that is all its
+// rank needs. The traceless rows, though, are traceless against the frame's
+// own Gram matrix, not the metric: against an orthonormal frame, row r of
+// the five is off by a multiple of H of at most `veroneseTilt[r]` in
+// addition. Sizes enter as they are, so the bounds scale with the data.
+struct FormErrorBounds {
+    double form = 0;
+    std::array<double, 5> veroneseTilt{};
+};
+FormErrorBounds SecondFFErrorBound(const Vector6x3& xp, const Vector6x33& xs, const Vector6x3& tt, const Vector6x3& nn,
+                                   const matrix33& ttc);
 
 // VeronRank: dimension of the span of the Veronese directions (bb12mTwo3,
 // bb1m2, B12, B13, B23); SecFFRank: dimension of the span of all B_ab. A
-// direction counts only where it stands clear of errorBound, the bound on
-// the error of every entry, and never at or below 1e-15.
-void SecondFFRanks(const SecondFundamentalForm& ff, double errorBound, int& SecFFRank, int& VeronRank);
+// direction counts only where it stands clear of the error its rows may
+// carry (see FormErrorBounds), and never at or below 1e-15.
+void SecondFFRanks(const SecondFundamentalForm& ff, const FormErrorBounds& errorBound, int& SecFFRank, int& VeronRank);
 
 // ---------------------------------------------------------------------------
 

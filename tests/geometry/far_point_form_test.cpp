@@ -13,6 +13,7 @@
 #include "geometry/FMapR3R6.h"
 #include "platform/Exception.h"
 #include "tests/support/CoordinateFormulas.h"
+#include "tests/support/LowerRankMaps.h"
 #include "tests/support/QuadForm.h"
 
 namespace {
@@ -102,9 +103,40 @@ TEST(FarPointForm, InvariantsAgreeWithTheQuadReference) {
     }
 }
 
-// The value list's Norm of H through the compiled default formulas, at the
-// points where a single Gram-Schmidt pass gave 8 % and 10^7 times too much.
-TEST(FarPointForm, NormOfHOfTheCompiledDefaultMap) {
+// A direction of the reference counts where it stands this many times above
+// what the derivatives' rounding does to the form (see QuadRanks).
+constexpr double presentFactor = 1e3;
+
+// The value list's ranks at the far points wherever the reference's are
+// clear. The frames' departure from orthonormal, about 1e-16 times the
+// coordinates' size, moves the traceless rows along H, far more than the
+// form's own rounding: it must neither make a Veronese direction nor hide
+// a small one.
+TEST(FarPointForm, RanksAgreeWithTheQuadReference) {
+    int clear = 0;
+    for (const NamedMap& m : Maps()) {
+        TMapR3R6 map(TMapR3R6::DerivativesFrom{SourceOf(m.f)}, 10);
+        for (const FarPoint& q : FarPoints(41)) {
+            SCOPED_TRACE(std::string(m.name) + " at (" + std::to_string(q.p[1]) + ", " + std::to_string(q.p[2]) + ", " +
+                         std::to_string(q.p[3]) + ")");
+            int secFF = -1, veron = -1;
+            double h = 0, energy = 0;
+            ASSERT_TRUE(map.ComputeVeroneseInvariants(q.p, secFF, veron, h, energy));
+            const testmaps::ReferenceRanks ref = testmaps::QuadRanks(ExactDerivatives(m.f, q.p), presentFactor);
+            for (const auto& [r, n] : {std::pair{ref.secFF, secFF}, std::pair{ref.veron, veron}}) {
+                if (!r.clear) continue;
+                ++clear;
+                EXPECT_EQ(n, r.rank);
+            }
+        }
+    }
+    EXPECT_GE(clear, 120);
+}
+
+// The value list through the compiled default formulas, at the points where
+// a single Gram-Schmidt pass gave 8 % and 10^7 times too much for the Norm
+// of H, and a bound on the frames' error taken by norm read the ranks 1/1.
+TEST(FarPointForm, ValueListOfTheCompiledDefaultMap) {
     TMapR3R6 map(50, {});
     const std::array<double, 3> lo = {-1e13, -1e13, -1e13}, hi = {1e13, 1e13, 1e13};
     CompileCoordinates({"u", "v", "w", "u^2+v^2-w^2", "u^2-v^2+w^2", "u v w"}, lo, hi);
@@ -116,6 +148,11 @@ TEST(FarPointForm, NormOfHOfTheCompiledDefaultMap) {
         const Invariants exact = InvariantsOf(FormOf(Maps()[0].f, p));
         EXPECT_LE(std::abs(h - double(exact.h)), Limit(v) * double(Sqrt(exact.squared))) << v;
         EXPECT_LE(std::abs(energy - double(exact.energy)), Limit(v) * double(exact.energy)) << v;
+        // At 1e12 the second direction, 4.6e-13, is too near the floor 1e-15 to be clear.
+        const testmaps::ReferenceRanks ref = testmaps::QuadRanks(ExactDerivatives(Maps()[0].f, p), presentFactor);
+        ASSERT_TRUE(v > 1e8 || (ref.secFF.clear && ref.veron.clear)) << v;
+        if (ref.secFF.clear) EXPECT_EQ(secFF, ref.secFF.rank) << v;
+        if (ref.veron.clear) EXPECT_EQ(veron, ref.veron.rank) << v;
     }
 }
 

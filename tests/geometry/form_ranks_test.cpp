@@ -16,10 +16,10 @@ namespace {
 
 using namespace testmaps;
 
-// A direction the reference counts must stand this many times above the
-// rounding of double arithmetic on the form's data (see RankOfDirections):
-// the rounding bound of the ranks adds up the errors of some sixty
-// operations and the elimination's growth, well below this.
+// A direction the reference counts must stand this many times above what
+// the derivatives' rounding does to the form (see QuadRanks): the bound of
+// the ranks adds up that, the errors of some sixty operations and the
+// elimination's growth, well below this.
 constexpr double presentFactor = 1e3;
 
 struct Ranks {
@@ -40,16 +40,15 @@ Vector3 RandomPoint(std::mt19937& rng) {
 }
 
 // The samples whose ranks the reference finds clear, and how many of them
-// the map reads wrong. Where exact is false only a rank above the
-// reference's is wrong: a direction may fall below the rounding bound.
+// the map reads wrong.
 struct Tally {
     int clear = 0, wrong = 0;
-    void Count(const ReferenceRanks& ref, const Ranks& read, bool exact, const std::string& what) {
+    void Count(const ReferenceRanks& ref, const Ranks& read, const std::string& what) {
         for (const auto& [r, n, name] :
              {std::tuple{ref.secFF, read.secFF, "second form"}, std::tuple{ref.veron, read.veron, "Veronese"}}) {
             if (!r.clear) continue;
             ++clear;
-            if (n > r.rank || (exact && n != r.rank)) {
+            if (n != r.rank) {
                 ++wrong;
                 ADD_FAILURE() << what << ": " << name << " rank " << n << ", expected " << r.rank;
             }
@@ -75,12 +74,6 @@ const std::vector<Family> families = {
 
 const double sizes[] = {1e-6, 1e-3, 1, 1e3, 1e6, 1e9, 1e12};
 
-// Above this size the tangential parts of the second derivatives, from
-// which the bound is taken, are known only to extended precision, and the
-// bound exceeds the form's smaller directions at some samples; there only a
-// rank above the true one is wrong.
-constexpr double exactUpTo = 1e9;
-
 TEST(FormRanks, MapsOfKnownRankReadTheirRanksAtEverySize) {
     std::mt19937 rng(20240613);
     for (const Family& family : families) {
@@ -91,7 +84,7 @@ TEST(FormRanks, MapsOfKnownRankReadTheirRanksAtEverySize) {
                 const LowerRankMap m = RandomLowerRankMap(rng, family.rank, family.kind, S, family.eps);
                 const Vector3 p = RandomPoint(rng);
                 TMapR3R6 map(TMapR3R6::DerivativesFrom{SourceOf(m.AsMap())}, 10);
-                tally.Count(QuadRanks(m, p, presentFactor), RanksOf(map, p), S <= exactUpTo,
+                tally.Count(QuadRanks(m, p, presentFactor), RanksOf(map, p),
                             std::string(family.name) + " at S = " + std::to_string(S) + ", sample " +
                                 std::to_string(sample) + ", X4 = " + m.Formulas()[3]);
             }
@@ -116,7 +109,7 @@ TEST(FormRanks, CompiledMapsOfKnownRank) {
                 const LowerRankMap m = RandomLowerRankMap(rng, family.rank, family.kind, S, family.eps);
                 const Vector3 p = RandomPoint(rng);
                 CompileCoordinates(m.Formulas(), lo, hi);
-                tally.Count(QuadRanks(m, p, presentFactor), RanksOf(map, p), S <= exactUpTo,
+                tally.Count(QuadRanks(m, p, presentFactor), RanksOf(map, p),
                             std::string(family.name) + " at S = " + std::to_string(S) + ", X6 = " + m.Formulas()[5]);
             }
             SCOPED_TRACE(std::string(family.name) + " at S = " + std::to_string(S));

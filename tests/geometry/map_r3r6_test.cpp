@@ -644,7 +644,7 @@ TEST(SecondFFRanksOfForms, SmallThirdDirectionCountsAtEverySizeAndRoundingDoesNo
                 return size * (c1[a - 1][b - 1] * n1[k] + c2[a - 1][b - 1] * n2[k] + third * c3[a - 1][b - 1] * n3[k]);
             });
             int secFF = -1, veron = -1;
-            SecondFFRanks(ff, 0x1p-52 * size, secFF, veron);
+            SecondFFRanks(ff, {0x1p-52 * size, {}}, secFF, veron);
             EXPECT_EQ(secFF, third > 0 ? 3 : 2);
             EXPECT_EQ(veron, third > 0 ? 3 : 2);
         }
@@ -656,7 +656,7 @@ TEST(SecondFFRanksOfForms, FormBelowTheFloorReadsZero) {
     const SecondFundamentalForm ff =
         testmaps::FormFromEntries([](int a, int b, int k) { return 1e-16 * (a + 2 * b - k); });
     int secFF = -1, veron = -1;
-    SecondFFRanks(ff, 0, secFF, veron);
+    SecondFFRanks(ff, {}, secFF, veron);
     EXPECT_EQ(secFF, 0);
     EXPECT_EQ(veron, 0);
 }

@@ -188,10 +188,8 @@ struct ReferenceRanks {
 };
 
 // A direction is clear when it exceeds presentFactor times the rounding of
-// double arithmetic on the data the form is made from (2^-53 times the
-// largest sum over c, d of |X_a^c| |X_b^d| |D^2 f(e_c, e_d)|, X_a the domain
-// vectors of an orthonormal tangent frame), and at least 1000 times the
-// floor 1e-15 of the ranks; absent when it is below a millionth of that rounding.
+// the data the form is made from, and at least 1000 times the floor 1e-15
+// of the ranks; absent when it is below a millionth of that rounding.
 inline ReferenceRank RankOfDirections(const std::vector<QuadVector6>& v, Quad rounding, double presentFactor) {
     ReferenceRank r;
     r.clear = true;
@@ -202,40 +200,56 @@ inline ReferenceRank RankOfDirections(const std::vector<QuadVector6>& v, Quad ro
     return r;
 }
 
-inline ReferenceRanks QuadRanks(const LowerRankMap& m, const Vector3& p, double presentFactor) {
-    // Exact derivatives of the scalar functions, widened to quad.
-    std::vector<std::array<Quad, 3>> grad(m.P.size());
-    std::vector<std::array<std::array<Quad, 3>, 3>> hess(m.P.size());
-    for (size_t j = 0; j < m.P.size(); ++j)
-        for (int c = 0; c < 3; ++c) {
-            const Map one = [&](Jet u, Jet v, Jet w) { return std::array<Jet, 6>{m.P[j].f(u, v, w), 0, 0, 0, 0, 0}; };
-            grad[j][c] = Expand(one, p, E(c + 1), {})[0].d1;
-            for (int d = 0; d < 3; ++d) hess[j][c][d] = Expand(one, p, E(c + 1), E(d + 1))[0].d2;
-        }
-    std::array<QuadVector6, 3> xp{};
-    std::array<std::array<QuadVector6, 3>, 3> xs{};
-    for (int c = 0; c < 3; ++c) {
-        xp[c][c] = 1;
-        for (int i = 0; i < 3; ++i)
-            for (size_t j = 0; j < m.P.size(); ++j) {
-                const Quad k = Quad(m.S) * Quad(m.C[i][j]);
-                xp[c][3 + i] += k * grad[j][c];
-                for (int d = 0; d < 3; ++d) xs[c][d][3 + i] += k * hess[j][c][d];
-            }
+// What moving every derivative the pipeline receives by 2^-53 of itself can
+// do to an entry B_ab, to first order: a second derivative's move weighs
+// with its components' shares of the normal space; a mixed one is
+// polarised, so it moves with |D^2 f(e_c + e_d)|; a first derivative's move
+// tilts the normal space against the tangential part of the second
+// derivative, P_T D^2 f(X_a, X_b) = sum_c Z^c xp[c].
+inline Quad DataRounding(const quadform::QuadDerivatives& derivatives, const quadform::ExactForm& form) {
+    using quadform::Abs;
+    const auto& [xp, xs] = derivatives;
+    std::array<Quad, 6> normalShare;  // |P_N e_i|
+    for (int i = 0; i < 6; ++i) {
+        Quad tangent = 0;
+        for (const auto& t : form.tt) tangent += t[i] * t[i];
+        normalShare[i] = Sqrt(1 - tangent);
     }
-    const quadform::ExactForm form = quadform::FormOf({xp, xs});
-    // The size of the sums that make B_ab, over the domain vectors X_a.
+    auto weighed = [&](const QuadVector6& v) {
+        Quad s = 0;
+        for (int i = 0; i < 6; ++i) s += Abs(v[i]) * normalShare[i];
+        return s;
+    };
     Quad largest = 0;
     for (int a = 0; a < 3; ++a)
         for (int b = 0; b < 3; ++b) {
             Quad size = 0;
+            QuadVector6 second{};  // D^2 f(X_a, X_b)
             for (int c = 0; c < 3; ++c)
-                for (int d = 0; d < 3; ++d)
-                    size += quadform::Abs(form.X[a][c] * form.X[b][d]) * Sqrt(Dot(xs[c][d], xs[c][d]));
+                for (int d = 0; d < 3; ++d) {
+                    QuadVector6 moved;
+                    for (int i = 0; i < 6; ++i) {
+                        moved[i] = c == d ? xs[c][c][i] : Abs(xs[c][c][i]) + Abs(xs[d][d][i]) + 2 * Abs(xs[c][d][i]);
+                        second[i] += form.X[a][c] * form.X[b][d] * xs[c][d][i];
+                    }
+                    size += Abs(form.X[a][c] * form.X[b][d]) * weighed(moved);
+                }
+            for (int c = 0; c < 3; ++c) {
+                Quad Z = 0;
+                for (int e = 0; e < 3; ++e) Z += form.X[e][c] * Dot(second, form.tt[e]);
+                size += Abs(Z) * weighed(xp[c]);
+            }
             largest = std::max(largest, size);
         }
+    return 0x1p-53 * largest;
+}
+
+// The ranks of the form of exact derivatives, and whether double precision
+// can tell them.
+inline ReferenceRanks QuadRanks(const quadform::QuadDerivatives& derivatives, double presentFactor) {
+    const quadform::ExactForm form = quadform::FormOf(derivatives);
+    const Quad rounding = DataRounding(derivatives, form);
     const auto& B = form.B;
-    const Quad rounding = 0x1p-53 * largest;
     QuadVector6 H{};
     for (int i = 0; i < 6; ++i) H[i] = (B[0][0][i] + B[1][1][i] + B[2][2][i]) / 3;
     std::vector<QuadVector6> all, traceless;
@@ -248,6 +262,30 @@ inline ReferenceRanks QuadRanks(const LowerRankMap& m, const Vector3& p, double 
             traceless.push_back(t);
         }
     return {RankOfDirections(all, rounding, presentFactor), RankOfDirections(traceless, rounding, presentFactor)};
+}
+
+inline ReferenceRanks QuadRanks(const LowerRankMap& m, const Vector3& p, double presentFactor) {
+    // Exact derivatives of the scalar functions, widened to quad.
+    std::vector<std::array<Quad, 3>> grad(m.P.size());
+    std::vector<std::array<std::array<Quad, 3>, 3>> hess(m.P.size());
+    for (size_t j = 0; j < m.P.size(); ++j)
+        for (int c = 0; c < 3; ++c) {
+            const Map one = [&](Jet u, Jet v, Jet w) { return std::array<Jet, 6>{m.P[j].f(u, v, w), 0, 0, 0, 0, 0}; };
+            grad[j][c] = Expand(one, p, E(c + 1), {})[0].d1;
+            for (int d = 0; d < 3; ++d) hess[j][c][d] = Expand(one, p, E(c + 1), E(d + 1))[0].d2;
+        }
+    quadform::QuadDerivatives derivatives{};
+    auto& [xp, xs] = derivatives;
+    for (int c = 0; c < 3; ++c) {
+        xp[c][c] = 1;
+        for (int i = 0; i < 3; ++i)
+            for (size_t j = 0; j < m.P.size(); ++j) {
+                const Quad k = Quad(m.S) * Quad(m.C[i][j]);
+                xp[c][3 + i] += k * grad[j][c];
+                for (int d = 0; d < 3; ++d) xs[c][d][3 + i] += k * hess[j][c][d];
+            }
+    }
+    return QuadRanks(derivatives, presentFactor);
 }
 
 }  // namespace testmaps

@@ -63,6 +63,7 @@ inline SecondDerivativeSource SourceOf(Map f) {
 struct ExactForm {
     std::array<std::array<Vec6, 3>, 3> B;  // B[a][b] = II(tt[a], tt[b]) in six-space
     Quad X[3][3];  // X[a][c]: the c-th component of the domain vector that f maps to tt[a]
+    std::array<Vec6, 3> tt;  // the orthonormal tangent frame
 };
 
 // First and second partial derivatives in quadruple precision.
@@ -126,6 +127,7 @@ inline ExactForm FormOf(const QuadDerivatives& derivatives) {
         return v;
     };
     ExactForm form;
+    form.tt = q;
     for (int a = 0; a < 3; ++a)
         for (int c = 0; c < 3; ++c) form.X[a][c] = Rinv[c][a];
     for (int a = 0; a < 3; ++a)
