@@ -506,8 +506,7 @@ void AddNormalLeak(const Vector6x3& xp, const Vector6x33& xs, const Vector6x3& t
         for (int b = a; b <= 3; ++b) {
             ExtendedVector6 x;  // xs(X_a, X_b)
             for (int c = 1; c <= 3; ++c)
-                for (int d = 1; d <= 3; ++d)
-                    x = x + (Extended(ttc(a, c)) * ttc(b, d)) * ExtendedVector6(xs(std::min(c, d), std::max(c, d)));
+                for (int d = 1; d <= 3; ++d) x = x + (Extended(ttc(a, c)) * ttc(b, d)) * ExtendedVector6(xs(c, d));
             std::array<Extended, 3> Z{};
             for (int e = 1; e <= 3; ++e) {
                 const Extended q = Dot(ExtendedVector6(tt[e]), x);

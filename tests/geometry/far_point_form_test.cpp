@@ -103,34 +103,21 @@ TEST(FarPointForm, InvariantsAgreeWithTheQuadReference) {
     }
 }
 
-// A direction of the reference counts where it stands this many times above
-// what the derivatives' rounding does to the form (see QuadRanks).
-constexpr double presentFactor = 1e3;
-
 // The value list's ranks at the far points wherever the reference's are
 // clear. The frames' departure from orthonormal, about 1e-16 times the
 // coordinates' size, moves the traceless rows along H, far more than the
 // form's own rounding: it must neither make a Veronese direction nor hide
 // a small one.
 TEST(FarPointForm, RanksAgreeWithTheQuadReference) {
-    int clear = 0;
+    testmaps::Tally tally;
     for (const NamedMap& m : Maps()) {
         TMapR3R6 map(TMapR3R6::DerivativesFrom{SourceOf(m.f)}, 10);
-        for (const FarPoint& q : FarPoints(41)) {
-            SCOPED_TRACE(std::string(m.name) + " at (" + std::to_string(q.p[1]) + ", " + std::to_string(q.p[2]) + ", " +
-                         std::to_string(q.p[3]) + ")");
-            int secFF = -1, veron = -1;
-            double h = 0, energy = 0;
-            ASSERT_TRUE(map.ComputeVeroneseInvariants(q.p, secFF, veron, h, energy));
-            const testmaps::ReferenceRanks ref = testmaps::QuadRanks(ExactDerivatives(m.f, q.p), presentFactor);
-            for (const auto& [r, n] : {std::pair{ref.secFF, secFF}, std::pair{ref.veron, veron}}) {
-                if (!r.clear) continue;
-                ++clear;
-                EXPECT_EQ(n, r.rank);
-            }
-        }
+        for (const FarPoint& q : FarPoints(41))
+            tally.Count(testmaps::QuadRanks(ExactDerivatives(m.f, q.p)), testmaps::RanksOf(map, q.p),
+                        std::string(m.name) + " at (" + std::to_string(q.p[1]) + ", " + std::to_string(q.p[2]) + ", " +
+                            std::to_string(q.p[3]) + ")");
     }
-    EXPECT_GE(clear, 120);
+    EXPECT_GE(tally.clear, 120);
 }
 
 // The value list through the compiled default formulas, at the points where
@@ -149,10 +136,9 @@ TEST(FarPointForm, ValueListOfTheCompiledDefaultMap) {
         EXPECT_LE(std::abs(h - double(exact.h)), Limit(v) * double(Sqrt(exact.squared))) << v;
         EXPECT_LE(std::abs(energy - double(exact.energy)), Limit(v) * double(exact.energy)) << v;
         // At 1e12 the second direction, 4.6e-13, is too near the floor 1e-15 to be clear.
-        const testmaps::ReferenceRanks ref = testmaps::QuadRanks(ExactDerivatives(Maps()[0].f, p), presentFactor);
+        const testmaps::ReferenceRanks ref = testmaps::QuadRanks(ExactDerivatives(Maps()[0].f, p));
         ASSERT_TRUE(v > 1e8 || (ref.secFF.clear && ref.veron.clear)) << v;
-        if (ref.secFF.clear) EXPECT_EQ(secFF, ref.secFF.rank) << v;
-        if (ref.veron.clear) EXPECT_EQ(veron, ref.veron.rank) << v;
+        testmaps::Tally().Count(ref, {secFF, veron}, "v = " + std::to_string(v));
     }
 }
 

@@ -6,7 +6,6 @@
 
 #include <random>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "geometry/FMapR3R6.h"
@@ -16,45 +15,11 @@ namespace {
 
 using namespace testmaps;
 
-// A direction the reference counts must stand this many times above what
-// the derivatives' rounding does to the form (see QuadRanks): the bound of
-// the ranks adds up that, the errors of some sixty operations and the
-// elimination's growth, well below this.
-constexpr double presentFactor = 1e3;
-
-struct Ranks {
-    int secFF = -1, veron = -1;
-};
-
-Ranks RanksOf(TMapR3R6& map, const Vector3& p) {
-    Ranks r;
-    double h = 0, energy = 0;
-    EXPECT_TRUE(map.ComputeVeroneseInvariants(p, r.secFF, r.veron, h, energy));
-    return r;
-}
-
 Vector3 RandomPoint(std::mt19937& rng) {
     std::uniform_real_distribution<double> x(-1.5, 1.5);
     const double u = x(rng), v = x(rng), w = x(rng);
     return Vector3(u, v, w);
 }
-
-// The samples whose ranks the reference finds clear, and how many of them
-// the map reads wrong.
-struct Tally {
-    int clear = 0, wrong = 0;
-    void Count(const ReferenceRanks& ref, const Ranks& read, const std::string& what) {
-        for (const auto& [r, n, name] :
-             {std::tuple{ref.secFF, read.secFF, "second form"}, std::tuple{ref.veron, read.veron, "Veronese"}}) {
-            if (!r.clear) continue;
-            ++clear;
-            if (n != r.rank) {
-                ++wrong;
-                ADD_FAILURE() << what << ": " << name << " rank " << n << ", expected " << r.rank;
-            }
-        }
-    }
-};
 
 struct Family {
     const char* name;
@@ -84,7 +49,7 @@ TEST(FormRanks, MapsOfKnownRankReadTheirRanksAtEverySize) {
                 const LowerRankMap m = RandomLowerRankMap(rng, family.rank, family.kind, S, family.eps);
                 const Vector3 p = RandomPoint(rng);
                 TMapR3R6 map(TMapR3R6::DerivativesFrom{SourceOf(m.AsMap())}, 10);
-                tally.Count(QuadRanks(m, p, presentFactor), RanksOf(map, p),
+                tally.Count(QuadRanks(m, p), RanksOf(map, p),
                             std::string(family.name) + " at S = " + std::to_string(S) + ", sample " +
                                 std::to_string(sample) + ", X4 = " + m.Formulas()[3]);
             }
@@ -109,7 +74,7 @@ TEST(FormRanks, CompiledMapsOfKnownRank) {
                 const LowerRankMap m = RandomLowerRankMap(rng, family.rank, family.kind, S, family.eps);
                 const Vector3 p = RandomPoint(rng);
                 CompileCoordinates(m.Formulas(), lo, hi);
-                tally.Count(QuadRanks(m, p, presentFactor), RanksOf(map, p),
+                tally.Count(QuadRanks(m, p), RanksOf(map, p),
                             std::string(family.name) + " at S = " + std::to_string(S) + ", X6 = " + m.Formulas()[5]);
             }
             SCOPED_TRACE(std::string(family.name) + " at S = " + std::to_string(S));
@@ -150,11 +115,11 @@ TEST(FormRanks, TypedMapsWithADependentCoordinate) {
              {Vector3(0, 0, 0), Vector3(0.1, 0.2, -0.3), Vector3(0.5, 0.3, 0.2), Vector3(1, -1, 0.5)}) {
             SCOPED_TRACE(std::string(c.name) + " at (" + std::to_string(p[1]) + ", " + std::to_string(p[2]) + ", " +
                          std::to_string(p[3]) + ")");
-            const ReferenceRanks ref = QuadRanks(c.m, p, presentFactor);
+            const ReferenceRanks ref = QuadRanks(c.m, p);
             ASSERT_TRUE(ref.secFF.clear && ref.veron.clear);
             EXPECT_LE(ref.secFF.rank, 2);
             for (TMapR3R6* map : {&compiled, &explicitMap}) {
-                const Ranks read = RanksOf(*map, p);
+                const ReadRanks read = RanksOf(*map, p);
                 EXPECT_EQ(read.secFF, ref.secFF.rank);
                 EXPECT_EQ(read.veron, ref.veron.rank);
             }

@@ -14,7 +14,10 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/CoordinateFormulas.h"
 #include "tests/support/ExplicitMaps.h"
@@ -187,10 +190,16 @@ struct ReferenceRanks {
     ReferenceRank secFF, veron;
 };
 
+// A direction the reference counts must stand this many times above what
+// the derivatives' rounding does to the form (see DataRounding): the bound of
+// the ranks adds up that, the errors of some sixty operations and the
+// elimination's growth, well below this.
+inline constexpr double presentFactor = 1e3;
+
 // A direction is clear when it exceeds presentFactor times the rounding of
 // the data the form is made from, and at least 1000 times the floor 1e-15
 // of the ranks; absent when it is below a millionth of that rounding.
-inline ReferenceRank RankOfDirections(const std::vector<QuadVector6>& v, Quad rounding, double presentFactor) {
+inline ReferenceRank RankOfDirections(const std::vector<QuadVector6>& v, Quad rounding) {
     ReferenceRank r;
     r.clear = true;
     for (Quad size : DirectionSizes(v)) {
@@ -246,7 +255,7 @@ inline Quad DataRounding(const quadform::QuadDerivatives& derivatives, const qua
 
 // The ranks of the form of exact derivatives, and whether double precision
 // can tell them.
-inline ReferenceRanks QuadRanks(const quadform::QuadDerivatives& derivatives, double presentFactor) {
+inline ReferenceRanks QuadRanks(const quadform::QuadDerivatives& derivatives) {
     const quadform::ExactForm form = quadform::FormOf(derivatives);
     const Quad rounding = DataRounding(derivatives, form);
     const auto& B = form.B;
@@ -261,10 +270,10 @@ inline ReferenceRanks QuadRanks(const quadform::QuadDerivatives& derivatives, do
                 for (int i = 0; i < 6; ++i) t[i] -= H[i];
             traceless.push_back(t);
         }
-    return {RankOfDirections(all, rounding, presentFactor), RankOfDirections(traceless, rounding, presentFactor)};
+    return {RankOfDirections(all, rounding), RankOfDirections(traceless, rounding)};
 }
 
-inline ReferenceRanks QuadRanks(const LowerRankMap& m, const Vector3& p, double presentFactor) {
+inline ReferenceRanks QuadRanks(const LowerRankMap& m, const Vector3& p) {
     // Exact derivatives of the scalar functions, widened to quad.
     std::vector<std::array<Quad, 3>> grad(m.P.size());
     std::vector<std::array<std::array<Quad, 3>, 3>> hess(m.P.size());
@@ -285,7 +294,37 @@ inline ReferenceRanks QuadRanks(const LowerRankMap& m, const Vector3& p, double 
                 for (int d = 0; d < 3; ++d) xs[c][d][3 + i] += k * hess[j][c][d];
             }
     }
-    return QuadRanks(derivatives, presentFactor);
+    return QuadRanks(derivatives);
 }
+
+// ---- Ranks the value list reads, against the reference ----------------------
+
+struct ReadRanks {
+    int secFF = -1, veron = -1;
+};
+
+inline ReadRanks RanksOf(TMapR3R6& map, const Vector3& p) {
+    ReadRanks r;
+    double h = 0, energy = 0;
+    EXPECT_TRUE(map.ComputeVeroneseInvariants(p, r.secFF, r.veron, h, energy));
+    return r;
+}
+
+// The samples whose ranks the reference finds clear, and how many of them
+// the map reads wrong, each reported as it is found.
+struct Tally {
+    int clear = 0, wrong = 0;
+    void Count(const ReferenceRanks& ref, const ReadRanks& read, const std::string& what) {
+        for (const auto& [r, n, name] :
+             {std::tuple{ref.secFF, read.secFF, "second form"}, std::tuple{ref.veron, read.veron, "Veronese"}}) {
+            if (!r.clear) continue;
+            ++clear;
+            if (n != r.rank) {
+                ++wrong;
+                ADD_FAILURE() << what << ": " << name << " rank " << n << ", expected " << r.rank;
+            }
+        }
+    }
+};
 
 }  // namespace testmaps
